@@ -26,11 +26,11 @@ void BM_MonitorFrame_ClockTick_ThreeLeaves(benchmark::State& state) {
     using F = ClocksSnapshot::Field;
     const std::pair<const char*, ClockLeafFunction> monitors[] = {
         {"Inspect", {{F::replayOffsetFromLiveSeconds},
-                     [](const AppState& s) { return "Vazaro " + TimeFormatter::compactOffset(s.clocks.replayOffsetFromLiveSeconds()); }}},
+                     [](const Clocks& clocks) { return "Vazaro " + TimeFormatter::compactOffset(clocks.replayOffsetFromLiveSeconds()); }}},
         {"Live", {{F::recordedSeconds},
-                  [](const AppState& s) { return TimeFormatter::compactOffset(s.clocks.recordedSeconds()); }}},
+                  [](const Clocks& clocks) { return TimeFormatter::compactOffset(clocks.recordedSeconds()); }}},
         {"Program", {{F::streamElapsedSeconds},
-                     [](const AppState& s) { return TimeFormatter::compactOffset(s.clocks.streamElapsedSeconds()); }}},
+                     [](const Clocks& clocks) { return TimeFormatter::compactOffset(clocks.streamElapsedSeconds()); }}},
     };
     std::vector<MonitorFrame*> frames;
     for (const auto& [title, leaf] : monitors) {

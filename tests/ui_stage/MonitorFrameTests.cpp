@@ -44,7 +44,7 @@ TEST(MonitorFrame, HeaderSlotAndAccessibleName) {
     MonitorFrame::Header live = bare;
     live.subtitle = "Vazaro";
     live.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds},
-                                          [](const AppState&) { return std::string("Vazaro 0:05"); }};
+                                          [](const Clocks&) { return std::string("Vazaro 0:05"); }};
     FrameFixture leafy(live);
     ASSERT_NE(leafy.frame->subtitleLeafText(), nullptr);
     EXPECT_EQ(leafy.frame->subtitleLeafText()->text(), "Vazaro 0:05");
@@ -171,9 +171,9 @@ TEST(ClockLeaf, AClockChangeReevaluatesOnlyTheLeafAndRepaintsOnlyWhenItsTextChan
     header.title = "Inspect";
     header.subtitle = "Vazaro";
     header.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds},
-                                            [&](const AppState& s) {
+                                            [&](const Clocks& clocks) {
                                                 ++calls;
-                                                return "Vazaro " + std::to_string(int(s.clocks.replayOffsetFromLiveSeconds()));
+                                                return "Vazaro " + std::to_string(int(clocks.replayOffsetFromLiveSeconds()));
                                             }};
     MonitorFrame frame(*model, header, false, nullptr, nullptr, nullptr);
     frame.resize(640, 400);
@@ -209,15 +209,15 @@ TEST(ClockLeaf, HelpAccessibilityAndOptionalHelp) {
     test::FakeAppState model;
     QLabel target;
     target.setAccessibleName("kept");
-    ClockLeafFunction empty{{ClocksSnapshot::Field::liveFrame}, [](const AppState&) { return std::string(); }};
-    ClockLeafText text(*model, empty);
+    ClockLeafFunction empty{{ClocksSnapshot::Field::liveFrame}, [](const Clocks&) { return std::string(); }};
+    ClockLeafText text(model->clocks, empty);
     EXPECT_EQ(text.text(), "");
-    new ClockLeafAccessibility(&target, *model, ClockLeafAccessibility::Part::value,
-                               {{ClocksSnapshot::Field::liveFrame}, [](const AppState& s) {
-                                    return std::to_string(s.clocks.liveFrame().value_or(0));
+    new ClockLeafAccessibility(&target, model->clocks, ClockLeafAccessibility::Part::value,
+                               {{ClocksSnapshot::Field::liveFrame}, [](const Clocks& clocks) {
+                                    return std::to_string(clocks.liveFrame().value_or(0));
                                 }});
-    new ClockLeafHelp(&target, *model, {{ClocksSnapshot::Field::liveFrame}, [](const AppState& s) {
-                                            return "frame " + std::to_string(s.clocks.liveFrame().value_or(0));
+    new ClockLeafHelp(&target, model->clocks, {{ClocksSnapshot::Field::liveFrame}, [](const Clocks& clocks) {
+                                            return "frame " + std::to_string(clocks.liveFrame().value_or(0));
                                         }});
     ClocksSnapshot next = model->clocks.snapshot();
     next.liveFrame = 42;

@@ -199,9 +199,9 @@ QWidget* DelayPopover::buildProgramSection() {
     layout->addLayout(rows);
 
     programCustomGroup_ = column(nullptr, 4);
-    hint_ = new ClockLeafText(state_,
+    hint_ = new ClockLeafText(state_.clocks,
                               ClockLeafFunction{previewFields,
-                                                [this](const AppState& state) -> std::string {
+                                                [this, &state = state_](const Clocks&) -> std::string {
                                                     const auto value = AppState::parseDelaySeconds(
                                                         field_->text().toStdString());
                                                     if (value && !invalid_) return state.delayChangePreview(*value);

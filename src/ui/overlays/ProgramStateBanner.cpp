@@ -77,9 +77,9 @@ ProgramStateBanner::ProgramStateBanner(AppState& state, bool compact, std::optio
 
     // The spoken line follows the clocks in its own binding, never through a repaint.
     spokenBinding_ = std::make_unique<ClockLeafBinding>(
-        state_,
+        state_.clocks,
         ClockLeafFunction{{Field::delayFrames, Field::liveFrame, Field::programFrame, Field::recordedSeconds},
-                          [this](const AppState& s) { return ProgramStateBannerRules::spoken(s, look_.air, this->heldSince(), now_()); }},
+                          [this](const Clocks&) { return ProgramStateBannerRules::spoken(state_, look_.air, this->heldSince(), now_()); }},
         [this](const std::string& line) {
             setAccessibleDescription(QString::fromStdString(line));
             if (QAccessible::isActive()) {
@@ -204,10 +204,10 @@ void ProgramStateBanner::rebuildDetail() {
             clockLeaf_->setObjectName("ProgramStateDetail");
             style(clockLeaf_);
             clockBinding_ = std::make_unique<ClockLeafBinding>(
-                state_,
+                state_.clocks,
                 ClockLeafFunction{{Field::delayFrames, Field::liveFrame, Field::programFrame, Field::recordedSeconds,
                                    Field::replayOffsetFromLiveSeconds},
-                                  [air](const AppState& s) { return ProgramStateBannerRules::clockDetail(s, air); }},
+                                  [this, air](const Clocks&) { return ProgramStateBannerRules::clockDetail(state_, air); }},
                 [this](const std::string& text) { showLeafText(clockLeaf_, QString::fromStdString(text)); });
             break;
         }

@@ -2,19 +2,17 @@
 
 #include <QPainter>
 
-#include "app/AppState.h"
-
 namespace velmorant {
 
-ClockLeafBinding::ClockLeafBinding(AppState& state, ClockLeafFunction function,
+ClockLeafBinding::ClockLeafBinding(Clocks& clocks, ClockLeafFunction function,
                                    std::function<void(const std::string&)> apply)
-    : state_(state), function_(std::move(function)), apply_(std::move(apply)), seen_(state.clocks.snapshot()) {
-    if (!function_.fields.empty()) connection_ = state_.clocks.connectSnapshot([this] { clocksChanged(); });
+    : clocks_(clocks), function_(std::move(function)), apply_(std::move(apply)), seen_(clocks.snapshot()) {
+    if (!function_.fields.empty()) connection_ = clocks_.connectSnapshot([this] { clocksChanged(); });
     refresh();
 }
 
 void ClockLeafBinding::clocksChanged() {
-    const ClocksSnapshot& now = state_.clocks.snapshot();
+    const ClocksSnapshot& now = clocks_.snapshot();
     const ClocksSnapshot::FieldSet changed = seen_.changedFields(now);
     seen_ = now;
     for (ClocksSnapshot::Field field : allClocksFields) {
@@ -27,25 +25,25 @@ void ClockLeafBinding::clocksChanged() {
 
 void ClockLeafBinding::refresh() {
     ++evaluations_;
-    std::string next = function_.text ? function_.text(state_) : std::string();
+    std::string next = function_.text ? function_.text(clocks_) : std::string();
     if (applied_ && next == text_) return;
     text_ = std::move(next);
     applied_ = true;
     if (apply_) apply_(text_);
 }
 
-ClockLeafText::ClockLeafText(AppState& state, ClockLeafFunction text, QWidget* parent)
-    : ElidingLabel(parent), binding_(state, std::move(text), [this](const std::string& shown) {
+ClockLeafText::ClockLeafText(Clocks& clocks, ClockLeafFunction text, QWidget* parent)
+    : ElidingLabel(parent), binding_(clocks, std::move(text), [this](const std::string& shown) {
           setText(QString::fromStdString(shown));
       }) {}
 
-ClockLeafHelp::ClockLeafHelp(QWidget* target, AppState& state, ClockLeafFunction text)
-    : QObject(target), binding_(state, std::move(text), [target](const std::string& shown) {
+ClockLeafHelp::ClockLeafHelp(QWidget* target, Clocks& clocks, ClockLeafFunction text)
+    : QObject(target), binding_(clocks, std::move(text), [target](const std::string& shown) {
           target->setToolTip(QString::fromStdString(shown));
       }) {}
 
-ClockLeafAccessibility::ClockLeafAccessibility(QWidget* target, AppState& state, Part part, ClockLeafFunction text)
-    : QObject(target), binding_(state, std::move(text), [target, part](const std::string& shown) {
+ClockLeafAccessibility::ClockLeafAccessibility(QWidget* target, Clocks& clocks, Part part, ClockLeafFunction text)
+    : QObject(target), binding_(clocks, std::move(text), [target, part](const std::string& shown) {
           if (part == Part::label) target->setAccessibleName(QString::fromStdString(shown));
           else target->setAccessibleDescription(QString::fromStdString(shown));
       }) {}

@@ -1,7 +1,7 @@
 #pragma once
 // Small views that show texts derived from the model's clocks. The owner of such a text does not
 // compute it: it hands down a `ClockLeafFunction` (the clock positions the text depends on and a
-// function of the model), and the leaf evaluates it itself whenever one of those positions
+// function that words it from the clocks), and the leaf evaluates it itself whenever one of those positions
 // changes. Only the leaf redraws, and only when its text really changed; the container it sits
 // in never hears of the clock.
 //
@@ -27,7 +27,7 @@ namespace velmorant {
 /// changed; calls `apply` with the text only when it differs from the last one applied.
 class ClockLeafBinding {
 public:
-    ClockLeafBinding(AppState& state, ClockLeafFunction function, std::function<void(const std::string&)> apply);
+    ClockLeafBinding(Clocks& clocks, ClockLeafFunction function, std::function<void(const std::string&)> apply);
     ClockLeafBinding(const ClockLeafBinding&) = delete;
     ClockLeafBinding& operator=(const ClockLeafBinding&) = delete;
 
@@ -40,7 +40,7 @@ public:
 private:
     void clocksChanged();
 
-    AppState& state_;
+    Clocks& clocks_;
     ClockLeafFunction function_;
     std::function<void(const std::string&)> apply_;
     ClocksSnapshot seen_;
@@ -53,7 +53,7 @@ private:
 /// A label showing the leaf function's text verbatim, with no styling of its own.
 class ClockLeafText : public ElidingLabel {
 public:
-    ClockLeafText(AppState& state, ClockLeafFunction text, QWidget* parent = nullptr);
+    ClockLeafText(Clocks& clocks, ClockLeafFunction text, QWidget* parent = nullptr);
     const ClockLeafBinding& binding() const { return binding_; }
     ClockLeafBinding& binding() { return binding_; }
 
@@ -64,7 +64,7 @@ private:
 /// Gives `target` the leaf function's text as its help text (tooltip); lives as long as it.
 class ClockLeafHelp : public QObject {
 public:
-    ClockLeafHelp(QWidget* target, AppState& state, ClockLeafFunction text);
+    ClockLeafHelp(QWidget* target, Clocks& clocks, ClockLeafFunction text);
     const ClockLeafBinding& binding() const { return binding_; }
     /// The owner calls `refresh()` on it when a model value the function reads changed.
     ClockLeafBinding& binding() { return binding_; }
@@ -78,7 +78,7 @@ private:
 class ClockLeafAccessibility : public QObject {
 public:
     enum class Part { label, value };
-    ClockLeafAccessibility(QWidget* target, AppState& state, Part part, ClockLeafFunction text);
+    ClockLeafAccessibility(QWidget* target, Clocks& clocks, Part part, ClockLeafFunction text);
     const ClockLeafBinding& binding() const { return binding_; }
 
 private:

@@ -39,10 +39,10 @@ LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures
     overlay_ = new Overlay(this);
     mediaBar_ = new LiveMediaBar(state_, std::nullopt, compact_, overlay_);
     mediaBar_->hide();
-    timecode_ = new ClockChip(state_, "LiveTimecodeChip", "Live timecode ",
-                              {{ClocksSnapshot::Field::liveFrame}, [this](const AppState& s) {
+    timecode_ = new ClockChip(state_.clocks, "LiveTimecodeChip", "Live timecode ",
+                              {{ClocksSnapshot::Field::liveFrame}, [this](const Clocks& clocks) {
                                    if (!inputs_.showTimecodeOverlay) return std::string();
-                                   return LiveMonitorRules::timecodeText(s.clocks.liveFrame(), s.engine().frameRate);
+                                   return LiveMonitorRules::timecodeText(clocks.liveFrame(), state_.engine().frameRate);
                                }},
                               ClockChip::Face::timecode, compact_, overlay_);
     mark_ = new QToolButton;

@@ -158,7 +158,7 @@ QWidget* MonitorFrame::subtitleCandidate(SubtitleForm form) {
     if (form == SubtitleForm::symbolOnly) return box;
     ElidingLabel* text = nullptr;
     if (header_.subtitleLeaf) {
-        auto* leaf = new ClockLeafText(state_, *header_.subtitleLeaf, box);
+        auto* leaf = new ClockLeafText(state_.clocks, *header_.subtitleLeaf, box);
         if (form == SubtitleForm::full) subtitleLeafText_ = leaf;
         text = leaf;
     } else if (!header_.subtitle.empty()) {
@@ -205,7 +205,7 @@ void MonitorFrame::buildHeader(QWidget* titleAccessory) {
     title_->setFont(compact_ ? Fonts::text(11, QFont::DemiBold) : Fonts::text(13, QFont::DemiBold));
     title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     markAsHeading(title_);
-    if (header_.titleHelpLeaf) titleHelpLeaf_ = new ClockLeafHelp(title_, state_, *header_.titleHelpLeaf);
+    if (header_.titleHelpLeaf) titleHelpLeaf_ = new ClockLeafHelp(title_, state_.clocks, *header_.titleHelpLeaf);
     else optionalHelp(title_, header_.titleHelp);
     headerLayout_->addWidget(title_);
     if (accessory_) headerLayout_->addWidget(accessory_);

@@ -32,7 +32,7 @@ constexpr int bypassPadX = 8, bypassPadY = 4, bypassIconGap = 4;
 
 // ---- ClockChip
 
-ClockChip::ClockChip(AppState& state, const char* name, std::string spokenPrefix, ClockLeafFunction text, Face face,
+ClockChip::ClockChip(Clocks& clocks, const char* name, std::string spokenPrefix, ClockLeafFunction text, Face face,
                      bool compact, QWidget* parent)
     : QWidget(parent), spokenPrefix_(std::move(spokenPrefix)), face_(face), label_(new PaintCounted<QLabel>) {
     setObjectName(name);
@@ -45,7 +45,7 @@ ClockChip::ClockChip(AppState& state, const char* name, std::string spokenPrefix
     surface_ = hudChip(label_, compact, std::nullopt, this);
     layout->addWidget(surface_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    binding_ = std::make_unique<ClockLeafBinding>(state, std::move(text), [this](const std::string& t) { apply(t); });
+    binding_ = std::make_unique<ClockLeafBinding>(clocks, std::move(text), [this](const std::string& t) { apply(t); });
 }
 
 ClockChip::~ClockChip() = default;

@@ -24,7 +24,7 @@ public:
 
     /// The chip hides while `text` gives the empty text. Its accessible name is `spokenPrefix`
     /// followed by the text.
-    ClockChip(AppState& state, const char* name, std::string spokenPrefix, ClockLeafFunction text, Face face,
+    ClockChip(Clocks& clocks, const char* name, std::string spokenPrefix, ClockLeafFunction text, Face face,
               bool compact, QWidget* parent = nullptr);
     ~ClockChip() override;
 

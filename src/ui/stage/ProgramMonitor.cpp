@@ -85,19 +85,19 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     auto* row = new QHBoxLayout(chipRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(chipSpacing);
-    clock_ = new ClockChip(state_, "ProgramClockChip", "Program clock ",
+    clock_ = new ClockChip(state_.clocks, "ProgramClockChip", "Program clock ",
                            {{Field::programDate, Field::liveDate, Field::replayDate, Field::mediaPosition},
-                            [this](const AppState& s) {
+                            [this](const Clocks&) {
                                 const auto chips = ProgramMonitorRules::chipRow(compact_, inputs_.operatorMode, false, false);
-                                return chips.clock ? ProgramMonitorRules::clockText(s) : std::string();
+                                return chips.clock ? ProgramMonitorRules::clockText(state_) : std::string();
                             }},
                            ClockChip::Face::clock, compact_);
     outputs_ = new ProgramOutputsChip(state_, state_, state_, state_, state_.settings(), state_.delayEditsModel);
-    timecode_ = new ClockChip(state_, "ProgramTimecodeChip", "Program timecode ",
+    timecode_ = new ClockChip(state_.clocks, "ProgramTimecodeChip", "Program timecode ",
                               {{Field::programFrame, Field::liveFrame, Field::replayFrame},
-                               [this](const AppState& s) {
+                               [this](const Clocks&) {
                                    if (!inputs_.showTimecodeOverlay || !timecodeFits_) return std::string();
-                                   return ProgramMonitorRules::timecodeText(s).value_or("");
+                                   return ProgramMonitorRules::timecodeText(state_).value_or("");
                                }},
                               ClockChip::Face::timecode, compact_);
     row->addWidget(clock_, 0, Qt::AlignBottom);
@@ -110,8 +110,8 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     buildAudience();
     MonitorFrame::Header header;
     header.title = "Program";
-    header.titleHelpLeaf = ClockLeafFunction{{Field::delayFrames}, [](const AppState& s) {
-                                                 return ProgramMonitorRules::titleHelp(s);
+    header.titleHelpLeaf = ClockLeafFunction{{Field::delayFrames}, [this](const Clocks&) {
+                                                 return ProgramMonitorRules::titleHelp(state_);
                                              }};
     header.titleAccessoryPriority = 2;
     frame_ = new MonitorFrame(state_, header, compact_, surface_, overlay_, audience_, this);
@@ -153,7 +153,7 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     }));
     // The summary names the running delay, which moves with the clock.
     summary_ = std::make_unique<ClockLeafBinding>(
-        state_, ClockLeafFunction{{Field::delayFrames}, [](const AppState& s) { return s.programAccessibilitySummary(); }},
+        state_.clocks, ClockLeafFunction{{Field::delayFrames}, [this](const Clocks&) { return state_.programAccessibilitySummary(); }},
         [this](const std::string& text) { setAccessibleName(QString::fromStdString(text)); });
     lastSource_ = state_.program().source;
     modelChanged();

@@ -43,7 +43,7 @@ TakeColumn::TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget
     back_->setFont(Fonts::text(13, QFont::DemiBold));
     back_->setMinimumHeight(28);
     QObject::connect(back_, &QPushButton::clicked, this, [this] { state_.returnToProgram(); });
-    help_ = new ClockLeafHelp(back_, state_, ClockLeafFunction{{ClocksSnapshot::Field::delayFrames}, [this](const AppState& s) {
+    help_ = new ClockLeafHelp(back_, state_.clocks, ClockLeafFunction{{ClocksSnapshot::Field::delayFrames}, [this, &s = state_](const Clocks&) {
                                                                    return StageTexts::backHelp(R::backHelpInputs(inputs(), s.delayFigures().delayBuild()));
                                                                }});
     focusKeeper_ = new KeepsFocusAcrossRestyle(back_, false);

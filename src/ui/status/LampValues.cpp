@@ -8,26 +8,26 @@ namespace {
 using Field = ClocksSnapshot::Field;
 }  // namespace
 
-ClockLeafFunction lampValueLeaf(LampMoving moving) {
+ClockLeafFunction lampValueLeaf(LampMoving moving, const AppState& state) {
     // The delay figures move with the frames between live and Program.
     const ClocksSnapshot::FieldSet delayFields{Field::delayFrames, Field::liveFrame, Field::programFrame,
                                                Field::programLiveFrame, Field::oldestFrame, Field::recordedSeconds};
     switch (moving) {
         case LampMoving::recordingElapsed:
             return {{Field::recordedSeconds},
-                    [](const AppState& s) { return LampValueText::recording(s.clocks.recordedSeconds()).toStdString(); }};
+                    [](const Clocks& clocks) { return LampValueText::recording(clocks.recordedSeconds()).toStdString(); }};
         case LampMoving::building:
             return {delayFields,
-                    [](const AppState& s) { return LampValueText::building(s.delayFigures().delayBuild()).toStdString(); }};
+                    [&state](const Clocks&) { return LampValueText::building(state.delayFigures().delayBuild()).toStdString(); }};
         case LampMoving::delayFigure:
             return {delayFields,
-                    [](const AppState& s) { return LampValueText::delay(s.delayFigures().viewerDelaySeconds()).toStdString(); }};
+                    [&state](const Clocks&) { return LampValueText::delay(state.delayFigures().viewerDelaySeconds()).toStdString(); }};
         case LampMoving::streamElapsed:
             return {{Field::streamElapsedSeconds},
-                    [](const AppState& s) { return LampValueText::stream(s.clocks.streamElapsedSeconds()).toStdString(); }};
+                    [](const Clocks& clocks) { return LampValueText::stream(clocks.streamElapsedSeconds()).toStdString(); }};
         case LampMoving::droppedFrames: break;
     }
-    return {{}, [](const AppState&) { return std::string(); }};
+    return {{}, [](const Clocks&) { return std::string(); }};
 }
 
 LampValueLabel::LampValueLabel(AppState& state, LampMoving moving, QWidget* parent)
@@ -39,7 +39,7 @@ LampValueLabel::LampValueLabel(AppState& state, LampMoving moving, QWidget* pare
             [this](const DiagnosticsSnapshot& snapshot) { show(LampValueText::dropped(snapshot.droppedFrames)); }));
         return;
     }
-    binding_ = std::make_unique<ClockLeafBinding>(state, lampValueLeaf(moving),
+    binding_ = std::make_unique<ClockLeafBinding>(state.clocks, lampValueLeaf(moving, state),
                                                   [this](const std::string& text) { show(QString::fromStdString(text)); });
     if (moving == LampMoving::building || moving == LampMoving::delayFigure) {
         // The delay figures read the delay status besides the clocks.

@@ -27,8 +27,9 @@ namespace velmorant {
 
 class AppState;
 
-/// The clock leaf of a moving lamp's value (recorded time, build, delay, stream time).
-ClockLeafFunction lampValueLeaf(LampMoving moving);
+/// The clock leaf of a moving lamp's value (recorded time, build, delay, stream time); the delay
+/// figures are read of `state`.
+ClockLeafFunction lampValueLeaf(LampMoving moving, const AppState& state);
 
 /// The live value of one moving lamp, bound to its source alone: the clock positions it
 /// depends on (and the delay status for the delay figures), or the diagnostics' dropped count.

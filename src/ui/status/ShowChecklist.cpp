@@ -223,10 +223,10 @@ void ShowChecklist::rebuild() {
         QLabel* value = nullptr;
         if (row.liveDelay) {
             auto* leaf = new ClockLeafText(
-                state_,
+                state_.clocks,
                 {{ClocksSnapshot::Field::delayFrames, ClocksSnapshot::Field::liveFrame, ClocksSnapshot::Field::programFrame,
                   ClocksSnapshot::Field::programLiveFrame, ClocksSnapshot::Field::recordedSeconds},
-                 [](const AppState& s) { return ShowChecklistItems::delayValue(s.delayFigures().viewerDelaySeconds()); }});
+                 [this](const Clocks&) { return ShowChecklistItems::delayValue(state_.delayFigures().viewerDelaySeconds()); }});
             leaf->setObjectName("delayValue");
             leaf->setFont(Fonts::callout());
             value = leaf;

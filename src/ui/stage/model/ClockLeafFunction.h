@@ -1,7 +1,8 @@
 #pragma once
 // A text of the model that changes with the clock: the clock positions it depends on and the
-// function of the model that words it. Its owner hands it down to the leaf view that shows it,
-// which evaluates it itself whenever one of those positions changes.
+// function that words it from the clocks (holding whatever else of the model it reads). Its owner
+// hands it down to the leaf view that shows it, which evaluates it itself whenever one of those
+// positions changes.
 #include <functional>
 #include <string>
 
@@ -9,12 +10,10 @@
 
 namespace velmorant {
 
-class AppState;
-
 /// A text of the model that changes with the clock positions in `fields`.
 struct ClockLeafFunction {
     ClocksSnapshot::FieldSet fields;
-    std::function<std::string(const AppState&)> text;
+    std::function<std::string(const Clocks&)> text;
 };
 
 }  // namespace velmorant

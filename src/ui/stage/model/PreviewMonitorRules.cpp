@@ -121,8 +121,8 @@ ViewState derive(const Inputs& in, bool compact, const Actions& actions) {
             break;
         case Mode::replay:
             h.title = "Inspect", h.titleHelp = inspectHelp, h.subtitle = "Vazaro";
-            h.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds}, [](const AppState& s) {
-                                                   return replaySubtitle(s.clocks.replayOffsetFromLiveSeconds());
+            h.subtitleLeaf = ClockLeafFunction{{ClocksSnapshot::Field::replayOffsetFromLiveSeconds}, [](const Clocks& clocks) {
+                                                   return replaySubtitle(clocks.replayOffsetFromLiveSeconds());
                                                }};
             v.tally = MonitorTally::replay, v.channel = MonitorChannel::replay;
             break;
