@@ -38,7 +38,7 @@ void BM_MonitorFrame_ClockTick_ThreeLeaves(benchmark::State& state) {
         header.title = title;
         header.subtitle = title;
         header.subtitleLeaf = leaf;
-        auto* frame = new MonitorFrame(*model, header, false,
+        auto* frame = new MonitorFrame(model->clocks, header, false,
                                        new VideoSurfaceHost(monitorPictures(*model), MonitorChannel::program, true), nullptr, nullptr);
         frame->setTally(MonitorTally::preview);
         row->addWidget(frame);

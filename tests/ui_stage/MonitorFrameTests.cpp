@@ -22,7 +22,7 @@ struct FrameFixture {
     std::unique_ptr<MonitorFrame> frame;
 
     explicit FrameFixture(MonitorFrame::Header header, QWidget* video = nullptr) {
-        frame = std::make_unique<MonitorFrame>(*model, std::move(header), false, video, nullptr, nullptr);
+        frame = std::make_unique<MonitorFrame>(model->clocks, std::move(header), false, video, nullptr, nullptr);
     }
     // Lays the header out at `width` and reports the subtitle form it shows.
     std::optional<MonitorFrame::SubtitleForm> formAt(int headerWidth) {
@@ -94,7 +94,7 @@ TEST(MonitorFrame, DrawsTheTallyLetterboxAndPicture) {
     MonitorFrame::Header header;
     header.title = "Program";
     auto* video = new VideoSurfaceHost(monitorPictures(*model), MonitorChannel::program, true);
-    MonitorFrame frame(*model, header, false, video, nullptr, nullptr);
+    MonitorFrame frame(model->clocks, header, false, video, nullptr, nullptr);
     frame.setTally(MonitorTally::onAir);
     // A well of 640 × 400: taller than 16:9, so a bar of 20 above and below the picture.
     frame.resize(640, 28 + 6 + 400);
@@ -175,7 +175,7 @@ TEST(ClockLeaf, AClockChangeReevaluatesOnlyTheLeafAndRepaintsOnlyWhenItsTextChan
                                                 ++calls;
                                                 return "Vazaro " + std::to_string(int(clocks.replayOffsetFromLiveSeconds()));
                                             }};
-    MonitorFrame frame(*model, header, false, nullptr, nullptr, nullptr);
+    MonitorFrame frame(model->clocks, header, false, nullptr, nullptr, nullptr);
     frame.resize(640, 400);
     frame.show();
     QApplication::processEvents();

@@ -21,11 +21,10 @@ namespace velmorant {
 namespace {
 
 struct SlateFixture {
-    test::FakeAppState model;
     QWidget host;
     MonitorSlateView* view;
     explicit SlateFixture(MonitorSlate slate, bool compact = false, QSize size = {640, 360}) {
-        view = new MonitorSlateView(std::move(slate), compact, &*model, &host);
+        view = new MonitorSlateView(std::move(slate), compact, &host);
         host.resize(size);
         view->resize(size);
         host.show();

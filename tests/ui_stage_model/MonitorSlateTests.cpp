@@ -3,7 +3,6 @@
 
 #include <limits>
 
-#include "ModelTestSupport.h"
 #include "SlateSamples.h"
 #include "ui/stage/model/MonitorSlate.h"
 
@@ -11,9 +10,8 @@ namespace velmorant {
 namespace {
 
 TEST(MonitorSlate, ResolveTakesOnlyTheChangingParts) {
-    test::FakeAppState model;
     MonitorSlate given = slateWith();
-    given.resolve = [](const AppState&) {
+    given.resolve = [] {
         MonitorSlate live = slateWith({{"Retry", std::nullopt, true, false, std::nullopt, {}}});
         live.title = "Other";
         live.message = "live";
@@ -22,14 +20,16 @@ TEST(MonitorSlate, ResolveTakesOnlyTheChangingParts) {
         live.style = MonitorSlate::Style::card;
         return live;
     };
-    const MonitorSlate shown = MonitorSlate::resolved(given, &*model);
+    const MonitorSlate shown = MonitorSlate::resolved(given);
     EXPECT_EQ(shown.title, "Ready to record");
     EXPECT_EQ(shown.style, MonitorSlate::Style::slate);
     EXPECT_EQ(shown.message, "live");
     EXPECT_TRUE(shown.showsSpinner);
     EXPECT_EQ(shown.progress, 0.5);
     ASSERT_EQ(shown.actions.size(), 1u);
-    EXPECT_EQ(MonitorSlate::resolved(given, nullptr), given);
+    MonitorSlate plain = given;
+    plain.resolve = nullptr;
+    EXPECT_EQ(MonitorSlate::resolved(plain), plain);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {

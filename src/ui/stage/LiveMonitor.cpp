@@ -50,7 +50,7 @@ LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures
     mark_->setAutoRaise(true);
     mark_->setFocusPolicy(Qt::NoFocus);
     mark_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    frame_ = new MonitorFrame(state_, {}, compact_, surface_, overlay_, mark_, this);
+    frame_ = new MonitorFrame(state_.clocks, {}, compact_, surface_, overlay_, mark_, this);
     frame_->setTally(MonitorTally::neutral);
     auto again = [this](const auto&) { modelChanged(); };
     connections_.push_back(state_.engine.connect(again));

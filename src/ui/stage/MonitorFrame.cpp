@@ -96,9 +96,9 @@ void execContextEntries(QWidget* owner, const std::function<void(QMenu&)>& entri
 
 // ---- MonitorFrame
 
-MonitorFrame::MonitorFrame(AppState& state, Header header, bool compact, QWidget* video, QWidget* overlay,
+MonitorFrame::MonitorFrame(Clocks& clocks, Header header, bool compact, QWidget* video, QWidget* overlay,
                            QWidget* headerTrailing, QWidget* parent)
-    : QWidget(parent), state_(state), header_(std::move(header)), compact_(compact), trailing_(headerTrailing) {
+    : QWidget(parent), clocks_(clocks), header_(std::move(header)), compact_(compact), trailing_(headerTrailing) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -158,7 +158,7 @@ QWidget* MonitorFrame::subtitleCandidate(SubtitleForm form) {
     if (form == SubtitleForm::symbolOnly) return box;
     ElidingLabel* text = nullptr;
     if (header_.subtitleLeaf) {
-        auto* leaf = new ClockLeafText(state_.clocks, *header_.subtitleLeaf, box);
+        auto* leaf = new ClockLeafText(clocks_, *header_.subtitleLeaf, box);
         if (form == SubtitleForm::full) subtitleLeafText_ = leaf;
         text = leaf;
     } else if (!header_.subtitle.empty()) {
@@ -205,7 +205,7 @@ void MonitorFrame::buildHeader(QWidget* titleAccessory) {
     title_->setFont(compact_ ? Fonts::text(11, QFont::DemiBold) : Fonts::text(13, QFont::DemiBold));
     title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     markAsHeading(title_);
-    if (header_.titleHelpLeaf) titleHelpLeaf_ = new ClockLeafHelp(title_, state_.clocks, *header_.titleHelpLeaf);
+    if (header_.titleHelpLeaf) titleHelpLeaf_ = new ClockLeafHelp(title_, clocks_, *header_.titleHelpLeaf);
     else optionalHelp(title_, header_.titleHelp);
     headerLayout_->addWidget(title_);
     if (accessory_) headerLayout_->addWidget(accessory_);
@@ -296,7 +296,7 @@ void MonitorFrame::setSlate(std::optional<MonitorSlate> slate) {
     } else if (slateView_) {
         slateView_->setSlate(*slate_);
     } else {
-        slateView_ = new MonitorSlateView(*slate_, compact_, &state_, well_);
+        slateView_ = new MonitorSlateView(*slate_, compact_, well_);
         slateView_->show();
     }
     if (had != slate_.has_value() || slate_) updateAccessibility();

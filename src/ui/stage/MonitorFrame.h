@@ -57,7 +57,7 @@ public:
     using SubtitleForm = MonitorHeader::SubtitleForm;
 
     /// `video`, `overlay` and `headerTrailing` may be none; the frame takes them.
-    MonitorFrame(AppState& state, Header header, bool compact, QWidget* video, QWidget* overlay,
+    MonitorFrame(Clocks& clocks, Header header, bool compact, QWidget* video, QWidget* overlay,
                  QWidget* headerTrailing, QWidget* parent = nullptr);
     ~MonitorFrame() override;
 
@@ -117,7 +117,7 @@ private:
     void updateAccessibility();
     void placeWell();
 
-    AppState& state_;
+    Clocks& clocks_;
     Header header_;
     bool compact_;
     MonitorTally tally_ = MonitorTally::neutral;

@@ -81,8 +81,8 @@ void SlateSpinner::paintEvent(QPaintEvent*) {
 
 // ---- MonitorSlateView
 
-MonitorSlateView::MonitorSlateView(MonitorSlate given, bool compact, AppState* state, QWidget* parent)
-    : QWidget(parent), given_(std::move(given)), compact_(compact), state_(state) {
+MonitorSlateView::MonitorSlateView(MonitorSlate given, bool compact, QWidget* parent)
+    : QWidget(parent), given_(std::move(given)), compact_(compact) {
     // Text on the dark well; buttons keep the window's own colours (QPalette's two-colour
     // constructor takes the button colour first, which turned buttons white under white text).
     QPalette onWell;
@@ -100,7 +100,7 @@ MonitorSlateView::~MonitorSlateView() {
 
 void MonitorSlateView::setSlate(MonitorSlate given) {
     given_ = std::move(given);
-    MonitorSlate next = MonitorSlate::resolved(given_, state_);
+    MonitorSlate next = MonitorSlate::resolved(given_);
     if (content_ && next == shown_) {
         shown_ = std::move(next);  // the same look: only the functions are new
         return;
@@ -112,7 +112,7 @@ void MonitorSlateView::setSlate(MonitorSlate given) {
 void MonitorSlateView::refresh() { setSlate(given_); }
 
 void MonitorSlateView::rebuild() {
-    shown_ = MonitorSlate::resolved(given_, state_);
+    shown_ = MonitorSlate::resolved(given_);
     delete surface_;
     surface_ = nullptr;
     content_ = nullptr;

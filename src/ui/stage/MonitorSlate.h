@@ -23,7 +23,6 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
 class FitChooser;
 
 /// A small indeterminate activity spinner; it turns only while shown and motion is allowed.
@@ -45,8 +44,7 @@ private:
 
 class MonitorSlateView : public QWidget {
 public:
-    /// `state` may be absent (then `resolve` is not called).
-    MonitorSlateView(MonitorSlate given, bool compact, AppState* state, QWidget* parent = nullptr);
+    MonitorSlateView(MonitorSlate given, bool compact, QWidget* parent = nullptr);
     ~MonitorSlateView() override;
 
     /// Shows another slate; an unchanged look keeps the widgets (and an open confirmation) and
@@ -94,7 +92,6 @@ private:
     MonitorSlate given_;
     MonitorSlate shown_;
     bool compact_;
-    AppState* state_;
     QWidget* surface_ = nullptr;
     FitChooser* content_ = nullptr;
     std::optional<int> confirming_;

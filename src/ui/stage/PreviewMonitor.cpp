@@ -76,7 +76,7 @@ PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPi
     say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = PreviewMonitorRules::derive(inputs(), compact_, actions());
     surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
-    frame_ = new MonitorFrame(state_, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
+    frame_ = new MonitorFrame(state_.clocks, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
     apply(view_);
     auto refresh = [this](const auto&) { modelChanged(); };
     connections_.push_back(state_.engine.connect(refresh));

@@ -114,7 +114,7 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
                                                  return ProgramMonitorRules::titleHelp(state_);
                                              }};
     header.titleAccessoryPriority = 2;
-    frame_ = new MonitorFrame(state_, header, compact_, surface_, overlay_, audience_, this);
+    frame_ = new MonitorFrame(state_.clocks, header, compact_, surface_, overlay_, audience_, this);
     frame_->setHeader(header, banner_);
 
     bypassTick_.setInterval(1000);
@@ -189,7 +189,7 @@ void ProgramMonitor::modelChanged() {
     std::optional<MonitorSlate> slate = ProgramMonitorRules::baseSlate(inputs_, compact_);
     if (slate) {
         const bool withHolding = inputs_.source != ProgramSource::editedDelay;
-        slate->resolve = [this, withHolding](const AppState&) { return ProgramBuildingSlate::make(state_, withHolding); };
+        slate->resolve = [this, withHolding] { return ProgramBuildingSlate::make(state_, withHolding); };
         // Only the building slates are filled in from the build.
         if (slate->title == "Program Starts with Recording") slate->resolve = nullptr;
     }

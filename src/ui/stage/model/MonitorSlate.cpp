@@ -17,9 +17,9 @@ MonitorSlate MonitorSlate::dimming(std::string title, std::string symbol, std::o
     return slate;
 }
 
-MonitorSlate MonitorSlate::resolved(const MonitorSlate& given, const AppState* state) {
-    if (!given.resolve || !state) return given;
-    const MonitorSlate live = given.resolve(*state);
+MonitorSlate MonitorSlate::resolved(const MonitorSlate& given) {
+    if (!given.resolve) return given;
+    const MonitorSlate live = given.resolve();
     MonitorSlate shown = given;
     shown.message = live.message;
     shown.showsSpinner = live.showsSpinner;

@@ -11,7 +11,6 @@
 
 namespace velmorant {
 
-class AppState;
 
 struct MonitorSlate {
     enum class Style { slate, card };
@@ -47,8 +46,9 @@ struct MonitorSlate {
     Style style = Style::slate;
     double topInset = 0;
     bool dimsVideo = false;
-    /// Recomputes the changing parts (message, spinner, progress, actions) while shown.
-    std::function<MonitorSlate(const AppState&)> resolve;
+    /// Recomputes the changing parts (message, spinner, progress, actions) while shown; it holds
+    /// what of the model it reads.
+    std::function<MonitorSlate()> resolve;
 
     /// Every field but `resolve` (and the actions' `run`).
     bool operator==(const MonitorSlate& other) const {
@@ -60,9 +60,9 @@ struct MonitorSlate {
     /// A slate in the slate style that dims the picture under it.
     static MonitorSlate dimming(std::string title, std::string symbol, std::optional<std::string> message,
                                 bool spinner, std::vector<Action> actions = {});
-    /// The slate shown for `given`: with a `resolve` and a model, message, spinner, progress and
-    /// actions come from `resolve`, everything else from `given`; otherwise `given` unchanged.
-    static MonitorSlate resolved(const MonitorSlate& given, const AppState* state);
+    /// The slate shown for `given`: with a `resolve`, message, spinner, progress and actions come
+    /// from `resolve`, everything else from `given`; otherwise `given` unchanged.
+    static MonitorSlate resolved(const MonitorSlate& given);
     /// The bar's value: absent without progress; the fraction clamped to 0…1, a value below 0 or
     /// not a number reading 0.
     static std::optional<double> barValue(std::optional<double> progress);
