@@ -47,7 +47,6 @@
 #include "app/ReplayActionsModel.h"
 #include "app/ReplayState.h"
 #include "app/SheetRequests.h"
-#include "app/StoredStreamKey.h"
 #include "app/StreamingState.h"
 #include "app/StreamsModel.h"
 #include "app/SwitchingState.h"

@@ -3,6 +3,7 @@
 // StreamActions; here they meet the model's fields, the settings and the services.
 #include "app/AppServices.h"
 #include "app/AppState.h"
+#include "app/StoredStreamKey.h"
 #include "app/StreamActions.h"
 #include "base/MainExecutor.h"
 #include "base/TrimmedText.h"

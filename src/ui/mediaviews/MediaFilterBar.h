@@ -15,7 +15,6 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
 class MediaPoolMenuButton;
 class MediaPoolSearchField;
 class MediaWorkspaceState;
