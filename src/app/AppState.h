@@ -41,6 +41,7 @@
 #include "app/ModelProperty.h"
 #include "app/OutputsState.h"
 #include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
 #include "app/ProgramStatusTexts.h"
 #include "app/ProjectModel.h"
 #include "app/RecordingState.h"
@@ -49,6 +50,7 @@
 #include "app/SheetRequests.h"
 #include "app/StreamingState.h"
 #include "app/StreamsModel.h"
+#include "app/SwitcherQueries.h"
 #include "app/SwitchingState.h"
 #include "app/UpdateState.h"
 #include "app/WindowState.h"
@@ -120,7 +122,9 @@ class AppState final : public OperatorActions,
                        public EngineModelCalls,
                        public FootageQueries,
                        public EnginePresence,
-                       public MediaQueries {
+                       public MediaQueries,
+                       public ProgramStatusQueries,
+                       public SwitcherQueries {
 public:
     /// The quit confirmation: the question, its explanation and the confirming button's title.
     struct QuitPrompt {
@@ -194,15 +198,11 @@ public:
 
     // ---- Input selection and capture control.
 
-    /// Makes `device` input 1 with that connection and format; recording continues on it when
-    /// it runs, else the idle monitor restarts.
     void selectDevice(const CaptureDeviceInfo& device, CaptureConnection connection, const CaptureFormat& format,
-                      bool autoDetect);
+                      bool autoDetect) override;
     /// Rebuilds the input fields of `engine` and `replay.delayFrames` from the settings.
     void syncEngineInputFromSettings();
-    /// Sets the network-stream source address (stored trimmed, whatever it holds); an address
-    /// that is not http(s) removes the network device and raises a warning.
-    void setNetworkSource(const std::string& text, bool restartInputs);
+    void setNetworkSource(const std::string& text, bool restartInputs) override;
     /// Starts recording input 1, or the switcher without it, or opens the input picker.
     void startCapture() override;
     /// `text` as an address, when it parses as one (any scheme).
@@ -224,8 +224,7 @@ public:
     /// "the stream", "the Output Window", "the hardware output", "NDI": those that carry
     /// Program to viewers now, in this order.
     std::vector<std::string> programAudienceOutputs() const;
-    /// What viewers see if the recording stops now.
-    std::string stopRecordingOnAirMessage() const;
+    std::string stopRecordingOnAirMessage() const override;
     /// None when nothing needs confirming before a quit.
     std::optional<QuitPrompt> quitPrompt() const;
     /// A stream is live, the output window shows, hardware output runs, or NDI has a receiver.
@@ -260,9 +259,7 @@ public:
     void updateYouTubeSupport() override;
     /// Why the switcher cannot take one more input; none while it can.
     std::optional<std::string> youTubeInputRefusal();
-    /// Replaces any import with one of `link` (trimmed, given a scheme), into the Media folder
-    /// `into`, then cued in Preview or, with `asSwitcherInput`, added as a switcher input.
-    void startYouTubeImport(const std::string& link, std::optional<Uuid> into, bool asSwitcherInput);
+    void startYouTubeImport(const std::string& link, std::optional<Uuid> into, bool asSwitcherInput) override;
     /// Drops the import and cancels its download; nothing while it is being added to Media.
     void cancelYouTubeImport() override;
     /// Removes a finished or failed import, or cancels a download; nothing while adding.
@@ -282,11 +279,7 @@ private:
 public:
     // ---- End of the YouTube actions.
 
-    /// Sets the length of the rolling recording buffer: saved, shown at once, and given to the
-    /// recording engine. A length that is not a positive finite number of seconds is refused
-    /// with a warning and changes nothing (the buffer's expiry would otherwise drop the whole
-    /// recording).
-    void setBufferDuration(double seconds);
+    void setBufferDuration(double seconds) override;
 
     /// The camera angles and whether an input is one, by the stored settings.
     using SwitchingState::replayAngleChoices;
@@ -314,17 +307,15 @@ public:
     /// Stores `key` (trimmed) as the preset's key, or removes the stored key when nothing is
     /// left; a store that refuses raises "Could not save the stream key".
     void setStreamKey(const std::string& key, const StreamPreset& preset) override;
-    /// Adds the preset to the extra destinations (at the end) or takes it out.
-    void setAlsoStream(const Uuid& id, bool on);
+    void setAlsoStream(const Uuid& id, bool on) override;
     /// Tests the selected preset with its key; the result lands in `streamsModel`.
     void testStreamConnection() override;
     /// Go Live: the sheet when the stream is set up and something records (or media plays).
     void goLiveRequested() override;
-    /// The sheet's confirmation: starts the stream of the selected preset.
-    void confirmGoLive(bool keepProgram);
+    void confirmGoLive(bool keepProgram) override;
     /// End Stream: asks first when the setting says so and the main stream runs.
     void endStreamRequested() override;
-    void confirmEndStream();
+    void confirmEndStream() override;
     /// The engines re-read the stream presets, the selection and the extra destinations.
     void streamConfigurationChanged() override;
     /// Starts streaming Program to the preset with `id` besides the main stream.
@@ -415,9 +406,7 @@ public:
     /// services nothing happens and it never runs.
     void importMedia(std::vector<std::filesystem::path> urls, std::optional<Uuid> into, std::optional<Uuid> addTo,
                      bool announce, std::function<void(MediaImportReport)> completion) override;
-    /// The first asset, in library order, whose file is `forFile` (after resolving links and
-    /// `.`/`..`; names compare with case, as Linux file systems do).
-    std::optional<MediaAsset> asset(const std::filesystem::path& forFile);
+    std::optional<MediaAsset> asset(const std::filesystem::path& forFile) override;
     /// "Locate…": the panel, the relink, and the question about the others found beside it.
     void chooseRelink(const Uuid& assetID) override;
     /// Points the asset at `to`; the other missing assets whose files are beside it. A failure
@@ -427,23 +416,21 @@ public:
     void relinkAssets(const std::vector<Uuid>& assetIDs, const std::filesystem::path& inFolder);
     /// Why these assets may not be removed (on Program, cued in Preview); none when they may.
     std::optional<std::string> removalBlockReason(const std::set<Uuid>& assetIDs) override;
-    /// Removes the assets that may go and explains, once, why the others stay.
-    void removeAssets(const std::set<Uuid>& assetIDs);
+    void removeAssets(const std::set<Uuid>& assetIDs) override;
     /// Changes one playlist through the library; the engines hear of it only when it changed.
     void editPlaylist(const Uuid& playlistID, const std::function<void(MediaPlaylist&)>& change) override;
     void addToPlaylist(const std::vector<Uuid>& assetIDs, const Uuid& playlistID) override;
-    void removePlaylistItems(const Uuid& playlistID, const std::set<Uuid>& itemIDs);
+    void removePlaylistItems(const Uuid& playlistID, const std::set<Uuid>& itemIDs) override;
     /// Trimmed; a blank name, or a built-in playlist, changes nothing.
-    void renamePlaylist(const Uuid& playlistID, const std::string& to);
-    void setPlaylistEndAction(const Uuid& playlistID, PlaylistEndAction action);
-    void movePlaylistItems(const Uuid& playlistID, const std::set<int>& fromOffsets, int toOffset);
-    void movePlaylistItem(const Uuid& playlistID, const Uuid& itemID, long long by);
+    void renamePlaylist(const Uuid& playlistID, const std::string& to) override;
+    void setPlaylistEndAction(const Uuid& playlistID, PlaylistEndAction action) override;
+    void movePlaylistItems(const Uuid& playlistID, const std::set<int>& fromOffsets, int toOffset) override;
+    void movePlaylistItem(const Uuid& playlistID, const Uuid& itemID, long long by) override;
     void setPlaylistItemDuration(const Uuid& playlistID, const Uuid& itemID, std::optional<double> seconds) override;
     /// Points the media workspace at the playlist, or at Add from YouTube.
     void showPlaylistInMedia(const Uuid& playlistID);
     void requestAddFromYouTube() override;
-    /// Opens Select Input on its network source with the link (none clears the field).
-    void openNetworkStreamInput(std::optional<std::string> prefill);
+    void openNetworkStreamInput(std::optional<std::string> prefill) override;
     /// Plays the playlist on Program from that item with its own transition; an empty one is
     /// refused with "<name> is empty".
     void playPlaylist(const MediaPlaylist& playlist, int startAt) override;
@@ -455,17 +442,15 @@ public:
     /// The asset of the Holding playlist's first item (availability not tested).
     std::optional<MediaAsset> holdingFirstAsset() override;
     /// What Program shows while the delay builds: Holding, else the loaded media, else Pre-Show.
-    std::optional<MediaPlaylist> holdingPlaylistForBuild();
-    /// "Then: next item", …: what follows the media item on Program.
-    std::optional<std::string> mediaThenDescription() const;
+    std::optional<MediaPlaylist> holdingPlaylistForBuild() override;
+    std::optional<std::string> mediaThenDescription() const override;
     /// Makes the asset the Holding playlist's first item.
     void setHoldingItem(const Uuid& assetID) override;
-    /// The open panel for a holding slide or video, then the file below.
-    void chooseHoldingFromFile();
+    void chooseHoldingFromFile() override;
     /// Imports the file (announced) and makes it, or the asset it already was, the holding
     /// item; `completion` gets that asset's id, or none.
     void setHoldingItem(const std::filesystem::path& fromFile,
-                        std::function<void(std::optional<Uuid>)> completion = {});
+                        std::function<void(std::optional<Uuid>)> completion = {}) override;
     void showHoldingPlaylistInMedia() override;
     /// The Program player's transport; nothing without the engines or their player.
     void programMediaPrevious() override;
@@ -493,42 +478,30 @@ public:
     // MixerActions and MediaCueChoice. Settings change at once; the engine hears of it only
     // with services.
 
-    /// The Program level, clamped to −60…+10 dB (not a number: −60), saved and applied.
-    void setMasterLevel(double dB);
-    /// Replaces bus A's or B's output as a whole, saved and applied; nothing for the master.
-    /// A level that is not a finite number is stored and applied as −60 dB.
-    void setBusOutput(AudioBus bus, const AudioBusOutput& output);
+    void setMasterLevel(double dB) override;
+    void setBusOutput(AudioBus bus, const AudioBusOutput& output) override;
     /// The bus strips the mixer shows: the master, and A and B when they have a device or a feed.
-    std::vector<AudioBus> mixerBusesShown() const;
-    /// Follow-video mixing on or off for one input.
-    void setAutoMix(bool on, const SwitcherInputState& input);
-    /// Mutes or unmutes one input; an input switched off is switched on, unmuted.
-    void toggleMute(const SwitcherInputState& input);
+    std::vector<AudioBus> mixerBusesShown() const override;
+    void setAutoMix(bool on, const SwitcherInputState& input) override;
+    void toggleMute(const SwitcherInputState& input) override;
     /// The stored slot, or an empty fading one; the stored list is not changed.
     using ProgramState::overlaySetting;
-    OverlaySetting overlaySetting(int number) const;
+    OverlaySetting overlaySetting(int number) const override;
     /// What the slot shows, as text; none when it is empty.
-    std::optional<std::string> overlayName(int number) const;
-    /// Puts content into slot 1…4 (none empties it): the four normalised slots are saved, the
-    /// overlays rebuilt and Program's last picture shown again with them. Other numbers: nothing.
-    void setOverlay(int number, const std::optional<OverlayContent>& content);
-    /// The slot's fade flag, saved; it takes effect the next time the slot goes on or off.
-    void setOverlayFades(int number, bool fades);
+    std::optional<std::string> overlayName(int number) const override;
+    void setOverlay(int number, const std::optional<OverlayContent>& content) override;
+    void setOverlayFades(int number, bool fades) override;
     /// Puts the slot on Program or takes it off; the engine refuses an empty slot.
     void toggleOverlay(int number) override;
     /// The engines re-read the mixer's settings.
     void audioMixerChanged() override;
 
     std::optional<MediaPlaylist> postShowPlaylist() const override;
-    /// The library's assets by id (the first of an id that occurs twice), cached until the next
-    /// library document.
-    const std::map<Uuid, MediaAsset>& assetsByID() { return mediaModel.assetsByID(); }
+    const std::map<Uuid, MediaAsset>& assetsByID() override { return mediaModel.assetsByID(); }
     /// Plays the Pre-Show playlist from its first item, when there is one.
     void playPreShow();
-    /// Cues the asset, paused, in the media preview: the requested item of a stored playlist,
-    /// else its first item holding the asset, else the asset alone. An asset the library no
-    /// longer holds, or whose file cannot be found, is refused with an alert.
-    void cueMediaInPreview(const Uuid& assetID, std::optional<Uuid> playlistID = std::nullopt, int itemIndex = 0);
+    void cueMediaInPreview(const Uuid& assetID, std::optional<Uuid> playlistID = std::nullopt,
+                           int itemIndex = 0) override;
     /// Moves the cued video `seconds` (signed) from where it stands; a still is not stepped.
     void previewMediaStep(double seconds) override;
     /// Plays or pauses the cued media; nothing without the engines.
@@ -542,8 +515,7 @@ public:
     void updatePlaylist(const MediaPlaylist& playlist);
     // ---- End of the mixer, overlay and media cue actions.
 
-    /// Ends every solo listen.
-    void clearSolo();
+    void clearSolo() override;
     /// Clears the media preview when media is cued there.
     void clearMediaPreviewIfCued();
 
@@ -557,31 +529,19 @@ public:
     /// Qt event loop's.
     MainScheduler* scheduler = nullptr;
 
-    /// The delay figures of this moment: status, clocks, settings and the engines' edit list.
-    DelayFigures delayFigures() const;
+    DelayFigures delayFigures() const override;
     /// The delay is switched on and waits for frames.
     using ProgramState::isDelayBuilding;
     bool isDelayBuilding() const override { return ProgramState::isDelayBuilding(*settings_); }
-    /// Program is frozen by the operator or an emergency.
-    bool programIsHeldByOperator() const;
-    /// The timeline may frame what airs next.
-    bool upNextFramingAvailable() const;
+    bool programIsHeldByOperator() const override;
+    bool upNextFramingAvailable() const override;
     /// The media library's Holding and Pre-Show playlists, when there is a library.
-    std::optional<MediaPlaylist> holdingPlaylist() const;
+    std::optional<MediaPlaylist> holdingPlaylist() const override;
     std::optional<MediaPlaylist> preShowPlaylist() const override;
-    /// There is something to show as holding media.
-    bool hasHoldingMedia();
-    /// Media of the Holding playlist on Program: what plays.
-    struct HoldingOnAir {
-        std::string name;
-        bool isImage = false;
-        bool operator==(const HoldingOnAir&) const = default;
-    };
-    std::optional<HoldingOnAir> holdingOnAir() const;
+    bool hasHoldingMedia() override;
+    std::optional<HoldingOnAir> holdingOnAir() const override;
     bool holdingIsOnAir() const override { return holdingOnAir().has_value(); }
-    /// The delay builds, Program's normal source is the delay and media holds Program: Back
-    /// cues the delay.
-    bool backCuesDelay() const;
+    bool backCuesDelay() const override;
     /// The source the Back action returns Program to.
     ProgramSource normalProgramSource() const override;
 
@@ -592,8 +552,7 @@ public:
 
     /// Go To Program: an armed, ready delay goes on air; before it is ready, an info alert.
     void goToProgram() override;
-    /// Start Now: the delay goes on air with what is recorded, which becomes the configured delay.
-    void startDelayNow();
+    void startDelayNow() override;
     /// Hold: freezes the delayed Program (and warns when viewers see something else).
     void deckHoldProgram() override;
     /// Resume: releases a hold, applying the changes deferred while it held.
@@ -601,8 +560,7 @@ public:
     void deckEmergencyCut() override;
     /// Clear Emergency, applying the changes deferred while Program was held.
     void deckClearEmergency() override;
-    /// Why Hold cannot change what viewers see; none while the delay is on Program.
-    std::optional<std::string> holdBypassNote() const;
+    std::optional<std::string> holdBypassNote() const override;
 
     /// Sets the configured delay (whole seconds, 1…7200); the operator note, or none.
     std::optional<std::string> setProgramDelayKeepingBuffer(double seconds) override;
@@ -619,45 +577,40 @@ public:
     std::string delayRaiseConfirmationMessage(double freeze, double to) const override;
     /// The confirmation message for a running delay.
     static std::string delayRaiseMessage(double freeze, double to);
-    /// Sets Minimum Delay; while Program is held the change waits for the release.
-    void setMinimumSafetyKeepingHold(double seconds);
+    void setMinimumSafetyKeepingHold(double seconds) override;
     /// Sets Minimum Delay without changing the running delay.
     void applyMinimumSafetyKeepingRunningDelay(double seconds);
-    /// Switches the delay on or off; the buffer note, or none.
-    std::optional<std::string> setProgramDelayEnabledKeepingBuffer(bool on);
+    std::optional<std::string> setProgramDelayEnabledKeepingBuffer(bool on) override;
     /// Raises the recording buffer so it holds `delay`; the note, or none.
     std::optional<std::string> guardBufferForDelay(double delay);
 
-    /// The disk the recording buffer takes for a delay of `seconds`, and whether it fits.
-    DelayDiskEstimate delayDiskEstimate(double seconds) const;
+    DelayDiskEstimate delayDiskEstimate(double seconds) const override;
 
     // ---- The delay switch: when it is locked or asks first, its questions, and what a new delay
     // length would do now; the typed delay and the popover's section. The rules live in
     // DelaySwitchRules, over `delaySwitchInputs()`.
 
-    /// The model's values as the delay switch's rules read them, now.
-    DelaySwitchRules::Inputs delaySwitchInputs() const;
+    DelaySwitchRules::Inputs delaySwitchInputs() const override;
     /// The main stream carries the delayed Program: the delay cannot be turned off.
-    bool delaySwitchLockedByStream() const;
-    bool delayOffNeedsConfirmation() const;
+    bool delaySwitchLockedByStream() const override;
+    bool delayOffNeedsConfirmation() const override;
     /// Turning the delay on would send viewers back in time.
-    bool delayOnRewindsViewers() const;
-    std::string delayOffMessage() const;
-    std::string delayOnMessage() const;
+    bool delayOnRewindsViewers() const override;
+    std::string delayOffMessage() const override;
+    std::string delayOnMessage() const override;
     /// One sentence on what setting the delay to `to` seconds would do now.
     std::string delayChangePreview(double to) const override;
     /// A typed delay ("45", "2:30", "1:00:00", "45 s"); none when it cannot be read.
     static std::optional<double> parseDelaySeconds(std::string_view text);
-    /// The delay popover shows the Program Delay (else the replay delay).
-    bool delayPopoverIsProgramMode(bool forcesProgram) const;
+    bool delayPopoverIsProgramMode(bool forcesProgram) const override;
 
     /// Opens the Return to Live sheet, or refuses when Program is not delayed.
     void showReturnToLive() override;
-    bool canCatchUpToLive() const;
-    bool canArmReturnAfterMedia() const;
-    void startReturnToLive(double speedPercent);
-    void armReturnToLiveAfterMedia();
-    void returnToLiveNow(const TransitionStyle& transition);
+    bool canCatchUpToLive() const override;
+    bool canArmReturnAfterMedia() const override;
+    void startReturnToLive(double speedPercent) override;
+    void armReturnToLiveAfterMedia() override;
+    void returnToLiveNow(const TransitionStyle& transition) override;
     void stayDelayed() override;
 
     // ---- An earlier recording open for replay.
@@ -679,29 +632,28 @@ public:
     /// Whether Alt is held down at this moment; none: the keyboard state of the Qt application
     /// (false without one). On Wayland that is the last state the compositor reported.
     std::function<bool()> altKeyHeld;
-    /// The model's values as the deck reads them, now.
-    DeckValues deckValues() const;
+    DeckValues deckValues() const override;
     /// Sets the focus by moving the sidebar (refused for Edit mode while an archive is open);
     /// `deckFocus` follows the sidebar.
     void setDeckFocus(DeckFocus focus) override;
     void refuseEditWithArchiveOpen();
-    bool deckIsParked() const;
-    ProgramSource previewSource() const;
-    bool mediaPreviewIsOnProgram() const;
-    std::string onAirTitle() const;
-    std::string programAccessibilitySummary() const;
-    bool canTake() const;
-    TakeRefusal takeRefusal() const;
+    bool deckIsParked() const override;
+    ProgramSource previewSource() const override;
+    bool mediaPreviewIsOnProgram() const override;
+    std::string onAirTitle() const override;
+    std::string programAccessibilitySummary() const override;
+    bool canTake() const override;
+    TakeRefusal takeRefusal() const override;
     void take() override;
     /// Back.
     void returnToProgram() override;
-    bool backWaitsForCapture() const;
+    bool backWaitsForCapture() const override;
     void postDelayCuedNote();
-    bool deckIsPlaying() const;
-    ReplaySpeed deckSpeed() const;
-    std::optional<int64_t> deckHeadFrame() const;
-    int64_t deckFramesPerSecond() const;
-    std::optional<Date> deckHeadDate() const;
+    bool deckIsPlaying() const override;
+    ReplaySpeed deckSpeed() const override;
+    std::optional<int64_t> deckHeadFrame() const override;
+    int64_t deckFramesPerSecond() const override;
+    std::optional<Date> deckHeadDate() const override;
     void deckSetSpeed(ReplaySpeed speed) override;
     void deckPlayPause() override;
     void deckPause();
@@ -709,7 +661,7 @@ public:
     void deckShuttleForward() override;
     void deckStep(int64_t frames) override;
     void deckNudge(double seconds) override;
-    void deckSeek(int64_t toFrame);
+    void deckSeek(int64_t toFrame) override;
     void deckGoTo() override;
     void deckSetIn() override;
     void deckSetOut() override;
@@ -721,7 +673,7 @@ public:
     void jumpToMarker(int direction) override;
     void deckToggleHold() override;
     DeckRefusal safetyRailRefusal(const std::string& action) const;
-    DeckRefusal bladeRefusal() const;
+    DeckRefusal bladeRefusal() const override;
     void deckReconnectStream() override;
 
 private:
@@ -744,25 +696,21 @@ public:
     std::optional<int64_t> replayHead() const override;
     /// The footage holds frames of a known series.
     bool hasRecording() const override;
-    /// Seconds of recording that switching off keeping the whole show would delete, while
-    /// recording with it on; none below one second.
-    std::optional<double> keepWholeShowOffDeletesSeconds() const;
+    std::optional<double> keepWholeShowOffDeletesSeconds() const override;
     /// "45 s", "1 h", "1 h 30 min".
     static std::string footageAmount(double seconds);
     /// The storage estimate of recording in `codec` on `drive`, in `format` (none: the input's
     /// format, else the test input's); the current recording counts only on its own drive.
     RecordingEstimate estimate(RecordingCodec codec, const RecordingDrive& drive,
                                const std::optional<CaptureFormat>& format) const;
-    /// Opens a finished session for replay; the live one is refused with a hint.
-    void openArchive(const RecordingSessionInfo& session);
+    void openArchive(const RecordingSessionInfo& session) override;
 
     /// One step along the replay's speed ladder, then play when paused.
     void shuttleReverse() override;
     void shuttleForward() override;
     /// Seeks the replay `seconds` (signed) from the replay head; nothing without a head.
     void seekRelative(double seconds) override;
-    /// The replay delay (a negative value or not a number is 0): shown, saved and sent.
-    void setDelay(double seconds);
+    void setDelay(double seconds) override;
     /// Opens the review player at the frame on Program.
     void enterReview() override;
     /// The review transport, opening the review first when it is closed.
@@ -789,8 +737,7 @@ public:
     void exportClipCopy(const ReplayClip& clip) override;
     void deleteClip(const ReplayClip& clip) override;
 
-    /// The frame edit In and Out mark: the review's frame while reviewing, else Program's.
-    std::optional<int64_t> editCursor() const;
+    std::optional<int64_t> editCursor() const override;
     /// The sidebar shows the dashboard or the program delay.
     bool editContextIsProgram() const;
 
@@ -826,46 +773,46 @@ public:
     void switcherCut(int64_t number) override;
     void switcherAuto() override;
     /// True when the T-bar may be dragged.
-    bool switcherBeginTBar();
-    void switcherReleaseTBar();
+    bool switcherBeginTBar() override;
+    void switcherReleaseTBar() override;
     void switcherSetManualPosition(double position) override;
-    bool switcherPreviewOnMonitor() const;
-    bool switcherLiveIsOnAir() const;
+    bool switcherPreviewOnMonitor() const override;
+    bool switcherLiveIsOnAir() const override;
 
     /// Inputs counted toward the limit of eight (not the replay input).
-    int64_t switcherInputCount() const;
-    void addSwitcherInput(const CaptureDeviceInfo& info);
+    int64_t switcherInputCount() const override;
+    void addSwitcherInput(const CaptureDeviceInfo& info) override;
     /// The new input's id (input 1's when it became input 1); none when refused.
-    std::optional<Uuid> addSwitcherMediaInput(const Uuid& sourceID, const std::string& name);
-    void removeSwitcherInput(const Uuid& id);
-    void renameSwitcherInput(const Uuid& id, const std::string& name);
-    void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration);
+    std::optional<Uuid> addSwitcherMediaInput(const Uuid& sourceID, const std::string& name) override;
+    void removeSwitcherInput(const Uuid& id) override;
+    void renameSwitcherInput(const Uuid& id, const std::string& name) override;
+    void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration) override;
     void setSwitcherAudio(const Uuid& id, const SwitcherAudioSetting& audio) override;
     using SwitchingState::switcherInputSetting;
-    std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const {
+    std::optional<SwitcherInputSetting> switcherInputSetting(const Uuid& id) const override {
         return SwitchingState::switcherInputSetting(*settings_, id);
     }
-    std::vector<CaptureDeviceInfo> switcherAddableDevices() const;
+    std::vector<CaptureDeviceInfo> switcherAddableDevices() const override;
     /// Rebuilds `switcher` from the stored inputs while no switcher device runs.
     void refreshSwitcherFromSettings() override;
 
-    void setRecordedInput(const std::optional<Uuid>& id);
+    void setRecordedInput(const std::optional<Uuid>& id) override;
     using SwitchingState::recordedInput;
     std::optional<SwitcherInputState> recordedInput() const { return SwitchingState::recordedInput(*settings_); }
-    void setRecordsForReplay(const Uuid& id, bool on);
+    void setRecordsForReplay(const Uuid& id, bool on) override;
     void selectReplayAngle(const std::optional<Uuid>& id);
     /// 0 for Program, any other number for the angle with that input number.
     void selectReplayAngle(int64_t number) override;
     std::string replayAngleTitle() const;
-    bool switcherMixApplies() const;
-    bool switcherInputIsHeard(const SwitcherInputState& input) const;
-    bool soloActive() const;
-    void toggleSolo(const Uuid& id);
+    bool switcherMixApplies() const override;
+    bool switcherInputIsHeard(const SwitcherInputState& input) const override;
+    bool soloActive() const override;
+    void toggleSolo(const Uuid& id) override;
     void setSoloPreview(bool on) override;
-    std::string soloDescription() const;
+    std::string soloDescription() const override;
 
     /// Media is cued in Preview and Program runs without the delay.
-    bool mediaCueTakesThroughSwitcher() const;
+    bool mediaCueTakesThroughSwitcher() const override;
     void takeMediaThroughSwitcher(bool transition) override;
     /// The input that plays `source`, added when there is none; none when adding was refused.
     std::optional<Uuid> mediaInputID(const Uuid& source, const std::string& name);
@@ -873,11 +820,8 @@ public:
     std::shared_ptr<MediaSwitcherTake> mediaTakeTask;
     /// Monotonic seconds for the take's deadlines; none: the steady clock.
     std::function<double()> monotonicNow;
-    /// A switcher device runs in the engines.
-    bool switcherDeviceRuns() const;
-    /// The running switcher's picture store of the input `id`; none without a running switcher
-    /// or for an input it does not run.
-    std::shared_ptr<VideoFrameStore> switcherFrameStore(const Uuid& id) const;
+    bool switcherDeviceRuns() const override;
+    std::shared_ptr<VideoFrameStore> switcherFrameStore(const Uuid& id) const override;
 
     // ---- The switcher's media inputs (their stored options and the transport of the one on
     // Preview or Live), the monitor output device, and SRT inputs. Main thread. The rules live
@@ -885,21 +829,19 @@ public:
     // a missing cue and missing services change nothing, silently.
 
     /// The options of the media input `inputID`; none when it is not a media input.
-    std::optional<MediaInputOptions> mediaInputOptions(const Uuid& inputID) const;
-    /// Whether the media input loops (its playlist's own setting unless one is stored).
-    bool mediaInputLoops(const Uuid& inputID) const;
+    std::optional<MediaInputOptions> mediaInputOptions(const Uuid& inputID) const override;
+    bool mediaInputLoops(const Uuid& inputID) const override;
     /// Stores one option for the input's source (saved under "mediaInputOptions") and tells the
     /// engine.
-    void setMediaInputLoops(const Uuid& inputID, bool loops);
-    void setMediaInputAutoPlay(const Uuid& inputID, bool autoPlay);
+    void setMediaInputLoops(const Uuid& inputID, bool loops) override;
+    void setMediaInputAutoPlay(const Uuid& inputID, bool autoPlay) override;
     /// Play or pause the media input on Preview, or the one that is Live.
     void switcherMediaTogglePlay() override;
-    void switcherLiveMediaTogglePlay();
+    void switcherLiveMediaTogglePlay() override;
     /// Back to the first item at 0 s.
-    void switcherMediaBackToStart();
-    void switcherLiveMediaBackToStart();
-    /// Seeks the Preview media input (the engine takes a negative time as 0).
-    void switcherMediaSeek(double seconds);
+    void switcherMediaBackToStart() override;
+    void switcherLiveMediaBackToStart() override;
+    void switcherMediaSeek(double seconds) override;
     /// Moves the Preview media input by `seconds` (signed), within 0 … its duration.
     void switcherMediaStep(double seconds) override;
     /// The Preview monitor shows a media input of the switcher that the transport keys may
@@ -911,22 +853,16 @@ public:
 
     /// The stored SRT input behind an SRT capture device.
     using SwitchingState::srtInput;
-    std::optional<SRTInputSetting> srtInput(const CaptureDeviceID& deviceID) const {
+    std::optional<SRTInputSetting> srtInput(const CaptureDeviceID& deviceID) const override {
         return SwitchingState::srtInput(*settings_, deviceID);
     }
-    /// The input's stored passphrase, "" when none is stored (or without services); none, with
-    /// the warning "Can't read the passphrase", when the secret store could not be read.
-    std::optional<std::string> srtPassphrase(const SRTInputSetting& setting);
+    std::optional<std::string> srtPassphrase(const SRTInputSetting& setting) override;
     /// A listening port of 9000…9999 no SRT input or SRT stream preset uses; none when all are.
     using StreamingState::nextFreeSRTPort;
-    std::optional<int64_t> nextFreeSRTPort() const { return StreamingState::nextFreeSRTPort(*settings_); }
-    /// Adds or replaces the setting and stores (trimmed) or removes its passphrase; `passphrase`
-    /// none keeps the stored one. A new input joins the switcher when `addToSwitcher` and its
-    /// device is listed; a changed one in use restarts the monitor.
-    void saveSRTInput(const SRTInputSetting& setting, const std::optional<std::string>& passphrase, bool addToSwitcher);
-    /// Deletes the setting, the switcher inputs that use it and its passphrase; refused while it
-    /// is input 1, and stopped while one of its switcher inputs cannot be removed.
-    void deleteSRTInput(const Uuid& id);
+    std::optional<int64_t> nextFreeSRTPort() const override { return StreamingState::nextFreeSRTPort(*settings_); }
+    void saveSRTInput(const SRTInputSetting& setting, const std::optional<std::string>& passphrase,
+                      bool addToSwitcher) override;
+    void deleteSRTInput(const Uuid& id) override;
 
 private:
     /// The running switcher device, when the coordinator has one.
@@ -940,23 +876,20 @@ public:
     // emergency, fade and mute; problem spots. The rules live in DelayEditActions,
     // EditConfirmations and ProblemSpots; the selection and the questions in `delayEditsModel`.
 
-    /// Out − In while In comes before Out.
-    std::optional<int64_t> editDurationFrames() const;
+    std::optional<int64_t> editDurationFrames() const override;
     /// In or Out at the edit cursor; nothing without a cursor.
     void setEditIn() override;
     void setEditOut() override;
-    void selectRange(int64_t from, int64_t to);
+    void selectRange(int64_t from, int64_t to) override;
     /// Selects the kept piece of the timeline that holds `frame`.
-    void selectSegment(int64_t containing);
-    /// Forgets the selection and stops a cut preview.
-    void clearEdit();
+    void selectSegment(int64_t containing) override;
+    void clearEdit() override;
     /// Plays the review from 2 s before the selection, skipping it.
     void previewCut() override;
     /// Removes the selection from the delayed Program; `reason` none: the typed reason.
     void removeSelection(std::optional<std::string> reason) override;
     void rippleDeleteSelection() override;
-    /// Moves one edge of a removal; only what Program has not reached changes.
-    void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to);
+    void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) override;
     /// A cut point ahead of Program, at the snapped frame.
     void blade(int64_t at) override;
     /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
@@ -967,8 +900,7 @@ public:
     /// Undo and redo of the edit list, asking first when they would put material back on air.
     void undoEdit() override;
     void redoEdit() override;
-    /// Puts back the part of a removal that Program has not reached, asking first on air.
-    void restoreRemoval(HalfOpenFrameRange range);
+    void restoreRemoval(HalfOpenFrameRange range) override;
     /// Carries out the pending question; with none pending, a plain undo.
     void confirmUndoEdit();
 
@@ -986,8 +918,7 @@ public:
     void jumpToProblem(int direction) override;
     /// Every problem spot in the closed range `in`, in frame order.
     std::vector<ProblemSpot> problemSpots(FrameRange in) const;
-    /// The engines' edit list of the delayed Program; none without the engines.
-    const ProgramTimeline* programTimeline() const;
+    const ProgramTimeline* programTimeline() const override;
 
 private:
     EditConfirmations::Inputs putBackInputs() const;
@@ -1000,20 +931,18 @@ private:
 public:
     // ---- Program's tally and status texts, recomputed from the model on every read
     // (ProgramStatusTexts).
-    ProgramStatusTexts::Inputs programStatusInputs() const;
+    ProgramStatusTexts::Inputs programStatusInputs() const override;
     TallyKind tallyKind() const;
     std::string tallyHelp() const;
     std::string stageBadgeHelp() const;
     std::string emergencyBadgeTitle() const;
-    std::optional<std::string> emergencyViewerNote() const;
-    /// The emergency fallback is a media item the library holds and has not marked missing.
-    bool emergencyFallbackShowsMedia() const;
+    std::optional<std::string> emergencyViewerNote() const override;
+    bool emergencyFallbackShowsMedia() const override;
     /// The emergency fallback is a media item the library no longer holds.
-    bool emergencyFallbackMediaIsMissing() const;
-    std::optional<std::string> killBypassNote() const;
-    std::optional<std::string> removeBypassNote() const;
-    /// None: `source` can be put on Program.
-    std::optional<std::string> programSourceUnavailableReason(ProgramSource source) const;
+    bool emergencyFallbackMediaIsMissing() const override;
+    std::optional<std::string> killBypassNote() const override;
+    std::optional<std::string> removeBypassNote() const override;
+    std::optional<std::string> programSourceUnavailableReason(ProgramSource source) const override;
 
 private:
     void devicesChanged(const std::vector<CaptureDeviceInfo>& devices);

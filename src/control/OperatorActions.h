@@ -20,11 +20,24 @@
 
 namespace velmorant {
 
+enum class AudioBus;
+enum class CaptureConnection;
+enum class CutEdge;
+enum class PlaylistEndAction;
+struct AudioBusOutput;
+struct CaptureConfiguration;
+struct CaptureDeviceInfo;
+struct CaptureFormat;
+struct HalfOpenFrameRange;
 struct MediaAsset;
 struct MediaImportReport;
 struct MediaPlaylist;
+struct OverlayContent;
+struct RecordingSessionInfo;
 struct ReplayClip;
+struct SRTInputSetting;
 struct SwitcherAudioSetting;
+struct SwitcherInputState;
 struct StreamPreset;
 
 class OperatorActions {
@@ -293,6 +306,140 @@ public:
     /// Once the main window shows: loads the clip library, scans the recordings, looks for
     /// missing media; only the first call does anything.
     virtual void runDeferredStartup() = 0;
+
+    // ---- The mixer, solo listening and the overlay slots.
+    /// The Program level, clamped to −60…+10 dB (not a number: −60), saved and applied.
+    virtual void setMasterLevel(double dB) = 0;
+    /// Replaces bus A's or B's output as a whole, saved and applied; nothing for the master.
+    /// A level that is not a finite number is stored and applied as −60 dB.
+    virtual void setBusOutput(AudioBus bus, const AudioBusOutput& output) = 0;
+    /// Follow-video mixing on or off for one input.
+    virtual void setAutoMix(bool on, const SwitcherInputState& input) = 0;
+    /// Mutes or unmutes one input; an input switched off is switched on, unmuted.
+    virtual void toggleMute(const SwitcherInputState& input) = 0;
+    /// Solo listening to one input on or off.
+    virtual void toggleSolo(const Uuid& id) = 0;
+    /// Ends every solo listen.
+    virtual void clearSolo() = 0;
+    /// Whether the input is recorded for replay.
+    virtual void setRecordsForReplay(const Uuid& id, bool on) = 0;
+    /// Puts content into slot 1…4 (none empties it): the four normalised slots are saved, the
+    /// overlays rebuilt and Program's last picture shown again with them. Other numbers: nothing.
+    virtual void setOverlay(int number, const std::optional<OverlayContent>& content) = 0;
+    /// The slot's fade flag, saved; it takes effect the next time the slot goes on or off.
+    virtual void setOverlayFades(int number, bool fades) = 0;
+
+    // ---- The switcher: the T-bar, the media inputs' transport and options, and the inputs.
+    /// True when the T-bar may be dragged.
+    virtual bool switcherBeginTBar() = 0;
+    virtual void switcherReleaseTBar() = 0;
+    /// Seeks the Preview media input (the engine takes a negative time as 0).
+    virtual void switcherMediaSeek(double seconds) = 0;
+    /// Back to the first item at 0 s.
+    virtual void switcherMediaBackToStart() = 0;
+    /// The media input on Program: play or pause, back to its start.
+    virtual void switcherLiveMediaTogglePlay() = 0;
+    virtual void switcherLiveMediaBackToStart() = 0;
+    /// Stores one option for the input's source (saved under "mediaInputOptions") and tells the
+    /// engine.
+    virtual void setMediaInputLoops(const Uuid& inputID, bool loops) = 0;
+    virtual void setMediaInputAutoPlay(const Uuid& inputID, bool autoPlay) = 0;
+    virtual void addSwitcherInput(const CaptureDeviceInfo& info) = 0;
+    /// The new input's id (input 1's when it became input 1); none when refused.
+    virtual std::optional<Uuid> addSwitcherMediaInput(const Uuid& sourceID, const std::string& name) = 0;
+    /// Switcher inputs: added, renamed, removed, reconfigured; the one recorded as input 1.
+    virtual void renameSwitcherInput(const Uuid& id, const std::string& name) = 0;
+    virtual void removeSwitcherInput(const Uuid& id) = 0;
+    virtual void updateSwitcherInputConfiguration(const Uuid& id, const CaptureConfiguration& configuration) = 0;
+    virtual void setRecordedInput(const std::optional<Uuid>& id) = 0;
+
+    // ---- Input 1 and the network and SRT inputs.
+    /// Makes `device` input 1 with that connection and format; recording continues on it when
+    /// it runs, else the idle monitor restarts.
+    virtual void selectDevice(const CaptureDeviceInfo& device, CaptureConnection connection, const CaptureFormat& format,
+                              bool autoDetect) = 0;
+    /// Sets the network-stream source address (stored trimmed, whatever it holds); an address
+    /// that is not http(s) removes the network device and raises a warning.
+    virtual void setNetworkSource(const std::string& text, bool restartInputs) = 0;
+    /// Adds or replaces the setting and stores (trimmed) or removes its passphrase; `passphrase`
+    /// none keeps the stored one. A new input joins the switcher when `addToSwitcher` and its
+    /// device is listed; a changed one in use restarts the monitor.
+    virtual void saveSRTInput(const SRTInputSetting& setting, const std::optional<std::string>& passphrase,
+                              bool addToSwitcher) = 0;
+    /// Deletes the setting, the switcher inputs that use it and its passphrase; refused while it
+    /// is input 1, and stopped while one of its switcher inputs cannot be removed.
+    virtual void deleteSRTInput(const Uuid& id) = 0;
+    /// Opens Select Input on its network source with the link (none clears the field).
+    virtual void openNetworkStreamInput(std::optional<std::string> prefill) = 0;
+
+    // ---- Media cued in Preview, playlists, assets and the holding item.
+    /// Cues the asset, paused, in the media preview: the requested item of a stored playlist,
+    /// else its first item holding the asset, else the asset alone. An asset the library no
+    /// longer holds, or whose file cannot be found, is refused with an alert.
+    virtual void cueMediaInPreview(const Uuid& assetID, std::optional<Uuid> playlistID = std::nullopt,
+                                   int itemIndex = 0) = 0;
+    /// Playlists: items removed and moved, the name and what happens at the end.
+    virtual void removePlaylistItems(const Uuid& playlistID, const std::set<Uuid>& itemIDs) = 0;
+    /// Trimmed; a blank name, or a built-in playlist, changes nothing.
+    virtual void renamePlaylist(const Uuid& playlistID, const std::string& to) = 0;
+    virtual void setPlaylistEndAction(const Uuid& playlistID, PlaylistEndAction action) = 0;
+    virtual void movePlaylistItems(const Uuid& playlistID, const std::set<int>& fromOffsets, int toOffset) = 0;
+    virtual void movePlaylistItem(const Uuid& playlistID, const Uuid& itemID, long long by) = 0;
+    /// Removes the assets that may go and explains, once, why the others stay.
+    virtual void removeAssets(const std::set<Uuid>& assetIDs) = 0;
+    /// The open panel for a holding slide or video, then the file below.
+    virtual void chooseHoldingFromFile() = 0;
+    /// Imports the file (announced) and makes it, or the asset it already was, the holding
+    /// item; `completion` gets that asset's id, or none.
+    virtual void setHoldingItem(const std::filesystem::path& fromFile,
+                                std::function<void(std::optional<Uuid>)> completion = {}) = 0;
+    /// Replaces any import with one of `link` (trimmed, given a scheme), into the Media folder
+    /// `into`, then cued in Preview or, with `asSwitcherInput`, added as a switcher input.
+    virtual void startYouTubeImport(const std::string& link, std::optional<Uuid> into, bool asSwitcherInput) = 0;
+
+    // ---- The delays, the recording buffer and the return to live.
+    /// Start Now: the delay goes on air with what is recorded, which becomes the configured delay.
+    virtual void startDelayNow() = 0;
+    /// Sets Minimum Delay; while Program is held the change waits for the release.
+    virtual void setMinimumSafetyKeepingHold(double seconds) = 0;
+    /// Switches the delay on or off; the buffer note, or none.
+    virtual std::optional<std::string> setProgramDelayEnabledKeepingBuffer(bool on) = 0;
+    /// The replay delay (a negative value or not a number is 0): shown, saved and sent.
+    virtual void setDelay(double seconds) = 0;
+    /// Sets the length of the rolling recording buffer: saved, shown at once, and given to the
+    /// recording engine. A length that is not a positive finite number of seconds is refused
+    /// with a warning and changes nothing (the buffer's expiry would otherwise drop the whole
+    /// recording).
+    virtual void setBufferDuration(double seconds) = 0;
+    /// Return to Live: catching up at `speedPercent`, once the media on Program ends, or at once
+    /// with the transition.
+    virtual void startReturnToLive(double speedPercent) = 0;
+    virtual void armReturnToLiveAfterMedia() = 0;
+    virtual void returnToLiveNow(const TransitionStyle& transition) = 0;
+
+    // ---- The editing timeline's selection and removals.
+    /// Forgets the selection and stops a cut preview.
+    virtual void clearEdit() = 0;
+    /// Selects the frames from `from` to `to`.
+    virtual void selectRange(int64_t from, int64_t to) = 0;
+    /// Selects the kept piece of the timeline that holds `frame`.
+    virtual void selectSegment(int64_t containing) = 0;
+    /// Moves one edge of a removal; only what Program has not reached changes.
+    virtual void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) = 0;
+    /// Puts back the part of a removal that Program has not reached, asking first on air.
+    virtual void restoreRemoval(HalfOpenFrameRange range) = 0;
+
+    // ---- The replay head, an earlier recording and the streams.
+    /// Moves the replay head to the frame.
+    virtual void deckSeek(int64_t toFrame) = 0;
+    /// Opens a finished session for replay; the live one is refused with a hint.
+    virtual void openArchive(const RecordingSessionInfo& session) = 0;
+    /// Adds the preset to the extra destinations (at the end) or takes it out.
+    virtual void setAlsoStream(const Uuid& id, bool on) = 0;
+    /// The sheet's confirmation: starts the stream of the selected preset.
+    virtual void confirmGoLive(bool keepProgram) = 0;
+    /// The End Stream question's confirmation: the main stream stops.
+    virtual void confirmEndStream() = 0;
 };
 
 }  // namespace velmorant

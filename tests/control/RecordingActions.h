@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FrameRange.h"
 #include "control/OperatorActions.h"
 
 namespace velmorant::test {
@@ -229,6 +230,82 @@ public:
         calls.push_back("setProgramDelayKeepingBuffer " + std::to_string(int(seconds)));
         return std::nullopt;
     }
+
+    void setMasterLevel(double) override { calls.push_back("setMasterLevel"); }
+    void setBusOutput(AudioBus, const AudioBusOutput&) override { calls.push_back("setBusOutput"); }
+    void setAutoMix(bool, const SwitcherInputState&) override { calls.push_back("setAutoMix"); }
+    void toggleMute(const SwitcherInputState&) override { calls.push_back("toggleMute"); }
+    void toggleSolo(const Uuid&) override { calls.push_back("toggleSolo"); }
+    void clearSolo() override { calls.push_back("clearSolo"); }
+    void setRecordsForReplay(const Uuid&, bool) override { calls.push_back("setRecordsForReplay"); }
+    void setOverlay(int, const std::optional<OverlayContent>&) override { calls.push_back("setOverlay"); }
+    void setOverlayFades(int, bool) override { calls.push_back("setOverlayFades"); }
+    void cueMediaInPreview(const Uuid&, std::optional<Uuid>, int) override { calls.push_back("cueMediaInPreview"); }
+    void setMediaInputLoops(const Uuid&, bool) override { calls.push_back("setMediaInputLoops"); }
+    void setMediaInputAutoPlay(const Uuid&, bool) override { calls.push_back("setMediaInputAutoPlay"); }
+    void removePlaylistItems(const Uuid&, const std::set<Uuid>&) override { calls.push_back("removePlaylistItems"); }
+    void renamePlaylist(const Uuid&, const std::string&) override { calls.push_back("renamePlaylist"); }
+    void setPlaylistEndAction(const Uuid&, PlaylistEndAction) override { calls.push_back("setPlaylistEndAction"); }
+    void movePlaylistItems(const Uuid&, const std::set<int>&, int) override { calls.push_back("movePlaylistItems"); }
+    void movePlaylistItem(const Uuid&, const Uuid&, long long) override { calls.push_back("movePlaylistItem"); }
+    void removeAssets(const std::set<Uuid>&) override { calls.push_back("removeAssets"); }
+    void openNetworkStreamInput(std::optional<std::string>) override { calls.push_back("openNetworkStreamInput"); }
+    void chooseHoldingFromFile() override { calls.push_back("chooseHoldingFromFile"); }
+    void setHoldingItem(const std::filesystem::path&, std::function<void(std::optional<Uuid>)>) override {
+        calls.push_back("setHoldingItem");
+    }
+    void startYouTubeImport(const std::string&, std::optional<Uuid>, bool) override {
+        calls.push_back("startYouTubeImport");
+    }
+    std::optional<Uuid> addSwitcherMediaInput(const Uuid&, const std::string&) override {
+        calls.push_back("addSwitcherMediaInput");
+        return std::nullopt;
+    }
+    void startDelayNow() override { calls.push_back("startDelayNow"); }
+    void setMinimumSafetyKeepingHold(double) override { calls.push_back("setMinimumSafetyKeepingHold"); }
+    std::optional<std::string> setProgramDelayEnabledKeepingBuffer(bool) override {
+        calls.push_back("setProgramDelayEnabledKeepingBuffer");
+        return std::nullopt;
+    }
+    void setDelay(double) override { calls.push_back("setDelay"); }
+    void setBufferDuration(double) override { calls.push_back("setBufferDuration"); }
+    void startReturnToLive(double) override { calls.push_back("startReturnToLive"); }
+    void armReturnToLiveAfterMedia() override { calls.push_back("armReturnToLiveAfterMedia"); }
+    void returnToLiveNow(const TransitionStyle&) override { calls.push_back("returnToLiveNow"); }
+    void clearEdit() override { calls.push_back("clearEdit"); }
+    void restoreRemoval(HalfOpenFrameRange) override { calls.push_back("restoreRemoval"); }
+    void trimRemoval(HalfOpenFrameRange, CutEdge, int64_t) override { calls.push_back("trimRemoval"); }
+    void selectRange(int64_t, int64_t) override { calls.push_back("selectRange"); }
+    void selectSegment(int64_t) override { calls.push_back("selectSegment"); }
+    bool switcherBeginTBar() override {
+        calls.push_back("switcherBeginTBar");
+        return false;
+    }
+    void switcherReleaseTBar() override { calls.push_back("switcherReleaseTBar"); }
+    void switcherMediaSeek(double) override { calls.push_back("switcherMediaSeek"); }
+    void switcherMediaBackToStart() override { calls.push_back("switcherMediaBackToStart"); }
+    void switcherLiveMediaTogglePlay() override { calls.push_back("switcherLiveMediaTogglePlay"); }
+    void switcherLiveMediaBackToStart() override { calls.push_back("switcherLiveMediaBackToStart"); }
+    void renameSwitcherInput(const Uuid&, const std::string&) override { calls.push_back("renameSwitcherInput"); }
+    void removeSwitcherInput(const Uuid&) override { calls.push_back("removeSwitcherInput"); }
+    void addSwitcherInput(const CaptureDeviceInfo&) override { calls.push_back("addSwitcherInput"); }
+    void updateSwitcherInputConfiguration(const Uuid&, const CaptureConfiguration&) override {
+        calls.push_back("updateSwitcherInputConfiguration");
+    }
+    void setRecordedInput(const std::optional<Uuid>&) override { calls.push_back("setRecordedInput"); }
+    void setNetworkSource(const std::string&, bool) override { calls.push_back("setNetworkSource"); }
+    void selectDevice(const CaptureDeviceInfo&, CaptureConnection, const CaptureFormat&, bool) override {
+        calls.push_back("selectDevice");
+    }
+    void saveSRTInput(const SRTInputSetting&, const std::optional<std::string>&, bool) override {
+        calls.push_back("saveSRTInput");
+    }
+    void deleteSRTInput(const Uuid&) override { calls.push_back("deleteSRTInput"); }
+    void deckSeek(int64_t) override { calls.push_back("deckSeek"); }
+    void openArchive(const RecordingSessionInfo&) override { calls.push_back("openArchive"); }
+    void setAlsoStream(const Uuid&, bool) override { calls.push_back("setAlsoStream"); }
+    void confirmGoLive(bool) override { calls.push_back("confirmGoLive"); }
+    void confirmEndStream() override { calls.push_back("confirmEndStream"); }
 
     std::vector<std::string>& calls;
 };
