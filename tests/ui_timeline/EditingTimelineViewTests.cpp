@@ -241,7 +241,7 @@ TEST_F(EditingTimelineViewTest, aZoomChangeInUpNextLeavesItAtTheSameProportion) 
     live(3000, 4800);
     model->delayEditsModel.timelineZoomSeconds.set(120);
     makeView();
-    const auto range = TimelineViewport::upNextRange(*model);
+    const auto range = TimelineViewport::upNextRange(TimelineFramingInputs::of(*model, nullptr));
     ASSERT_TRUE(range);
     const double span = double(range->upperBound - range->lowerBound) / 30;
     model->delayEditsModel.timelineZoomSeconds.set(60);

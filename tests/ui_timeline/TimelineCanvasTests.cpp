@@ -351,13 +351,15 @@ TEST(TimelineHoverReadout, showsItsLineOnlyWhileAFrameIsHoveredAndFollowsProgram
     rig.app.drain();
     AppState& app = *rig.app;
     TimelineHoverReadout readout(app.clocks, app, app.replayModel, app, rig.interaction,
-                                 [&app](std::optional<int64_t> frame) { return timelineHoverLine(app, frame); });
+                                 [&app](std::optional<int64_t> frame) {
+                                     return timelineHoverLine(app, app.replayModel, app.clocks, app, frame);
+                                 });
     EXPECT_TRUE(readout.isHidden());
     EXPECT_EQ(readout.font().family(), "DejaVu Sans Mono");
     rig.interaction.setHoverFrame(150);
     EXPECT_FALSE(readout.isHidden());
     EXPECT_TRUE(readout.text().endsWith(" · not aired yet")) << readout.text().toStdString();
-    EXPECT_EQ(readout.text().toStdString(), timelineHoverLine(*rig.app, 150));
+    EXPECT_EQ(readout.text().toStdString(), timelineHoverLine(app, app.replayModel, app.clocks, app, 150));
     ClocksSnapshot clocks = rig.app->clocks.snapshot();
     clocks.programFrame = 150;  // Program reaches the frame under a resting pointer
     rig.app->clocks.apply(clocks);

@@ -14,7 +14,12 @@ using test::cutTip;
 
 TEST(TimelineFooterHintLabel, warningsInCautionInkAndLongLinesCutAtTheirEnd) {
     test::FakeAppState model;
-    TimelineFooterHint hint(*model);
+    AppState& app = *model;
+    TimelineFooterHint hint(app, app.delayEditsModel, app.replayModel, app, app.settings(), app.clocks,
+                            [&app](bool tipsShow, bool removeLearned, bool clipLearned) {
+                                return TimelineHint::Context::of(app, app.delayEditsModel, app, app.replayModel,
+                                                                 app.clocks, app, tipsShow, removeLearned, clipLearned);
+                            });
     hint.resize(2000, 16);
     EXPECT_EQ(hint.shownText().toStdString(), cutTip);
     EXPECT_FALSE(hint.isHidden());

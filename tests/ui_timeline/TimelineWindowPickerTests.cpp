@@ -19,8 +19,11 @@ protected:
         EngineStatus engine = model->engine();
         engine.frameRate = FrameRate{1, 30};
         model->engine.set(engine);
+        AppState& app = *model;
         picker = std::make_unique<Picker>(
-            *model, Picker::Actions{[this](double seconds) { windows.push_back(seconds); }, [this] { ++fits; }});
+            app.delayEditsModel, app, app, app.replayModel, app.settings(), app.clocks,
+            [&app] { return app.footage().frameRate; },
+            Picker::Actions{[this](double seconds) { windows.push_back(seconds); }, [this] { ++fits; }});
     }
     void setDelayFrames(int64_t frames) {
         ClocksSnapshot next = model->clocks.snapshot();
@@ -91,7 +94,7 @@ TEST_F(TimelineWindowPickerTest, aSteadyReadingLeavesTheButtonAloneAndReturningR
     EXPECT_FALSE(picker->upNextShown());
     setDelayFrames(1200);
     picker->setMode(TimelineFramingMode::upNext);
-    EXPECT_EQ(picker->reading(), Picker::shown(Picker::upNextSeconds(*model), true));
+    EXPECT_EQ(picker->reading(), Picker::shown(Picker::upNextSeconds(model->footage().frameRate, model->clocks, *model, model->settings()), true));
     EXPECT_EQ(picker->text(), "1 min");
 }
 

@@ -96,7 +96,8 @@ protected:
         model->program.set(program);
         speech.setSink(&sink);
         setDelayFrames(30 * 25);
-        receipts = std::make_unique<EditReceipts>(*model, settings, [this] { return archive; }, speech);
+        receipts = std::make_unique<EditReceipts>(*model, *model, model->clocks, *model, settings,
+                                                  [this] { return archive; }, speech);
         receipts->setOnChange([this] { ++changes; });
         receipts->appeared();
     }

@@ -87,28 +87,33 @@ TEST(TimelineHintRule, contextFromTheModel) {
         next.programFrame = frame;
         model->clocks.apply(next);
     };
+    const AppState& app = *model;
+    const auto contextOf = [&app](bool tipsShow, bool removeLearned, bool clipLearned) {
+        return Context::of(app, app.delayEditsModel, app, app.replayModel, app.clocks, app, tipsShow, removeLearned,
+                           clipLearned);
+    };
     model->delayEditsModel.editIn.set(100);
     model->delayEditsModel.editOut.set(200);
     setProgram(100);
-    Context c = Context::of(*model, true, false, false);
+    Context c = contextOf(true, false, false);
     EXPECT_TRUE(c.hasSelection);
     EXPECT_TRUE(c.selectionAired);  // In equal to Program has aired
     setProgram(99);
-    EXPECT_FALSE(Context::of(*model, true, false, false).selectionAired);
+    EXPECT_FALSE(contextOf(true, false, false).selectionAired);
     setProgram(std::nullopt);
-    EXPECT_FALSE(Context::of(*model, true, false, false).selectionAired);
+    EXPECT_FALSE(contextOf(true, false, false).selectionAired);
 
     // Out not after In: no selection, so the tool's hint shows.
     model->delayEditsModel.editOut.set(100);
     model->editTool.set(EditTool::range);
-    c = Context::of(*model, true, false, false);
+    c = contextOf(true, false, false);
     EXPECT_FALSE(c.hasSelection);
     EXPECT_EQ(TimelineHint::hint(c), (Hint{rangeHint, false}));
 
     // Vazaro focus has no selection.
     model->delayEditsModel.editOut.set(200);
     model->sidebar.set(SidebarItem::replay);
-    EXPECT_FALSE(Context::of(*model, true, false, false).hasSelection);
+    EXPECT_FALSE(contextOf(true, false, false).hasSelection);
 }
 
 TEST(TimelineHintRule, canvasHelpPerFocusAndTool) {

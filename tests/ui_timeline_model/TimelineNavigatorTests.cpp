@@ -54,7 +54,7 @@ struct Timeline {
                 [this] { return TimelineFramingInputs::of(*app, &interaction); }, preference};
     }
     TimelineViewport viewport(TimelineFraming preference = TimelineFraming::upNext) {
-        return TimelineViewport::of(*app, preference, interaction);
+        return TimelineViewport::of(TimelineFramingInputs::of(*app, &interaction), preference);
     }
     double zoom() { return app->delayEditsModel.timelineZoomSeconds(); }
     bool followsLive() { return app->delayEditsModel.timelineFollowsLive(); }
@@ -119,8 +119,8 @@ TEST(TimelineNavigator, ASpanChosenInUpNextWithoutAWindowIsKept) {
     ClocksSnapshot clocks = t.app->clocks.snapshot();
     clocks.liveFrame.reset();
     t.app->clocks.apply(clocks);
-    ASSERT_EQ(TimelineViewport::modeOf(*t.app, TimelineFraming::upNext), TimelineFramingMode::upNext);
-    ASSERT_EQ(TimelineViewport::upNextRange(*t.app), std::nullopt);
+    ASSERT_EQ(TimelineViewport::modeOf(TimelineFramingInputs::of(*t.app, nullptr), TimelineFraming::upNext), TimelineFramingMode::upNext);
+    ASSERT_EQ(TimelineViewport::upNextRange(TimelineFramingInputs::of(*t.app, nullptr)), std::nullopt);
     t.navigator().setWindow(3000);
     EXPECT_EQ(t.zoom(), 1800);
     t.navigator().zoom(2);

@@ -6,6 +6,7 @@
 #include "capture/TimeFormatter.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineSpeech.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
 namespace {
@@ -126,7 +127,16 @@ TEST(TimelineSummary, anArchiveNeverHearsThatItsOldestFootageIsDeleted) {
     app->clocks.apply(clocks);
     app.drain();
     TimelineInteraction interaction;
-    EXPECT_TRUE(TimelineSummaryInputs::of(*app, TimelineFraming::live, interaction).expiring);
+    const auto summaryOf = [&](TimelineFraming preference) {
+        const AppState& model = *app;
+        const TimelineViewport viewport =
+            TimelineViewport::of(TimelineFramingInputs::of(model, &interaction), preference);
+        const auto selection =
+            TimelineSelectionText::Inputs::of(model, model.replayModel, model.delayEditsModel, model);
+        return TimelineSummaryInputs::of(viewport, selection, model.footageTimelineData(), model, model.replayModel,
+                                         model.clocks, model, model);
+    };
+    EXPECT_TRUE(summaryOf(TimelineFraming::live).expiring);
 
     ArchiveStatus archive;
     archive.name = "Cup Final";
@@ -135,7 +145,7 @@ TEST(TimelineSummary, anArchiveNeverHearsThatItsOldestFootageIsDeleted) {
     archive.range = {8000, 10000};
     app->replayModel.archive.set(archive);
     app.drain();
-    const auto in = TimelineSummaryInputs::of(*app, TimelineFraming::live, interaction);
+    const auto in = summaryOf(TimelineFraming::live);
     EXPECT_FALSE(in.expiring);
     EXPECT_FALSE(has(timelineSummary(in), "deleted within a minute"));
 }
@@ -212,14 +222,17 @@ TEST(TimelineHoverLine, startsAtTheSeriesStartAndNeedsOne) {
         engine.frameRate = speechRate;
     });
     app.drain();
-    EXPECT_FALSE(timelineHoverLine(*app, 0));
+    const auto hoverLine = [&app](std::optional<int64_t> frame) {
+        return timelineHoverLine(*app, app->replayModel, app->clocks, *app, frame);
+    };
+    EXPECT_FALSE(hoverLine(0));
     const Date start = Date{} + std::chrono::hours(24 * 365 * 55) + std::chrono::milliseconds(1234);
     app->engine.mutate([&](EngineStatus& engine) { engine.seriesStartDate = start; });
     app.drain();
-    EXPECT_EQ(timelineHoverLine(*app, 0), TimeFormatter::clockWithTenths(start) + "  " + tc(0));
-    EXPECT_EQ(timelineHoverLine(*app, 45),
+    EXPECT_EQ(hoverLine(0), TimeFormatter::clockWithTenths(start) + "  " + tc(0));
+    EXPECT_EQ(hoverLine(45),
               TimeFormatter::clockWithTenths(start + std::chrono::milliseconds(1500)) + "  " + tc(45));
-    EXPECT_FALSE(timelineHoverLine(*app, std::nullopt));
+    EXPECT_FALSE(hoverLine(std::nullopt));
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/EnginePresence.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
@@ -146,8 +151,11 @@ void EditHistoryList::rebuild() {
 
 // ---- EditHistoryPopover
 
-EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), state_(state) {
+EditHistoryPopover::EditHistoryPopover(OperatorActions& actions, DelayEditsModel& edits, ProgramState& program,
+                                       RecordingState& recording, Clocks& clocks, EnginePresence& engines,
+                                       std::function<const ProgramTimeline*()> timeline,
+                                       std::function<void()> dismiss, QWidget* parent)
+    : QWidget(parent), actions_(actions), edits_(edits), program_(program) {
     setObjectName("EditHistoryPopover");
     setAccessibleName("Edit history");
     setFixedWidth(panelWidth);
@@ -164,18 +172,18 @@ EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> di
     clear_->setObjectName("clearPoints");
     clear_->setFont(Fonts::caption());
     clear_->setToolTip("Clear Points. Clears In and Out.");
-    connect(clear_, &QPushButton::clicked, this, [this] { state_.clearEdit(); });
+    connect(clear_, &QPushButton::clicked, this, [this] { actions_.clearEdit(); });
     header->addWidget(clear_);
     column->addLayout(header);
 
-    reason_ = new QLineEdit(QString::fromStdString(state.delayEditsModel.editReason()), this);
+    reason_ = new QLineEdit(QString::fromStdString(edits.editReason()), this);
     reason_->setObjectName("reason");
     reason_->setAccessibleName("Reason for the next removal");
     reason_->setPlaceholderText("Reason (optional), then Return");
     reason_->setToolTip("Saved with the next removal in the edit history.");
     column->addWidget(reason_);
     connect(reason_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_.delayEditsModel.editReason.set(text.toStdString()); });
+            [this](const QString& text) { edits_.editReason.set(text.toStdString()); });
     connect(reason_, &QLineEdit::returnPressed, this, [dismiss = std::move(dismiss)] {
         if (dismiss) dismiss();
     });
@@ -186,8 +194,8 @@ EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> di
                        QString::fromStdString("Undo Edit (" + shortcutText("Ctrl+Z") + ")"), this);
     redo_ = iconButton("redo", "Redo Edit", "arrow.uturn.forward",
                        QString::fromStdString("Redo Edit (" + shortcutText("Ctrl+Shift+Z") + ")"), this);
-    connect(undo_, &QToolButton::clicked, this, [this] { state_.undoEdit(); });
-    connect(redo_, &QToolButton::clicked, this, [this] { state_.redoEdit(); });
+    connect(undo_, &QToolButton::clicked, this, [this] { actions_.undoEdit(); });
+    connect(redo_, &QToolButton::clicked, this, [this] { actions_.redoEdit(); });
     auto* group = new QHBoxLayout;
     group->setSpacing(0);
     group->addWidget(undo_);
@@ -206,28 +214,28 @@ EditHistoryPopover::EditHistoryPopover(AppState& state, std::function<void()> di
     divider->setFrameShadow(QFrame::Plain);
     column->addWidget(divider);
     list_ = new EditHistoryList(
-        state, state, state.clocks, [&state] { return state.programTimeline(); },
-        [&state](HalfOpenFrameRange range) { state.restoreRemoval(range); }, this);
+        program, recording, clocks, std::move(timeline),
+        [&actions](HalfOpenFrameRange range) { actions.restoreRemoval(range); }, this);
     column->addWidget(list_);
     // The edit list is the running engines'.
-    connections_.add(state.connectEnginesChanged([this] { list_->refresh(); }));
+    connections_.add(engines.connectEnginesChanged([this] { list_->refresh(); }));
 
-    connections_.add(state.delayEditsModel.editReason.connect([this](const std::string& reason) {
+    connections_.add(edits.editReason.connect([this](const std::string& reason) {
         if (reason_->text().toStdString() != reason) reason_->setText(QString::fromStdString(reason));
     }));
     auto any = [this](const auto&) { refresh(); };
-    connections_.add(state.programDelay.connect(any));
-    connections_.add(state.delayEditsModel.editIn.connect(any));
-    connections_.add(state.delayEditsModel.editOut.connect(any));
+    connections_.add(program.programDelay.connect(any));
+    connections_.add(edits.editIn.connect(any));
+    connections_.add(edits.editOut.connect(any));
     refresh();
 }
 
 void EditHistoryPopover::refresh() {
-    const ProgramDelayStatus& delay = state_.programDelay();
+    const ProgramDelayStatus& delay = program_.programDelay();
     undo_->setEnabled(delay.canUndo);
     redo_->setEnabled(delay.canRedo);
     count_->setText(QString::fromStdString(EditHistoryRules::countText(delay.editCount)));
-    clear_->setVisible(state_.delayEditsModel.editIn().has_value() || state_.delayEditsModel.editOut().has_value());
+    clear_->setVisible(edits_.editIn().has_value() || edits_.editOut().has_value());
 }
 
 }  // namespace velmorant

@@ -1,7 +1,7 @@
 #pragma once
 // The edit history panel: the next removal's points and reason, undo and redo, and the most
 // recent decisions of the delayed Program's edit list with a Restore for what has not aired of
-// a removal. It changes nothing itself: every button calls an operation of the model. The deck's
+// a removal. It changes nothing itself: every button calls an operator action. The deck's
 // Remove popup and the edit history sheet both place `EditHistoryPopover`. What the list and the
 // count show is EditHistoryRules. Main thread.
 #include <functional>
@@ -24,8 +24,10 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
 class Clocks;
+class DelayEditsModel;
+class EnginePresence;
+class OperatorActions;
 class ProgramTimeline;
 struct ProgramState;
 struct RecordingState;
@@ -68,8 +70,19 @@ class EditHistoryPopover : public QWidget {
 public:
     static constexpr int panelWidth = 360;
 
-    /// Return in the reason field calls `dismiss`.
-    EditHistoryPopover(AppState& state, std::function<void()> dismiss, QWidget* parent = nullptr);
+    /// The buttons call `actions`; the reason and the points are `edits`'; the list reads the
+    /// delay, the recording, the clocks and the edit list `timeline` answers, again whenever
+    /// `engines` come or go. Return in the reason field calls `dismiss`.
+    EditHistoryPopover(OperatorActions& actions, DelayEditsModel& edits, ProgramState& program,
+                       RecordingState& recording, Clocks& clocks, EnginePresence& engines,
+                       std::function<const ProgramTimeline*()> timeline, std::function<void()> dismiss,
+                       QWidget* parent = nullptr);
+    /// The same for a parent that holds the whole model (each part is one of the model's, the
+    /// edit list its Program status's).
+    template <class Model>
+    EditHistoryPopover(Model& model, std::function<void()> dismiss, QWidget* parent = nullptr)
+        : EditHistoryPopover(model, model.delayEditsModel, model, model, model.clocks, model,
+                             [&model] { return model.programTimeline(); }, std::move(dismiss), parent) {}
 
     QLineEdit* reasonField() const { return reason_; }
     QToolButton* undoButton() const { return undo_; }
@@ -81,7 +94,9 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    DelayEditsModel& edits_;
+    ProgramState& program_;
     QLineEdit* reason_;
     QToolButton* undo_;
     QToolButton* redo_;

@@ -81,7 +81,8 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     : QWidget(parent), state_(state), settings_(state.settings().defaults()),
       interaction_(std::make_unique<TimelineInteraction>()) {
     setObjectName("EditingTimelineView");
-    receipts_ = std::make_unique<EditReceipts>(state, settings_, [this] { return isArchive(); }, speech);
+    receipts_ = std::make_unique<EditReceipts>(state, state, state.clocks, state, settings_,
+                                               [this] { return isArchive(); }, speech);
     framing_ = settings_.framing();
     archiveSeries_ = state.replayModel.archive() ? std::optional<Uuid>(state.replayModel.archive()->seriesID) : std::nullopt;
     zoomSeconds_ = state.delayEditsModel.timelineZoomSeconds();
@@ -137,7 +138,10 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     footerRow->setSpacing(8);
     readout_ = new TimelineHoverReadout(
         state.clocks, state, state.replayModel, state, *interaction_,
-        [&state](std::optional<int64_t> frame) { return timelineHoverLine(state, frame); }, footer_);
+        [&state](std::optional<int64_t> frame) {
+            return timelineHoverLine(state, state.replayModel, state.clocks, state, frame);
+        },
+        footer_);
     footerRow->addWidget(readout_);
     stack_ = new QStackedWidget(footer_);
     receiptRow_ = new EditReceiptRow(state, state, stack_);
@@ -151,7 +155,13 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     selection_->setObjectName("selectionText");
     selection_->setFont(Fonts::monospacedCaption(QFont::Medium));
     selectionRow->addWidget(selection_);
-    hint_ = new TimelineFooterHint(state, selectionPage_);
+    hint_ = new TimelineFooterHint(
+        state, state.delayEditsModel, state.replayModel, state, state.settings(), state.clocks,
+        [&state](bool tipsShow, bool removeLearned, bool clipLearned) {
+            return TimelineHint::Context::of(state, state.delayEditsModel, state, state.replayModel, state.clocks, state,
+                                             tipsShow, removeLearned, clipLearned);
+        },
+        selectionPage_);
     selectionRow->addWidget(hint_, 1);
     selectionRow->addStretch(1);
     stack_->addWidget(receiptRow_);
@@ -277,8 +287,9 @@ void EditingTimelineView::selectFraming(TimelineFraming framing) {
 void EditingTimelineView::setCompact(bool compact) { bar_->setCompact(compact); }
 
 void EditingTimelineView::zoomChanged(double oldSeconds, double newSeconds) {
-    if (TimelineViewport::modeOf(state_, framing_) != TimelineFramingMode::upNext) return;
-    const std::optional<FrameRange> range = TimelineViewport::upNextRange(state_);
+    const TimelineFramingInputs framing = TimelineFramingInputs::of(state_, nullptr);
+    if (TimelineViewport::modeOf(framing, framing_) != TimelineFramingMode::upNext) return;
+    const std::optional<FrameRange> range = TimelineViewport::upNextRange(framing);
     if (!range || !(oldSeconds > 0)) return;
     const FrameRate rate = state_.footage().frameRate;
     const double span = rate.timescale != 0
@@ -347,7 +358,9 @@ void EditingTimelineView::refreshHelp() {
     canvas_->setHelpText(help);
 }
 
-void EditingTimelineView::refreshMode() { bar_->setMode(TimelineViewport::modeOf(state_, framing_)); }
+void EditingTimelineView::refreshMode() {
+    bar_->setMode(TimelineViewport::modeOf(TimelineFramingInputs::of(state_, nullptr), framing_));
+}
 
 void EditingTimelineView::refreshTips() {
     hint_->setTips(settings_.tipsShow(), settings_.removeLearned(), settings_.clipLearned());
@@ -357,7 +370,7 @@ void EditingTimelineView::refreshFooter() {
     const bool frames = state_.footage().hasFrames;
     const int page = receipts_->receipt() ? 0 : frames ? 1 : 2;
     if (page == 1) {
-        const auto in = TimelineSelectionText::Inputs::of(state_);
+        const auto in = TimelineSelectionText::Inputs::of(state_, state_.replayModel, state_.delayEditsModel, state_);
         const std::string text = TimelineSelectionText::text(in, true).value_or("");
         const bool programFocus = state_.sidebar() != SidebarItem::replay;
         const std::string key = text + (programFocus ? "\x01" : "\x02");

@@ -167,7 +167,9 @@ TimelineBar::TimelineBar(AppState& state, TimelineWindowPicker::Actions windowAc
     auto* rightRow = new QHBoxLayout(right_);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(16);
-    windowPicker_ = new TimelineWindowPicker(state, std::move(windowActions), right_);
+    windowPicker_ = new TimelineWindowPicker(
+        state.delayEditsModel, state, state, state.replayModel, state.settings(), state.clocks,
+        [&state] { return state.footage().frameRate; }, std::move(windowActions), right_);
     windowPicker_->setOnUpdate([this] {
         measured_ = false;
         chooseVariant();

@@ -194,7 +194,7 @@ void TimelineCanvas::setPreference(TimelineFraming preference) {
 }
 
 void TimelineCanvas::evaluate() {
-    const TimelineViewport viewport = TimelineViewport::of(state_, preference_, interaction_);
+    const TimelineViewport viewport = TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
     const TimelineSceneInputs in = TimelineSceneInputs::of(state_);
     const TimelineAppearance look = appearanceOf(this);
     setAppearance(look);
@@ -221,11 +221,16 @@ void TimelineCanvas::announceSummary() {
 
 std::string TimelineCanvas::accessibilitySummary() const {
     if (empty_) return {};
-    return timelineSummary(TimelineSummaryInputs::of(state_, preference_, interaction_));
+    const TimelineViewport viewport = TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
+    const auto selection =
+        TimelineSelectionText::Inputs::of(state_, state_.replayModel, state_.delayEditsModel, state_);
+    return timelineSummary(TimelineSummaryInputs::of(viewport, selection, state_.footageTimelineData(), state_,
+                                                     state_.replayModel, state_.clocks, state_, state_));
 }
 
 std::vector<TimelineActionItem> TimelineCanvas::accessibilityActions() const {
-    return timelineActions(target_->replayFocus(), TimelineViewport::modeOf(state_, preference_),
+    return timelineActions(target_->replayFocus(),
+                           TimelineViewport::modeOf(TimelineFramingInputs::of(state_, nullptr), preference_),
                            target_->hasEditDuration());
 }
 

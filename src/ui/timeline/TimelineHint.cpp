@@ -1,10 +1,15 @@
 #include "ui/timeline/TimelineHint.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QResizeEvent>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/ReplayActionsModel.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -12,21 +17,24 @@
 
 namespace velmorant {
 
-TimelineFooterHint::TimelineFooterHint(AppState& state, QWidget* parent) : QLabel(parent), state_(state) {
+TimelineFooterHint::TimelineFooterHint(DeckSectionState& deck, DelayEditsModel& edits, ReplayActionsModel& replay,
+                                       ProgramState& program, AppSettings& settings, Clocks& clocks,
+                                       ContextReader context, QWidget* parent)
+    : QLabel(parent), context_(std::move(context)) {
     setObjectName("TimelineFooterHint");
     setFont(Fonts::caption());
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto any = [this](const auto&) { refresh(); };
-    connections_.add(state.sidebar.connect(any));
-    connections_.add(state.delayEditsModel.editIn.connect(any));
-    connections_.add(state.delayEditsModel.editOut.connect(any));
-    connections_.add(state.replayModel.archive.connect(any));
-    connections_.add(state.editTool.connect(any));
-    connections_.add(state.program.connect(any));
-    connections_.add(state.settings().programDelayEnabled.connect(any));
-    connections_.add(state.clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
+    connections_.add(deck.sidebar.connect(any));
+    connections_.add(edits.editIn.connect(any));
+    connections_.add(edits.editOut.connect(any));
+    connections_.add(replay.archive.connect(any));
+    connections_.add(deck.editTool.connect(any));
+    connections_.add(program.program.connect(any));
+    connections_.add(settings.programDelayEnabled.connect(any));
+    connections_.add(clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
     refresh();
 }
 
@@ -38,7 +46,7 @@ void TimelineFooterHint::setTips(bool tipsShow, bool removeLearned, bool clipLea
 }
 
 void TimelineFooterHint::refresh() {
-    auto next = TimelineHint::hint(TimelineHint::Context::of(state_, tipsShow_, removeLearned_, clipLearned_));
+    auto next = TimelineHint::hint(context_(tipsShow_, removeLearned_, clipLearned_));
     if (built_ && next == hint_) return;
     built_ = true;
     hint_ = std::move(next);

@@ -1,7 +1,8 @@
 #pragma once
 // The footer's one line of guidance. The rule is `TimelineHint::hint` of the model library;
-// `TimelineFooterHint` gathers its context from the model and draws it on one line, cut at its
-// end. Main thread.
+// `TimelineFooterHint` reads its context whenever what it depends on changes and draws it on one
+// line, cut at its end. Main thread.
+#include <functional>
 #include <optional>
 
 #include <QLabel>
@@ -11,11 +12,24 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class ReplayActionsModel;
+struct DeckSectionState;
+struct ProgramState;
 
 class TimelineFooterHint final : public QLabel {
 public:
-    TimelineFooterHint(AppState& state, QWidget* parent = nullptr);
+    /// The hint's context with the footer's tip flags, read by the parent from the model.
+    using ContextReader =
+        std::function<TimelineHint::Context(bool tipsShow, bool removeLearned, bool clipLearned)>;
+
+    /// Reads `context` again on every change of the sidebar, the tool, the edit points, the
+    /// open archive, Program, the delay switch and Program's frame.
+    TimelineFooterHint(DeckSectionState& deck, DelayEditsModel& edits, ReplayActionsModel& replay,
+                       ProgramState& program, AppSettings& settings, Clocks& clocks, ContextReader context,
+                       QWidget* parent = nullptr);
     void setTips(bool tipsShow, bool removeLearned, bool clipLearned);
     const std::optional<TimelineHint::Hint>& shownHint() const { return hint_; }
     /// The text as drawn at the current width.
@@ -30,7 +44,7 @@ protected:
 private:
     void applyElided();
 
-    AppState& state_;
+    ContextReader context_;
     bool tipsShow_ = true, removeLearned_ = false, clipLearned_ = false;
     bool built_ = false;
     std::optional<TimelineHint::Hint> hint_;

@@ -4,15 +4,22 @@
 #include <QActionGroup>
 #include <QMenu>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
 
-TimelineWindowPicker::TimelineWindowPicker(AppState& state, Actions actions, QWidget* parent)
-    : QToolButton(parent), state_(state), actions_(std::move(actions)) {
+TimelineWindowPicker::TimelineWindowPicker(DelayEditsModel& edits, RecordingState& recording, ProgramState& program,
+                                           ReplayActionsModel& replay, AppSettings& settings, Clocks& clocks,
+                                           std::function<FrameRate()> footageRate, Actions actions, QWidget* parent)
+    : QToolButton(parent), edits_(edits), program_(program), settings_(settings), clocks_(clocks),
+      footageRate_(std::move(footageRate)), actions_(std::move(actions)) {
     setObjectName("TimelineWindowPicker");
     setAccessibleName("Window");
     setPopupMode(QToolButton::InstantPopup);
@@ -41,19 +48,20 @@ TimelineWindowPicker::TimelineWindowPicker(AppState& state, Actions actions, QWi
     setMenu(menu_);
 
     auto any = [this](const auto&) { refresh(); };
-    connections_.add(state.delayEditsModel.timelineZoomSeconds.connect(any));
-    connections_.add(state.engine.connect(any));
-    connections_.add(state.programDelay.connect(any));
-    connections_.add(state.replayModel.archive.connect(any));
-    connections_.add(state.settings().programDelayEnabled.connect(any));
-    connections_.add(state.clocks.connect(Clocks::Field::delayFrames, [this] { refresh(); }));
+    connections_.add(edits.timelineZoomSeconds.connect(any));
+    connections_.add(recording.engine.connect(any));
+    connections_.add(program.programDelay.connect(any));
+    connections_.add(replay.archive.connect(any));
+    connections_.add(settings.programDelayEnabled.connect(any));
+    connections_.add(clocks.connect(Clocks::Field::delayFrames, [this] { refresh(); }));
     refresh();
 }
 
 TimelineWindowPicker::~TimelineWindowPicker() = default;
 
-double TimelineWindowPicker::upNextSeconds(const AppState& state) {
-    return upNextSeconds(UpNextInputs::of(state.footage().frameRate, state.clocks, state.isDelayBuilding()));
+double TimelineWindowPicker::upNextSeconds(const FrameRate& footageRate, const Clocks& clocks,
+                                           const ProgramState& program, const AppSettings& settings) {
+    return upNextSeconds(UpNextInputs::of(footageRate, clocks, program.isDelayBuilding(settings)));
 }
 
 void TimelineWindowPicker::setMode(TimelineFramingMode mode) {
@@ -69,14 +77,14 @@ void TimelineWindowPicker::setMode(TimelineFramingMode mode) {
 }
 
 TimelineWindowPicker::Shown TimelineWindowPicker::reading() const {
-    if (mode_ != TimelineFramingMode::upNext) return shown(zoomSeconds(state_.footage().frameRate, state_.delayEditsModel.timelineZoomSeconds()), false);
-    return upNextShown_.value_or(shown(upNextSeconds(state_), true));
+    if (mode_ != TimelineFramingMode::upNext) return shown(zoomSeconds(footageRate_(), edits_.timelineZoomSeconds()), false);
+    return upNextShown_.value_or(shown(upNextSeconds(footageRate_(), clocks_, program_, settings_), true));
 }
 
 void TimelineWindowPicker::refresh() {
     if (mode_ == TimelineFramingMode::upNext) {
         if (!probe_)
-            probe_.emplace([this] { return std::optional<Shown>(shown(upNextSeconds(state_), true)); },
+            probe_.emplace([this] { return std::optional<Shown>(shown(upNextSeconds(footageRate_(), clocks_, program_, settings_), true)); },
                            [this] { return upNextShown_; }, [this](std::optional<Shown> value) { upNextShown_ = value; });
         probe_->poll();
     }

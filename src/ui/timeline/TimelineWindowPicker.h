@@ -21,7 +21,12 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class ReplayActionsModel;
+struct ProgramState;
+struct RecordingState;
 
 /// Its readings and texts are `TimelineWindowPickerRules`'.
 class TimelineWindowPicker final : public QToolButton, public TimelineWindowPickerRules {
@@ -34,12 +39,19 @@ public:
         std::function<void()> fitBuffer;
     };
 
-    TimelineWindowPicker(AppState& state, Actions actions, QWidget* parent = nullptr);
+    /// Reads the timeline's zoom, the delay's status and switch, the clocks and the footage's
+    /// rate (`footageRate`, the open archive's or else the recording's), again on every change of
+    /// the zoom, the recording, the delay, the open archive, the delay switch and the delay on
+    /// the clocks.
+    TimelineWindowPicker(DelayEditsModel& edits, RecordingState& recording, ProgramState& program,
+                         ReplayActionsModel& replay, AppSettings& settings, Clocks& clocks,
+                         std::function<FrameRate()> footageRate, Actions actions, QWidget* parent = nullptr);
     ~TimelineWindowPicker() override;
 
     using TimelineWindowPickerRules::upNextSeconds;
-    /// The Up Next span of the model's footage and delay, in seconds.
-    static double upNextSeconds(const AppState& state);
+    /// The Up Next span of the footage's rate and the delay, in seconds.
+    static double upNextSeconds(const FrameRate& footageRate, const Clocks& clocks, const ProgramState& program,
+                                const AppSettings& settings);
 
     void setMode(TimelineFramingMode mode);
     /// Hears each change of the button's text.
@@ -62,7 +74,11 @@ private:
     void choose(double tag);
     void showChecks();
 
-    AppState& state_;
+    DelayEditsModel& edits_;
+    ProgramState& program_;
+    AppSettings& settings_;
+    Clocks& clocks_;
+    std::function<FrameRate()> footageRate_;
     Actions actions_;
     TimelineFramingMode mode_ = TimelineFramingMode::latest;
     std::optional<Shown> upNextShown_;

@@ -7,11 +7,14 @@
 
 #include <QTimer>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
 #include "control/DeckSpeech.h"
+#include "delay/DelayFigures.h"
 #include "delay/ProgramTimeline.h"
 #include "format/UIFormat.h"
-#include "settings/AppSettings.h"
 #include "ui/timeline/model/TimelineInterfaceSettings.h"
 
 namespace velmorant {
@@ -116,11 +119,12 @@ std::string EditReceipts::archiveSuffixed(const std::string& headline, bool isRe
 
 // ---- EditReceipts
 
-EditReceipts::EditReceipts(AppState& state, TimelineInterfaceSettings& settings, std::function<bool()> isArchive,
-                           DeckSpeech& speech)
-    : state_(state), settings_(settings), isArchive_(std::move(isArchive)), speech_(speech),
+EditReceipts::EditReceipts(const ProgramState& program, const RecordingState& recording, const Clocks& clocks,
+                           const ProgramStatusQueries& status, TimelineInterfaceSettings& settings,
+                           std::function<bool()> isArchive, DeckSpeech& speech)
+    : program_(program), recording_(recording), clocks_(clocks), status_(status), settings_(settings), isArchive_(std::move(isArchive)), speech_(speech),
       timer_(std::make_unique<QTimer>()) {
-    seenRemovedFrames_ = state_.programDelay().removedFrames;
+    seenRemovedFrames_ = program_.programDelay().removedFrames;
     timer_->setSingleShot(true);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {
         if (timedID_) dismissIfCurrent(*timedID_);
@@ -134,7 +138,7 @@ void EditReceipts::setDismissDurations(int restoreMs, int otherMs) {
     otherMs_ = otherMs;
 }
 
-const ProgramTimeline* EditReceipts::timeline() const { return state_.programTimeline(); }
+const ProgramTimeline* EditReceipts::timeline() const { return status_.programTimeline(); }
 
 void EditReceipts::removedFramesChanged(int64_t oldTotal, int64_t newTotal) {
     const ProgramTimeline* t = timeline();
@@ -142,20 +146,20 @@ void EditReceipts::removedFramesChanged(int64_t oldTotal, int64_t newTotal) {
     if (t && t->removedFrames() != newTotal) return;
     const int64_t base = acceptedRemovedFrames_.value_or(oldTotal);
     acceptedRemovedFrames_ = newTotal;
-    const std::optional<Uuid> series = state_.engine().seriesID;
+    const std::optional<Uuid> series = recording_.engine().seriesID;
     if (receiptSeriesID_ != series) {
         receiptSeriesID_ = series;
         // The edit behind this change is taken into account too, or the edit-count handler
         // would report it as a removal that added nothing.
-        receiptEditCount_ = t ? int64_t(t->edits().size()) : state_.programDelay().editCount;
+        receiptEditCount_ = t ? int64_t(t->edits().size()) : program_.programDelay().editCount;
         return;
     }
     if (base == newTotal) return;
     if (base < newTotal && !isArchive_()) settings_.setRemoveLearned(true);
-    const ProgramDelayStatus& delay = state_.programDelay();
+    const ProgramDelayStatus& delay = program_.programDelay();
     if (newTotal == 0 && !delay.canUndo && !delay.canRedo) return;
 
-    const FrameRate rate = state_.engine().frameRate;
+    const FrameRate rate = recording_.engine().frameRate;
     const double spf = secondsPerFrame(rate);
     const int64_t diff = newTotal - base;
     const double k = double(diff < 0 ? -diff : diff) * spf;
@@ -180,15 +184,15 @@ void EditReceipts::removedFramesChanged(int64_t oldTotal, int64_t newTotal) {
         bypass = receiptBypass(seconds.has_value());
     }
     receiptEditCount_ = t ? int64_t(t->edits().size()) : delay.editCount;
-    const std::optional<double> afterCuts = state_.delayFigures().delayAfterCutsSeconds();
-    const double fromClocks = spf * double(state_.clocks.delayFrames()) + (diff < 0 ? k : -k);
+    const std::optional<double> afterCuts = status_.delayFigures().delayAfterCutsSeconds();
+    const double fromClocks = spf * double(clocks_.delayFrames()) + (diff < 0 ? k : -k);
     showReceipt(diff < 0, headline, aside, bypass, afterCuts.value_or(std::max(fromClocks, 0.0)));
     receiptSeriesID_ = series;
 }
 
 void EditReceipts::editCountChanged(int64_t oldCount, int64_t newCount) {
     if (newCount <= oldCount) return;
-    if (receiptSeriesID_ != state_.engine().seriesID) return;
+    if (receiptSeriesID_ != recording_.engine().seriesID) return;
     if (receiptEditCount_ && *receiptEditCount_ == newCount) return;
     const ProgramTimeline* t = timeline();
     if (!t) return;
@@ -199,32 +203,32 @@ void EditReceipts::editCountChanged(int64_t oldCount, int64_t newCount) {
     // already holds the edit, which would make its removal look like one that added nothing
     // when this handler hears of it first.
     const int64_t before = acceptedRemovedFrames_ ? *acceptedRemovedFrames_
-                                                  : seenRemovedFrames_.value_or(state_.programDelay().removedFrames);
+                                                  : seenRemovedFrames_.value_or(program_.programDelay().removedFrames);
     if (t->removedFrames() != before) return;
     receiptEditCount_ = newCount;
-    if (state_.programDelay().canRedo) return;
+    if (program_.programDelay().canRedo) return;
 
     const EditDecision& last = edits.back();
-    const FrameRate rate = state_.engine().frameRate;
+    const FrameRate rate = recording_.engine().frameRate;
     const std::optional<double> seconds = killSeconds(last.reason);
     const std::optional<int64_t> frames = seconds ? std::optional<int64_t>(rate.frames(*seconds)) : std::nullopt;
     auto [headline, aside] =
         receiptText(seconds, frames, std::max<int64_t>(last.sourceEnd - last.sourceStart, 0), 0, rate);
-    const std::optional<double> afterCuts = state_.delayFigures().delayAfterCutsSeconds();
+    const std::optional<double> afterCuts = status_.delayFigures().delayAfterCutsSeconds();
     showReceipt(false, headline, aside, receiptBypass(seconds.has_value()),
-                afterCuts.value_or(secondsPerFrame(rate) * double(state_.clocks.delayFrames())));
+                afterCuts.value_or(secondsPerFrame(rate) * double(clocks_.delayFrames())));
 }
 
 void EditReceipts::seriesChanged(const std::optional<Uuid>& seriesID) {
     receiptSeriesID_ = seriesID;
     acceptedRemovedFrames_.reset();
-    seenRemovedFrames_ = state_.programDelay().removedFrames;
+    seenRemovedFrames_ = program_.programDelay().removedFrames;
     setReceipt(std::nullopt);
 }
 
 void EditReceipts::appeared() {
-    receiptSeriesID_ = state_.engine().seriesID;
-    if (!acceptedRemovedFrames_) seenRemovedFrames_ = state_.programDelay().removedFrames;
+    receiptSeriesID_ = recording_.engine().seriesID;
+    if (!acceptedRemovedFrames_) seenRemovedFrames_ = program_.programDelay().removedFrames;
 }
 
 void EditReceipts::dismissIfCurrent(const Uuid& id) {
@@ -232,9 +236,9 @@ void EditReceipts::dismissIfCurrent(const Uuid& id) {
 }
 
 std::optional<ReceiptBypass> EditReceipts::receiptBypass(bool isKill) const {
-    const std::optional<std::string> note = isKill ? state_.killBypassNote() : state_.removeBypassNote();
+    const std::optional<std::string> note = isKill ? status_.killBypassNote() : status_.removeBypassNote();
     if (!note) return std::nullopt;
-    const std::string name = sourceName(state_.program().source);
+    const std::string name = sourceName(program_.program().source);
     return ReceiptBypass{(isKill ? "viewers are seeing " : "this already aired on ") + name, *note};
 }
 
@@ -251,7 +255,7 @@ void EditReceipts::showReceipt(bool isRestore, std::string headline, std::option
         receipt.bypassDetail = bypass->full;
     }
     receipt.delayNow = UIFormat::duration(delayNowSeconds);
-    receipt.delayRole = delayRole(delayNowSeconds, state_.settings().minimumSafetySeconds(), bypass.has_value());
+    receipt.delayRole = delayRole(delayNowSeconds, status_.delayFigures().minimumSafetySeconds, bypass.has_value());
     speech_.say(receipt.spokenLine(), false);
     setReceipt(std::move(receipt));
 }

@@ -20,10 +20,13 @@ class QTimer;
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
 class DeckSpeech;
+class ProgramStatusQueries;
 class ProgramTimeline;
 class TimelineInterfaceSettings;
+struct ProgramState;
+struct RecordingState;
 
 struct EditReceipt {
     Uuid id;
@@ -65,9 +68,12 @@ public:
     /// " to/in/from the live program" while an archive is open.
     static std::string archiveSuffixed(const std::string& headline, bool isRestore);
 
+    /// Reads the delay's status and Program's source, the live series and its rate, the clocks'
+    /// delay, and Program's status (the edit list, the delay figures, the bypass notes).
     /// `isArchive` tells whether an archived session is on screen; speech through `speech`.
-    EditReceipts(AppState& state, TimelineInterfaceSettings& settings, std::function<bool()> isArchive,
-                 DeckSpeech& speech);
+    EditReceipts(const ProgramState& program, const RecordingState& recording, const Clocks& clocks,
+                 const ProgramStatusQueries& status, TimelineInterfaceSettings& settings,
+                 std::function<bool()> isArchive, DeckSpeech& speech);
     ~EditReceipts();
     EditReceipts(const EditReceipts&) = delete;
     EditReceipts& operator=(const EditReceipts&) = delete;
@@ -101,7 +107,10 @@ private:
     const ProgramTimeline* timeline() const;
     void setReceipt(std::optional<EditReceipt> receipt);
 
-    AppState& state_;
+    const ProgramState& program_;
+    const RecordingState& recording_;
+    const Clocks& clocks_;
+    const ProgramStatusQueries& status_;
     TimelineInterfaceSettings& settings_;
     std::function<bool()> isArchive_;
     DeckSpeech& speech_;

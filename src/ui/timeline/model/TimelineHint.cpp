@@ -1,7 +1,11 @@
 #include "ui/timeline/model/TimelineHint.h"
 
-#include "app/AppState.h"
-#include "settings/AppSettings.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/ReplayActionsModel.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant::TimelineHint {
@@ -16,17 +20,19 @@ constexpr const char* rangeHint = "Drag across the mistake after the Program lin
 constexpr const char* bladeHint = "Click to add a cut point. Blade removes nothing.";
 }  // namespace
 
-Context Context::of(const AppState& state, bool tipsShow, bool removeLearned, bool clipLearned) {
+Context Context::of(const DeckSectionState& deck, const DelayEditsModel& edits, const DelayQueries& delay,
+                    const ReplayActionsModel& replay, const Clocks& clocks, const ProgramStatusQueries& status,
+                    bool tipsShow, bool removeLearned, bool clipLearned) {
     Context c;
-    c.programFocus = state.sidebar() != SidebarItem::replay;
-    const auto editIn = state.delayEditsModel.editIn();
-    c.hasSelection = c.programFocus && editIn && state.editDurationFrames();
-    if (c.hasSelection && !state.replayModel.archive()) {
-        const auto program = state.clocks.programFrame();
+    c.programFocus = deck.sidebar() != SidebarItem::replay;
+    const auto editIn = edits.editIn();
+    c.hasSelection = c.programFocus && editIn && delay.editDurationFrames();
+    if (c.hasSelection && !replay.archive()) {
+        const auto program = clocks.programFrame();
         c.selectionAired = program && *program >= *editIn;
     }
-    c.tool = state.editTool();
-    if (c.programFocus) c.bypassNote = state.removeBypassNote();
+    c.tool = deck.editTool();
+    if (c.programFocus) c.bypassNote = status.removeBypassNote();
     c.tipsShow = tipsShow;
     c.removeLearned = removeLearned;
     c.clipLearned = clipLearned;

@@ -9,7 +9,12 @@
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class DelayEditsModel;
+class DelayQueries;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct DeckSectionState;
 
 namespace TimelineHint {
 
@@ -21,8 +26,11 @@ struct Context {
     std::optional<std::string> bypassNote;
     bool tipsShow = true, removeLearned = false, clipLearned = false;
 
-    /// From the model, with the view's tip flags.
-    static Context of(const AppState& state, bool tipsShow, bool removeLearned, bool clipLearned);
+    /// From the sidebar and the tool, the edit points and their span, the open archive,
+    /// Program's frame and the removal's bypass note, with the view's tip flags.
+    static Context of(const DeckSectionState& deck, const DelayEditsModel& edits, const DelayQueries& delay,
+                      const ReplayActionsModel& replay, const Clocks& clocks, const ProgramStatusQueries& status,
+                      bool tipsShow, bool removeLearned, bool clipLearned);
 };
 
 struct Hint {

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramTimeline.h"
@@ -37,14 +43,17 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 
 // ---- The selection.
 
-TimelineSelectionText::Inputs TimelineSelectionText::Inputs::of(const AppState& state) {
+TimelineSelectionText::Inputs TimelineSelectionText::Inputs::of(const DeckSectionState& deck,
+                                                                const ReplayActionsModel& replay,
+                                                                const DelayEditsModel& edits,
+                                                                const FootageQueries& footage) {
     Inputs in;
-    in.replayFocus = state.sidebar() == SidebarItem::replay;
-    in.inPoint = state.replayModel.inPoint();
-    in.outPoint = state.replayModel.outPoint();
-    in.editIn = state.delayEditsModel.editIn();
-    in.editOut = state.delayEditsModel.editOut();
-    in.frameRate = state.footage().frameRate;
+    in.replayFocus = deck.sidebar() == SidebarItem::replay;
+    in.inPoint = replay.inPoint();
+    in.outPoint = replay.outPoint();
+    in.editIn = edits.editIn();
+    in.editOut = edits.editOut();
+    in.frameRate = footage.footage().frameRate;
     return in;
 }
 
@@ -87,24 +96,27 @@ std::optional<std::string> TimelineSelectionText::accessibility(const Inputs& in
 
 // ---- The summary.
 
-TimelineSummaryInputs TimelineSummaryInputs::of(const AppState& state, TimelineFraming preference,
-                                                const TimelineInteraction& interaction) {
+TimelineSummaryInputs TimelineSummaryInputs::of(const TimelineViewport& viewport,
+                                                const TimelineSelectionText::Inputs& selection,
+                                                const std::shared_ptr<TimelineDataSource>& data,
+                                                const FootageQueries& footage, const ReplayActionsModel& replay,
+                                                const Clocks& clocks, const RecordingState& recording,
+                                                const ProgramStatusQueries& status) {
     TimelineSummaryInputs in;
-    const EngineStatus footage = state.footage();
-    const auto& archive = state.replayModel.archive();
+    const EngineStatus shown = footage.footage();
+    const auto& archive = replay.archive();
     if (archive) in.archiveName = archive->name;
-    const TimelineViewport viewport = TimelineViewport::of(state, preference, interaction);
     in.mode = viewport.mode;
     in.window = viewport.window;
-    in.frameRate = footage.frameRate;
-    in.programFrame = state.clocks.programFrame();
-    in.captureActive = state.engine().captureState.isActive();
-    in.liveFrame = state.footageLiveFrame();
-    if (state.isDelayBuilding()) in.build = state.delayFigures().delayBuild();
-    in.removeBypass = state.removeBypassNote().has_value();
-    in.playheadFrame = state.deckHeadFrame();
-    in.selection = TimelineSelectionText::accessibility(TimelineSelectionText::Inputs::of(state), true);
-    if (const auto data = state.footageTimelineData()) {
+    in.frameRate = shown.frameRate;
+    in.programFrame = clocks.programFrame();
+    in.captureActive = recording.engine().captureState.isActive();
+    in.liveFrame = footage.footageLiveFrame();
+    if (const DelayFigures figures = status.delayFigures(); figures.isBuilding()) in.build = figures.delayBuild();
+    in.removeBypass = status.removeBypassNote().has_value();
+    in.playheadFrame = status.deckHeadFrame();
+    in.selection = TimelineSelectionText::accessibility(selection, true);
+    if (data) {
         in.removed = data->removed();
         if (data->timeline) in.automatic = TimelineCuts::automaticRanges(data->timeline->edits(), in.window);
         const SignalGapStore::Gaps gaps = data->gaps->gaps(in.window);
@@ -114,12 +126,12 @@ TimelineSummaryInputs TimelineSummaryInputs::of(const AppState& state, TimelineF
     // the live buffer's settings say nothing about an archive's frames.
     if (!archive) {
         std::optional<FrameRange> avail;
-        if (const auto span = state.clocks.availableRange()) avail = FrameRange{span->first, span->last};
-        in.expiring = expiringFrames(state.engine().keepsWholeRecording, avail, in.liveFrame,
-                                     state.engine().bufferConfiguredSeconds, footage.frameRate)
+        if (const auto span = clocks.availableRange()) avail = FrameRange{span->first, span->last};
+        in.expiring = expiringFrames(recording.engine().keepsWholeRecording, avail, in.liveFrame,
+                                     recording.engine().bufferConfiguredSeconds, shown.frameRate)
                           .has_value();
     }
-    in.markerCount = int64_t(state.replayModel.markers().size());
+    in.markerCount = int64_t(replay.markers().size());
     return in;
 }
 
@@ -198,14 +210,16 @@ std::string timelineHoverLine(int64_t frame, Date date, const FrameRate& fr, boo
     return line;
 }
 
-std::optional<std::string> timelineHoverLine(const AppState& state, std::optional<int64_t> frame) {
+std::optional<std::string> timelineHoverLine(const FootageQueries& footage, const ReplayActionsModel& replay,
+                                             const Clocks& clocks, const ProgramStatusQueries& status,
+                                             std::optional<int64_t> frame) {
     if (!frame) return std::nullopt;
-    const EngineStatus footage = state.footage();
-    if (!footage.seriesStartDate) return std::nullopt;
-    const auto date = ReplayRules::frameDate(*footage.seriesStartDate, *frame, footage.frameRate);
+    const EngineStatus shown = footage.footage();
+    if (!shown.seriesStartDate) return std::nullopt;
+    const auto date = ReplayRules::frameDate(*shown.seriesStartDate, *frame, shown.frameRate);
     if (!date) return std::nullopt;
-    return timelineHoverLine(*frame, *date, footage.frameRate, state.replayModel.archive().has_value(),
-                             state.clocks.programFrame(), state.removeBypassNote().has_value());
+    return timelineHoverLine(*frame, *date, shown.frameRate, replay.archive().has_value(), clocks.programFrame(),
+                             status.removeBypassNote().has_value());
 }
 
 }  // namespace velmorant

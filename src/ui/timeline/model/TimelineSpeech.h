@@ -2,8 +2,9 @@
 // What the timeline says to assistive technology and under the pointer: the spoken summary of
 // the canvas, the wording of the In/Out selection (also the footer's line), the canvas's named
 // actions, and the hover readout's line. Pure functions of plain inputs, with readers that copy
-// the inputs from the model. Main thread for the readers.
+// the inputs from the parts of the model they read. Main thread for the readers.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,15 @@
 
 namespace velmorant {
 
-class AppState;
-class TimelineInteraction;
+class Clocks;
+class DelayEditsModel;
+class FootageQueries;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+class TimelineDataSource;
+struct DeckSectionState;
+struct RecordingState;
+struct TimelineViewport;
 
 namespace TimelineSelectionText {
 struct Inputs {
@@ -27,7 +35,9 @@ struct Inputs {
     std::optional<int64_t> editIn, editOut;
     FrameRate frameRate{1001, 60000};
 
-    static Inputs of(const AppState& state);
+    /// The sidebar's focus, the replay's and the edit's points, and the footage's rate.
+    static Inputs of(const DeckSectionState& deck, const ReplayActionsModel& replay, const DelayEditsModel& edits,
+                     const FootageQueries& footage);
 };
 struct Parts {
     std::optional<std::string> inText, outText;
@@ -65,8 +75,13 @@ struct TimelineSummaryInputs {
     int64_t gapRuns = 0;
     int64_t markerCount = 0;
 
-    static TimelineSummaryInputs of(const AppState& state, TimelineFraming preference,
-                                    const TimelineInteraction& interaction);
+    /// The window `viewport` frames, spoken with `selection`; the removed ranges and gaps of
+    /// `data` (none: none); the rest from the footage, the replay's archive and markers, the
+    /// clocks, the recording and Program's status.
+    static TimelineSummaryInputs of(const TimelineViewport& viewport, const TimelineSelectionText::Inputs& selection,
+                                    const std::shared_ptr<TimelineDataSource>& data, const FootageQueries& footage,
+                                    const ReplayActionsModel& replay, const Clocks& clocks,
+                                    const RecordingState& recording, const ProgramStatusQueries& status);
 };
 
 /// The clauses joined with ", ".
@@ -89,7 +104,10 @@ std::vector<TimelineActionItem> timelineActions(bool replayFocus, TimelineFramin
 /// (no "not aired yet" while Program shows the live input past the delay).
 std::string timelineHoverLine(int64_t frame, Date date, const FrameRate& fr, bool archiveOpen,
                               std::optional<int64_t> programFrame, bool removeBypass);
-/// The readout of the model for `frame`; none without a series start.
-std::optional<std::string> timelineHoverLine(const AppState& state, std::optional<int64_t> frame);
+/// The readout for `frame` of the footage, the replay's archive, Program's frame and Program's
+/// status; none without a series start.
+std::optional<std::string> timelineHoverLine(const FootageQueries& footage, const ReplayActionsModel& replay,
+                                             const Clocks& clocks, const ProgramStatusQueries& status,
+                                             std::optional<int64_t> frame);
 
 }  // namespace velmorant

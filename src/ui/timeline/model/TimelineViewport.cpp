@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/ReplayActionsModel.h"
 #include "base/Rounding.h"
+#include "delay/DelayFigures.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 
 namespace velmorant {
@@ -17,19 +22,22 @@ int64_t rounded(double x) { return roundHalfAwayClamped(x, viewportFrameLimit); 
 
 }  // namespace
 
-TimelineFramingInputs TimelineFramingInputs::of(const AppState& state, const TimelineInteraction* interaction) {
+TimelineFramingInputs TimelineFramingInputs::of(const DelayEditsModel& edits, const ReplayActionsModel& replay,
+                                                const Clocks& clocks, const FootageQueries& footage,
+                                                const ProgramStatusQueries& status,
+                                                const TimelineInteraction* interaction) {
     TimelineFramingInputs in;
-    in.followsLive = state.delayEditsModel.timelineFollowsLive();
-    in.zoomSeconds = state.delayEditsModel.timelineZoomSeconds();
-    in.rightEdge = state.delayEditsModel.timelineRightEdge();
-    if (const auto& archive = state.replayModel.archive()) in.archiveRange = archive->range;
-    in.upNextAvailable = state.upNextFramingAvailable();
-    in.delayBuilding = state.isDelayBuilding();
-    in.frameRate = state.footage().frameRate;
-    in.liveFrame = state.footageLiveFrame();
-    in.oldestFrame = state.footageOldestFrame();
-    in.programFrame = state.clocks.programFrame();
-    if (const auto available = state.clocks.availableRange()) in.availableRange = FrameRange{available->first, available->last};
+    in.followsLive = edits.timelineFollowsLive();
+    in.zoomSeconds = edits.timelineZoomSeconds();
+    in.rightEdge = edits.timelineRightEdge();
+    if (const auto& archive = replay.archive()) in.archiveRange = archive->range;
+    in.upNextAvailable = status.upNextFramingAvailable();
+    in.delayBuilding = status.delayFigures().isBuilding();
+    in.frameRate = footage.footage().frameRate;
+    in.liveFrame = footage.footageLiveFrame();
+    in.oldestFrame = footage.footageOldestFrame();
+    in.programFrame = clocks.programFrame();
+    if (const auto available = clocks.availableRange()) in.availableRange = FrameRange{available->first, available->last};
     if (interaction) {
         in.customTracksLive = interaction->customTracksLive();
         in.archiveRightEdge = interaction->archiveRightEdge();
@@ -91,19 +99,6 @@ TimelineViewport TimelineViewport::of(const TimelineFramingInputs& in, TimelineF
         }
     }
     return {mode, FrameRange{right - span, right}};
-}
-
-TimelineFramingMode TimelineViewport::modeOf(const AppState& state, TimelineFraming preference) {
-    return modeOf(TimelineFramingInputs::of(state, nullptr), preference);
-}
-
-std::optional<FrameRange> TimelineViewport::upNextRange(const AppState& state) {
-    return upNextRange(TimelineFramingInputs::of(state, nullptr));
-}
-
-TimelineViewport TimelineViewport::of(const AppState& state, TimelineFraming preference,
-                                      const TimelineInteraction& interaction) {
-    return of(TimelineFramingInputs::of(state, &interaction), preference);
 }
 
 double TimelineGeom::x(int64_t frame) const { return labelWidth + double(frame - leftFrame) * pxPerFrame; }

@@ -1,7 +1,7 @@
 #pragma once
 // Which window of recorded frames the timeline shows: Up Next around Program, Latest at the
 // newest frame, or the window the operator took over; and the mapping between frames and
-// points. Pure functions of the model at the moment of the call; main thread.
+// points. Pure functions of what the framing reads at the moment of the call; main thread.
 #include <cstdint>
 #include <optional>
 
@@ -11,7 +11,11 @@
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class DelayEditsModel;
+class FootageQueries;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class TimelineInteraction;
 
 /// What the framing reads of the model and of the interaction state.
@@ -32,8 +36,17 @@ struct TimelineFramingInputs {
     bool customTracksLive = false;
     std::optional<int64_t> archiveRightEdge;
 
-    /// Read from `state` and `interaction` (none: its initial values).
-    static TimelineFramingInputs of(const AppState& state, const TimelineInteraction* interaction);
+    /// Read from the timeline fields of `edits`, the open archive of `replay`, the clocks, the
+    /// footage, Program's status (Up Next and the delay's build) and `interaction` (none: its
+    /// initial values).
+    static TimelineFramingInputs of(const DelayEditsModel& edits, const ReplayActionsModel& replay, const Clocks& clocks,
+                                    const FootageQueries& footage, const ProgramStatusQueries& status,
+                                    const TimelineInteraction* interaction);
+    /// The same, for a caller that holds the whole model (each part is one of the model's).
+    template <class Model>
+    static TimelineFramingInputs of(const Model& model, const TimelineInteraction* interaction) {
+        return of(model.delayEditsModel, model.replayModel, model.clocks, model, model, interaction);
+    }
 };
 
 struct TimelineViewport {
@@ -46,10 +59,6 @@ struct TimelineViewport {
     /// live; none unless Up Next is available, no archive is open and Program and live are known.
     static std::optional<FrameRange> upNextRange(const TimelineFramingInputs& in);
     static TimelineViewport of(const TimelineFramingInputs& in, TimelineFraming preference);
-
-    static TimelineFramingMode modeOf(const AppState& state, TimelineFraming preference);
-    static std::optional<FrameRange> upNextRange(const AppState& state);
-    static TimelineViewport of(const AppState& state, TimelineFraming preference, const TimelineInteraction& interaction);
 
     /// Frames per second of `rate`, 30 when it is not a positive number (a field of 0).
     static double framesPerSecond(const FrameRate& rate);
