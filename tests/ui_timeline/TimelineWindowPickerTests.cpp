@@ -94,7 +94,8 @@ TEST_F(TimelineWindowPickerTest, aSteadyReadingLeavesTheButtonAloneAndReturningR
     EXPECT_FALSE(picker->upNextShown());
     setDelayFrames(1200);
     picker->setMode(TimelineFramingMode::upNext);
-    EXPECT_EQ(picker->reading(), Picker::shown(Picker::upNextSeconds(model->footage().frameRate, model->clocks, *model, model->settings()), true));
+    const double upNext = Picker::upNextSeconds(model->footage().frameRate, model->clocks, *model, model->settings());
+    EXPECT_EQ(picker->reading(), Picker::shown(upNext, true));
     EXPECT_EQ(picker->text(), "1 min");
 }
 

@@ -119,8 +119,9 @@ TEST(TimelineNavigator, ASpanChosenInUpNextWithoutAWindowIsKept) {
     ClocksSnapshot clocks = t.app->clocks.snapshot();
     clocks.liveFrame.reset();
     t.app->clocks.apply(clocks);
-    ASSERT_EQ(TimelineViewport::modeOf(TimelineFramingInputs::of(*t.app, nullptr), TimelineFraming::upNext), TimelineFramingMode::upNext);
-    ASSERT_EQ(TimelineViewport::upNextRange(TimelineFramingInputs::of(*t.app, nullptr)), std::nullopt);
+    const TimelineFramingInputs framing = TimelineFramingInputs::of(*t.app, nullptr);
+    ASSERT_EQ(TimelineViewport::modeOf(framing, TimelineFraming::upNext), TimelineFramingMode::upNext);
+    ASSERT_EQ(TimelineViewport::upNextRange(framing), std::nullopt);
     t.navigator().setWindow(3000);
     EXPECT_EQ(t.zoom(), 1800);
     t.navigator().zoom(2);

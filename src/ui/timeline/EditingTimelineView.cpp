@@ -158,8 +158,8 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     hint_ = new TimelineFooterHint(
         state, state.delayEditsModel, state.replayModel, state, state.settings(), state.clocks,
         [&state](bool tipsShow, bool removeLearned, bool clipLearned) {
-            return TimelineHint::Context::of(state, state.delayEditsModel, state, state.replayModel, state.clocks, state,
-                                             tipsShow, removeLearned, clipLearned);
+            return TimelineHint::Context::of(state, state.delayEditsModel, state, state.replayModel, state.clocks,
+                                             state, tipsShow, removeLearned, clipLearned);
         },
         selectionPage_);
     selectionRow->addWidget(hint_, 1);

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 
 #include "app/AppState.h"
+#include "delay/ProgramTimeline.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -97,6 +98,59 @@ TimelineAppearance appearanceOf(const QWidget* widget) {
     return {scheme == ColorScheme::dark, settings.increaseContrast()};
 }
 
+// The gestures' target over the model.
+class ModelEditTarget final : public TimelineEditTarget {
+public:
+    explicit ModelEditTarget(AppState& state) : state_(state) {}
+
+    bool replayFocus() const override { return state_.sidebar() == SidebarItem::replay; }
+    EditTool tool() const override { return state_.editTool(); }
+    std::optional<FrameRange> archiveRange() const override {
+        const auto& archive = state_.replayModel.archive();
+        return archive ? std::optional<FrameRange>(archive->range) : std::nullopt;
+    }
+    std::optional<FrameRange> availableRange() const override {
+        const auto span = state_.clocks.availableRange();
+        return span ? std::optional<FrameRange>(FrameRange{span->first, span->last}) : std::nullopt;
+    }
+    std::optional<int64_t> programFrame() const override { return state_.clocks.programFrame(); }
+    std::vector<HalfOpenFrameRange> removedRanges() const override {
+        const ProgramTimeline* timeline = state_.programTimeline();
+        return timeline ? timeline->removedRanges() : std::vector<HalfOpenFrameRange>{};
+    }
+    std::vector<ReplayMarker> markers() const override { return state_.replayModel.markers(); }
+    std::optional<Uuid> selectedMarkerID() const override { return state_.replayModel.selectedMarkerID(); }
+    int64_t snapped(int64_t frame) const override { return state_.snapped(frame); }
+    FrameRate frameRate() const override { return state_.footage().frameRate; }
+
+    void deckSeek(int64_t frame) override { state_.deckSeek(frame); }
+    void reviewSeek(int64_t frame) override { state_.reviewSeek(frame); }
+    void selectRange(int64_t from, int64_t to) override { state_.selectRange(from, to); }
+    void selectSegment(int64_t containing) override { state_.selectSegment(containing); }
+    void blade(int64_t at) override { state_.blade(at); }
+    void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) override {
+        state_.trimRemoval(range, edge, to);
+    }
+    void restoreRemoval(HalfOpenFrameRange range) override { state_.restoreRemoval(range); }
+    void selectMarker(const Uuid& id) override { state_.replayModel.selectedMarkerID.set(id); }
+    void jumpToMarker(int direction) override { state_.jumpToMarker(direction); }
+
+    void deckNudge(double seconds) override { state_.deckNudge(seconds); }
+    void deckSetIn() override { state_.deckSetIn(); }
+    void deckSetOut() override { state_.deckSetOut(); }
+    void deckGoTo() override { state_.deckGoTo(); }
+    std::optional<std::pair<std::string, std::string>> bladeRefusal() const override { return state_.bladeRefusal(); }
+    void postRefusal(const std::string& title, const std::string& detail) override {
+        state_.postRefusal(title, detail);
+    }
+    std::optional<int64_t> editCursor() const override { return state_.editCursor(); }
+    bool hasEditDuration() const override { return state_.editDurationFrames().has_value(); }
+    void rippleDeleteSelection() override { state_.rippleDeleteSelection(); }
+
+private:
+    AppState& state_;
+};
+
 // The navigator over the model, framing with `interaction`.
 TimelineNavigator modelNavigator(AppState& state, TimelineInteraction& interaction, TimelineFraming preference) {
     return {state, state.delayEditsModel, state.replayModel, state.clocks, interaction,
@@ -112,7 +166,7 @@ TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction
       interaction_(interaction),
       preference_(preference),
       lanes_(190, {false, false}),
-      modelTarget_(makeModelEditTarget(state)),
+      modelTarget_(std::make_unique<ModelEditTarget>(state)),
       target_(modelTarget_.get()),
       navigator_(modelNavigator(state, interaction, preference)) {
     installAccessibleFactory();
@@ -194,7 +248,8 @@ void TimelineCanvas::setPreference(TimelineFraming preference) {
 }
 
 void TimelineCanvas::evaluate() {
-    const TimelineViewport viewport = TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
+    const TimelineViewport viewport =
+        TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
     const TimelineSceneInputs in = TimelineSceneInputs::of(state_);
     const TimelineAppearance look = appearanceOf(this);
     setAppearance(look);
@@ -221,7 +276,8 @@ void TimelineCanvas::announceSummary() {
 
 std::string TimelineCanvas::accessibilitySummary() const {
     if (empty_) return {};
-    const TimelineViewport viewport = TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
+    const TimelineViewport viewport =
+        TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
     const auto selection =
         TimelineSelectionText::Inputs::of(state_, state_.replayModel, state_.delayEditsModel, state_);
     return timelineSummary(TimelineSummaryInputs::of(viewport, selection, state_.footageTimelineData(), state_,

@@ -77,15 +77,20 @@ void TimelineWindowPicker::setMode(TimelineFramingMode mode) {
 }
 
 TimelineWindowPicker::Shown TimelineWindowPicker::reading() const {
-    if (mode_ != TimelineFramingMode::upNext) return shown(zoomSeconds(footageRate_(), edits_.timelineZoomSeconds()), false);
+    if (mode_ != TimelineFramingMode::upNext)
+        return shown(zoomSeconds(footageRate_(), edits_.timelineZoomSeconds()), false);
     return upNextShown_.value_or(shown(upNextSeconds(footageRate_(), clocks_, program_, settings_), true));
 }
 
 void TimelineWindowPicker::refresh() {
     if (mode_ == TimelineFramingMode::upNext) {
         if (!probe_)
-            probe_.emplace([this] { return std::optional<Shown>(shown(upNextSeconds(footageRate_(), clocks_, program_, settings_), true)); },
-                           [this] { return upNextShown_; }, [this](std::optional<Shown> value) { upNextShown_ = value; });
+            probe_.emplace(
+                [this] {
+                    const double seconds = upNextSeconds(footageRate_(), clocks_, program_, settings_);
+                    return std::optional<Shown>(shown(seconds, true));
+                },
+                [this] { return upNextShown_; }, [this](std::optional<Shown> value) { upNextShown_ = value; });
         probe_->poll();
     }
     apply();

@@ -122,8 +122,8 @@ std::string EditReceipts::archiveSuffixed(const std::string& headline, bool isRe
 EditReceipts::EditReceipts(const ProgramState& program, const RecordingState& recording, const Clocks& clocks,
                            const ProgramStatusQueries& status, TimelineInterfaceSettings& settings,
                            std::function<bool()> isArchive, DeckSpeech& speech)
-    : program_(program), recording_(recording), clocks_(clocks), status_(status), settings_(settings), isArchive_(std::move(isArchive)), speech_(speech),
-      timer_(std::make_unique<QTimer>()) {
+    : program_(program), recording_(recording), clocks_(clocks), status_(status), settings_(settings),
+      isArchive_(std::move(isArchive)), speech_(speech), timer_(std::make_unique<QTimer>()) {
     seenRemovedFrames_ = program_.programDelay().removedFrames;
     timer_->setSingleShot(true);
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppState.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
 #include "control/DeckSpeech.h"
@@ -16,68 +15,12 @@ namespace velmorant {
 
 namespace {
 
-class ModelEditTarget final : public TimelineEditTarget {
-public:
-    explicit ModelEditTarget(AppState& state) : state_(state) {}
-
-    bool replayFocus() const override { return state_.sidebar() == SidebarItem::replay; }
-    EditTool tool() const override { return state_.editTool(); }
-    std::optional<FrameRange> archiveRange() const override {
-        const auto& archive = state_.replayModel.archive();
-        return archive ? std::optional<FrameRange>(archive->range) : std::nullopt;
-    }
-    std::optional<FrameRange> availableRange() const override {
-        const auto span = state_.clocks.availableRange();
-        return span ? std::optional<FrameRange>(FrameRange{span->first, span->last}) : std::nullopt;
-    }
-    std::optional<int64_t> programFrame() const override { return state_.clocks.programFrame(); }
-    std::vector<HalfOpenFrameRange> removedRanges() const override {
-        const ProgramTimeline* timeline = state_.programTimeline();
-        return timeline ? timeline->removedRanges() : std::vector<HalfOpenFrameRange>{};
-    }
-    std::vector<ReplayMarker> markers() const override { return state_.replayModel.markers(); }
-    std::optional<Uuid> selectedMarkerID() const override { return state_.replayModel.selectedMarkerID(); }
-    int64_t snapped(int64_t frame) const override { return state_.snapped(frame); }
-    FrameRate frameRate() const override { return state_.footage().frameRate; }
-
-    void deckSeek(int64_t frame) override { state_.deckSeek(frame); }
-    void reviewSeek(int64_t frame) override { state_.reviewSeek(frame); }
-    void selectRange(int64_t from, int64_t to) override { state_.selectRange(from, to); }
-    void selectSegment(int64_t containing) override { state_.selectSegment(containing); }
-    void blade(int64_t at) override { state_.blade(at); }
-    void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) override {
-        state_.trimRemoval(range, edge, to);
-    }
-    void restoreRemoval(HalfOpenFrameRange range) override { state_.restoreRemoval(range); }
-    void selectMarker(const Uuid& id) override { state_.replayModel.selectedMarkerID.set(id); }
-    void jumpToMarker(int direction) override { state_.jumpToMarker(direction); }
-
-    void deckNudge(double seconds) override { state_.deckNudge(seconds); }
-    void deckSetIn() override { state_.deckSetIn(); }
-    void deckSetOut() override { state_.deckSetOut(); }
-    void deckGoTo() override { state_.deckGoTo(); }
-    std::optional<std::pair<std::string, std::string>> bladeRefusal() const override { return state_.bladeRefusal(); }
-    void postRefusal(const std::string& title, const std::string& detail) override {
-        state_.postRefusal(title, detail);
-    }
-    std::optional<int64_t> editCursor() const override { return state_.editCursor(); }
-    bool hasEditDuration() const override { return state_.editDurationFrames().has_value(); }
-    void rippleDeleteSelection() override { state_.rippleDeleteSelection(); }
-
-private:
-    AppState& state_;
-};
-
 bool moved(QPointF translation, double reach) {
     // A translation that is not a number counts as moved, so a broken event never reads as a click.
     return !(std::abs(translation.x()) < reach && std::abs(translation.y()) < reach);
 }
 
 }  // namespace
-
-std::unique_ptr<TimelineEditTarget> makeModelEditTarget(AppState& state) {
-    return std::make_unique<ModelEditTarget>(state);
-}
 
 // ---- Hit tests.
 

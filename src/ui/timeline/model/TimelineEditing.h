@@ -7,7 +7,6 @@
 // record exactly what a gesture asked for. Main thread.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,7 +25,6 @@
 
 namespace velmorant {
 
-class AppState;
 class TimelineInteraction;
 struct TimelineScene;
 struct TimelineTrim;
@@ -71,9 +69,6 @@ public:
     virtual bool hasEditDuration() const = 0;
     virtual void rippleDeleteSelection() = 0;
 };
-
-/// The target over the application model.
-std::unique_ptr<TimelineEditTarget> makeModelEditTarget(AppState& state);
 
 namespace TimelineHits {
 /// The top of the canvas in which markers are hit: the ruler's 18 points plus the marker reach.

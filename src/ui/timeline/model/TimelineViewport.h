@@ -39,9 +39,9 @@ struct TimelineFramingInputs {
     /// Read from the timeline fields of `edits`, the open archive of `replay`, the clocks, the
     /// footage, Program's status (Up Next and the delay's build) and `interaction` (none: its
     /// initial values).
-    static TimelineFramingInputs of(const DelayEditsModel& edits, const ReplayActionsModel& replay, const Clocks& clocks,
-                                    const FootageQueries& footage, const ProgramStatusQueries& status,
-                                    const TimelineInteraction* interaction);
+    static TimelineFramingInputs of(const DelayEditsModel& edits, const ReplayActionsModel& replay,
+                                    const Clocks& clocks, const FootageQueries& footage,
+                                    const ProgramStatusQueries& status, const TimelineInteraction* interaction);
     /// The same, for a caller that holds the whole model (each part is one of the model's).
     template <class Model>
     static TimelineFramingInputs of(const Model& model, const TimelineInteraction* interaction) {
