@@ -62,7 +62,7 @@ void BM_StreamControls_ClocksTick(benchmark::State& benchState) {
         });
     } else {
         pill = new RecordingElapsedPillView(*model, &window);
-        cluster = new StreamControlsView(*model, {}, &window);
+        cluster = new StreamControlsView(*model, *model, model->clocks, model->settings(), {}, &window);
         row->addWidget(pill);
         row->addWidget(cluster);
     }

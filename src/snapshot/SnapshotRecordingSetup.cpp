@@ -116,7 +116,7 @@ std::unique_ptr<QWidget> build(AppState& state, ColorScheme scheme) {
     auto* controls = new QHBoxLayout;
     controls->setContentsMargins(16, 16, 16, 0);
     controls->setSpacing(12);
-    controls->addWidget(new RecordControlsView(state, root.get()), 0, Qt::AlignVCenter);
+    controls->addWidget(new RecordControlsView(state, state, state, state.settings(), root.get()), 0, Qt::AlignVCenter);
     controls->addWidget(new InputButtonView(state, state, root.get()), 0, Qt::AlignVCenter);
     controls->addStretch(1);
     stack->addLayout(controls);

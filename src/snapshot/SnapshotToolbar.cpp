@@ -170,15 +170,15 @@ std::unique_ptr<QWidget> buildRow(AppState& state, const ToolbarSample& sample, 
     items->setContentsMargins(12, 0, 12, 0);
     items->setSpacing(12);
     const DeckShellActions shell = sampleShell();
-    items->addWidget(new RecordControlsView(state, panel), 0, Qt::AlignVCenter);
+    items->addWidget(new RecordControlsView(state, state, state, state.settings(), panel), 0, Qt::AlignVCenter);
     items->addWidget(new InputButtonView(state, state, panel), 0, Qt::AlignVCenter);
     items->addSpacerItem(new QSpacerItem(16, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    items->addWidget(new StreamControlsView(state, shell, panel), 0, Qt::AlignVCenter);
-    auto* output = new OutputToggleView(state, nullptr, panel);
+    items->addWidget(new StreamControlsView(state, state, state.clocks, state.settings(), shell, panel), 0, Qt::AlignVCenter);
+    auto* output = new OutputToggleView(state, state, state.settings(), nullptr, panel);
     output->setPreviewOn(sample.outputOn);
     items->addWidget(output, 0, Qt::AlignVCenter);
-    items->addWidget(new InspectorButtonView(state, shell, panel), 0, Qt::AlignVCenter);
-    items->addWidget(new OperatorModeButtonView(state, sample.operatorMode, panel), 0, Qt::AlignVCenter);
+    items->addWidget(new InspectorButtonView(state.settings(), shell, panel), 0, Qt::AlignVCenter);
+    items->addWidget(new OperatorModeButtonView(state.settings(), sample.operatorMode, panel), 0, Qt::AlignVCenter);
     column->addWidget(panel);
     return row;
 }

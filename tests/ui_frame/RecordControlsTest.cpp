@@ -32,7 +32,7 @@ TEST(RecordedInputsMenu, LongNamesAreElidedOnOneLineAndKeptWholeInHelp) {
     switcher.inputs = {input(1, longName, camera("a")), input(2, brokenName, camera("b")), input(3, rightToLeft, camera("c"))};
     model->switcher.set(switcher);
     QMenu menu;
-    RecordedInputsMenuView::populate(menu, *model);
+    RecordedInputsMenuView::populate(menu, *model, *model, *model, model->settings());
     std::vector<QAction*> rows;
     for (QAction* action : menu.actions())
         if (!action->isSeparator() && action->isCheckable()) rows.push_back(action);
@@ -53,7 +53,7 @@ TEST(RecordedInputsMenu, ItsRowsActOnTheModel) {
     switcher.inputs[0].id = SwitcherInputSetting::primaryID;
     model->switcher.set(switcher);
     QMenu menu;
-    RecordedInputsMenuView::populate(menu, *model);
+    RecordedInputsMenuView::populate(menu, *model, *model, *model, model->settings());
     auto row = [&](const QString& title) -> QAction* {
         for (QAction* action : menu.actions())
             if (action->text() == title) return action;
@@ -79,7 +79,7 @@ TEST(RecordedInputsMenu, ItsRowsActOnTheModel) {
 
 TEST(RecordControlsView, TheButtonsTwoPartsStartAndOpenTheMenu) {
     test::FakeAppState model;
-    RecordControlsView view(*model);
+    RecordControlsView view(*model, *model, *model, model->settings());
     view.show();
     QToolButton* button = view.button();
     EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);

@@ -30,7 +30,7 @@ TEST(StreamControlsView, GoLiveIsFilledWithTheOnAirRedInBothAppearances) {
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         test::FakeAppState model;
         model->stream.set(configuredStream(StreamState::offline()));
-        StreamControlsView view(*model, {});
+        StreamControlsView view(*model, *model, model->clocks, model->settings(), {});
         view.setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
         const QImage image = test::grabbed(view);
         CapsuleButton* goLive = view.goLiveButton();
@@ -48,7 +48,7 @@ TEST(StreamControlsView, FollowsTheStreamAndItsClock) {
     std::vector<ShelfTab> opened;
     DeckShellActions shell;
     shell.openTab = [&](ShelfTab tab) { opened.push_back(tab); };
-    StreamControlsView view(*model, shell);
+    StreamControlsView view(*model, *model, model->clocks, model->settings(), shell);
     view.resize(view.sizeHint());
     view.show();
     EXPECT_TRUE(view.setUpButton()->isVisible());
@@ -79,7 +79,7 @@ TEST(StreamControlsView, FollowsTheStreamAndItsClock) {
 TEST(StreamControlsView, TheDestinationIsElidedAt140WhileItsHelpKeepsTheWholeName) {
     test::FakeAppState model;
     model->stream.set(configuredStream(StreamState::offline()));
-    StreamControlsView view(*model, {});
+    StreamControlsView view(*model, *model, model->clocks, model->settings(), {});
     view.show();
     ElidingLabel* label = view.statusLabel();
     EXPECT_EQ(label->maximumWidth(), 140);

@@ -42,7 +42,7 @@ using test::longName;
 
 TEST(ProjectMenuView, ALongOrMultiLineNameIsOneMiddleElidedLineOf200PixelsAtMost) {
     test::FakeAppState model;
-    ProjectMenuView view(*model);
+    ProjectMenuView view(*model, model->projectModel, model->settings(), [&] { return model->showIsUnsaved(); });
     QTemporaryDir folder;
     for (const std::string& name : {longName, std::string("First line\nsecond line")}) {
         model->projectModel.projectURL.set(fs::path(folder.path().toStdString()) / (name + ".velmorantproject"));
@@ -72,7 +72,7 @@ TEST(ProjectMenuView, SavingThroughTheMenuNamesTheShowAndDropsEdited) {
         EXPECT_EQ(name, "Untitled Show");
         return std::optional<fs::path>(file);
     };
-    ProjectMenuView view(*model);
+    ProjectMenuView view(*model, model->projectModel, model->settings(), [&] { return model->showIsUnsaved(); });
     view.show();
     // An input chosen: a show worth saving.
     model->settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer{}, "camera-1"});
@@ -107,7 +107,7 @@ TEST(ProjectMenuView, NewProjectWhileRecordingIsRefusedAndChangesNothing) {
     EngineStatus engine = model->engine();
     engine.captureState = CaptureState::capturing();
     model->engine.set(engine);
-    ProjectMenuView view(*model);
+    ProjectMenuView view(*model, model->projectModel, model->settings(), [&] { return model->showIsUnsaved(); });
     view.item("New Project")->trigger();
     model.drain();
     EXPECT_EQ(model->projectModel.projectURL(), file);
@@ -151,7 +151,7 @@ void setShowing(AppState& state, bool showing) {
 TEST(OutputToggleView, AClickFlipsTheSettingOnceInEveryCondition) {
     test::FakeAppState model;
     FakeScreenDirectory screens({{"eDP-1", "Built-in", QRect(0, 0, 1920, 1080), true}});
-    OutputToggleView toggle(*model, &screens);
+    OutputToggleView toggle(*model, *model, model->settings(), &screens);
     toggle.resize(toggle.sizeHint());
     toggle.show();
     struct Case {
@@ -176,7 +176,7 @@ TEST(OutputToggleView, OutputOnIsFilledWithTheOnAirRedInBothAppearances) {
     for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
         test::FakeAppState model;
         FakeScreenDirectory screens;
-        OutputToggleView toggle(*model, &screens);
+        OutputToggleView toggle(*model, *model, model->settings(), &screens);
         toggle.setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
         model->settings().showOutputWindow.set(true);
         setShowing(*model, true);
@@ -290,7 +290,7 @@ TEST(OperatorModeButton, AClickTurnsOperatorModeOffAndTheToolbarDropsIt) {
     EXPECT_FALSE(model->settings().operatorMode());
     EXPECT_EQ(window->toolbar()->itemWidget("operatorMode"), nullptr);
     // It only ever turns the mode off.
-    OperatorModeButtonView hidden(*model, false);
+    OperatorModeButtonView hidden(model->settings(), false);
     EXPECT_TRUE(hidden.isHidden());
 }
 

@@ -71,7 +71,7 @@ TEST(AppearanceSettingsTest, ChoosingLightTurnsTheOpenSettingsWindowLight) {
     registerMoreSettingsPages(nullptr);
     test::FakeAppState state;
     state->settings().appearance.set(AppearanceMode::dark);
-    SettingsView::select(*state, SettingsSection::appearance);
+    SettingsView::select(state->settings(), SettingsSection::appearance);
     WindowRegistry windows(*state);
     SettingsView* view = nullptr;
     windows.setContent("settings", [&](AppState& model) { return view = new SettingsView(model); });

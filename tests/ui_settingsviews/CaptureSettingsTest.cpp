@@ -144,7 +144,7 @@ TEST(CaptureSettingsTest, ThePreviewToggleRestartsTheMonitorOnEveryWriteWhenEngi
     page.previewToggle()->click();
     EXPECT_EQ(services->calls(), (std::vector<std::string>{"restartMonitor()", "restartMonitor()"}));
     // The same value written again restarts too.
-    CaptureSettings::setInputsStartInPreview(*state, state->settings().inputsStartInPreview());
+    CaptureSettings::setInputsStartInPreview(state->settings(), *state, state->settings().inputsStartInPreview());
     EXPECT_EQ(services->calls().size(), 3u);
 }
 

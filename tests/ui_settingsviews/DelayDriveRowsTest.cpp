@@ -73,7 +73,7 @@ TEST(DelayDriveRowsTest, InsideTheWindowTheButtonSwitchesToTheRecordingPage) {
     SettingsView::setPage(SettingsSection::programDelay, [](AppState& model, const SettingsPageEnvironment&) {
         return rowsOver(model, [&model] { return model.settings().programDelaySeconds(); });
     });
-    SettingsView::select(*state, SettingsSection::programDelay);
+    SettingsView::select(state->settings(), SettingsSection::programDelay);
     SettingsPageEnvironment environment;
     environment.deckLinkDriver = [] { return DeckLinkDriverInfo{}; };
     SettingsView view(*state, environment);

@@ -68,7 +68,7 @@ TEST(SettingsPages, EverySectionShowsItsOwnPage) {
     test::FakeAppState state;
     for (SettingsSection section : SettingsSections::all) {
         SCOPED_TRACE(std::string(rawValue(section)));
-        SettingsView::select(*state, section);
+        SettingsView::select(state->settings(), section);
         SettingsView view(*state);
         ASSERT_EQ(view.shownSection(), section);
         EXPECT_TRUE(expected.at(section)(view.currentPage())) << view.currentPage()->metaObject()->className() << " "

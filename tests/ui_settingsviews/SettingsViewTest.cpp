@@ -117,15 +117,15 @@ TEST(SettingsViewTest, ChangingSectionRebuildsThePageAndDropsTheOldOne) {
     ASSERT_NE(halfTyped, nullptr);
     halfTyped->setText("half typ");
 
-    SettingsView::select(*state, SettingsSection::general);
+    SettingsView::select(state->settings(), SettingsSection::general);
     dropDeletedPages();
     EXPECT_TRUE(halfTyped.isNull()) << "the page left is destroyed";
-    SettingsView::select(*state, SettingsSection::storage);
+    SettingsView::select(state->settings(), SettingsSection::storage);
     auto* fresh = qobject_cast<QLineEdit*>(view.currentPage());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->text(), "");
     // Writing the section already shown keeps its page.
-    SettingsView::select(*state, SettingsSection::storage);
+    SettingsView::select(state->settings(), SettingsSection::storage);
     EXPECT_EQ(view.currentPage(), fresh);
     SettingsView::setPage(SettingsSection::storage, nullptr);
 }
@@ -140,7 +140,7 @@ TEST(SettingsViewTest, TheSettingsSceneOpensOnceAtItsFixedSizeAndTakesThePagesTi
     test::FakeAppState state;
     WindowRegistry windows(*state);
     windows.setContent(WindowRegistry::settingsID, [](AppState& model) { return new SettingsView(model, quietEnvironment()); });
-    SettingsView::select(*state, SettingsSection::capture);
+    SettingsView::select(state->settings(), SettingsSection::capture);
     QWidget* window = windows.open(WindowRegistry::settingsID);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Input");
@@ -148,7 +148,7 @@ TEST(SettingsViewTest, TheSettingsSceneOpensOnceAtItsFixedSizeAndTakesThePagesTi
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
 
     // Opened again on another page: the same window, switched.
-    SettingsView::select(*state, SettingsSection::general);
+    SettingsView::select(state->settings(), SettingsSection::general);
     EXPECT_EQ(windows.open(WindowRegistry::settingsID), window);
     EXPECT_EQ(window->windowTitle(), "General");
     window->close();

@@ -29,7 +29,7 @@ TEST(ShowSettingsPagesTest, ThePagesWorkInTheWindowOverTheStoredSettings) {
     view.show();
     auto reread = [&](const char* key) { return JsonFileDefaultsStore(path).object(key); };
 
-    SettingsView::select(*state, SettingsSection::programDelay);
+    SettingsView::select(state->settings(), SettingsSection::programDelay);
     auto* delay = dynamic_cast<ProgramDelaySettings*>(view.currentPage());
     ASSERT_NE(delay, nullptr);
     delay->customField()->setFocus();
@@ -38,13 +38,13 @@ TEST(ShowSettingsPagesTest, ThePagesWorkInTheWindowOverTheStoredSettings) {
     EXPECT_EQ(reread("programDelaySeconds"), nlohmann::json(150.0));
 
     // The buffer must now cover 150 s plus two minutes.
-    SettingsView::select(*state, SettingsSection::recording);
+    SettingsView::select(state->settings(), SettingsSection::recording);
     auto* recording = dynamic_cast<RecordingSettings*>(view.currentPage());
     ASSERT_NE(recording, nullptr);
     test::commitTyped(recording->bufferRow(), "60");
     EXPECT_EQ(reread("bufferDurationSeconds"), nlohmann::json(270.0));
 
-    SettingsView::select(*state, SettingsSection::replay);
+    SettingsView::select(state->settings(), SettingsSection::replay);
     auto* replay = dynamic_cast<ReplaySettings*>(view.currentPage());
     ASSERT_NE(replay, nullptr);
     test::commitTyped(replay->delayRow(), "0.5");

@@ -109,10 +109,10 @@ TEST_F(StorageSettingsPageTest, RecordingSettingsSwitchesTheWindowToTheRecording
         return new RecordingSettings(state);
     });
     SettingsView view(*state, world.environment());
-    SettingsView::select(*state, SettingsSection::outputs);
+    SettingsView::select(state->settings(), SettingsSection::outputs);
     view.show();
     EXPECT_NE(dynamic_cast<OutputSettings*>(view.currentPage()), nullptr);
-    SettingsView::select(*state, SettingsSection::storage);
+    SettingsView::select(state->settings(), SettingsSection::storage);
     auto* page = dynamic_cast<Page*>(view.currentPage());
     ASSERT_NE(page, nullptr);
     page->recordingSettingsButton()->click();

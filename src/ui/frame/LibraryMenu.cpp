@@ -2,7 +2,6 @@
 
 #include <QMenu>
 
-#include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -57,15 +56,15 @@ void LibraryMenuView::fill() {
 
 // ---- The inspector button.
 
-InspectorButtonView::InspectorButtonView(AppState& state, DeckShellActions shell, QWidget* parent)
-    : QToolButton(parent), state_(state), shell_(std::move(shell)) {
+InspectorButtonView::InspectorButtonView(AppSettings& settings, DeckShellActions shell, QWidget* parent)
+    : QToolButton(parent), settings_(settings), shell_(std::move(shell)) {
     setObjectName("inspector");
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIcon(QIcon(SymbolIcon::pixmap("sidebar.trailing", iconPixels, palette().color(QPalette::ButtonText))));
     connect(this, &QToolButton::clicked, this, [this] {
         if (shell_.toggleDrawer) shell_.toggleDrawer();
     });
-    operatorMode_ = state_.settings().operatorMode.connect([this](const bool&) { refresh(); });
+    operatorMode_ = settings_.operatorMode.connect([this](const bool&) { refresh(); });
     refresh();
 }
 
@@ -77,7 +76,7 @@ void InspectorButtonView::setShell(DeckShellActions shell) {
 }
 
 void InspectorButtonView::refresh() {
-    const auto view = InspectorButton::derive({shell_.isDrawerPresented, state_.settings().operatorMode()});
+    const auto view = InspectorButton::derive({shell_.isDrawerPresented, settings_.operatorMode()});
     setText(q(view.title));
     setAccessibleName(q(view.title));
     setToolTip(q(view.help));
@@ -89,14 +88,14 @@ std::string OperatorModeButtonView::help() {
     return "Operator mode is on. Click to exit (" + shortcutText("Ctrl+Shift+O") + ").";
 }
 
-OperatorModeButtonView::OperatorModeButtonView(AppState& state, bool isOn, QWidget* parent)
-    : CapsuleButton("Operator Mode", parent), state_(state) {
+OperatorModeButtonView::OperatorModeButtonView(AppSettings& settings, bool isOn, QWidget* parent)
+    : CapsuleButton("Operator Mode", parent), settings_(settings) {
     setObjectName("operatorMode");
     setSymbol("rectangle.dashed");
     setToolTip(q(help()));
     setAccessibleName("Operator Mode");
     setVisible(isOn);
-    connect(this, &QAbstractButton::clicked, this, [this] { state_.settings().operatorMode.set(false); });
+    connect(this, &QAbstractButton::clicked, this, [this] { settings_.operatorMode.set(false); });
 }
 
 }  // namespace velmorant

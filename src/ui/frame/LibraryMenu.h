@@ -17,7 +17,7 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 
 class LibraryMenuView : public QToolButton {
 public:
@@ -39,14 +39,14 @@ private:
 
 class InspectorButtonView : public QToolButton {
 public:
-    InspectorButtonView(AppState& state, DeckShellActions shell, QWidget* parent = nullptr);
+    InspectorButtonView(AppSettings& settings, DeckShellActions shell, QWidget* parent = nullptr);
     ~InspectorButtonView() override;
     /// The window's actions as they are now (the drawer's state comes with them).
     void setShell(DeckShellActions shell);
 
 private:
     void refresh();
-    AppState& state_;
+    AppSettings& settings_;
     DeckShellActions shell_;
     Connection operatorMode_;
 };
@@ -54,11 +54,11 @@ private:
 class OperatorModeButtonView : public CapsuleButton {
 public:
     /// Shown only while `isOn`; a click turns operator mode off, never on.
-    OperatorModeButtonView(AppState& state, bool isOn, QWidget* parent = nullptr);
+    OperatorModeButtonView(AppSettings& settings, bool isOn, QWidget* parent = nullptr);
     static std::string help();
 
 private:
-    AppState& state_;
+    AppSettings& settings_;
 };
 
 }  // namespace velmorant

@@ -171,25 +171,27 @@ void MainToolbar::rebuild() {
 QWidget* MainToolbar::makeItem(const std::string& id) {
     QWidget* widget = nullptr;
     if (id == "record") {
-        widget = new RecordControlsView(state_);
+        widget = new RecordControlsView(state_, state_, state_, state_.settings());
         ToolbarRowLayout::setLayoutPriority(widget, 3);
     } else if (id == "stream") {
-        auto* stream = new StreamControlsView(state_, environment_.shell);
+        auto* stream = new StreamControlsView(state_, state_, state_.clocks, state_.settings(), environment_.shell);
         widget = stream;
         ToolbarRowLayout::setLayoutPriority(widget, 3);
     } else if (id == "project") {
-        widget = new ProjectMenuView(state_, environment_.revealProject);
+        AppState& state = state_;
+        widget = new ProjectMenuView(state, state.projectModel, state.settings(), [&state] { return state.showIsUnsaved(); },
+                                     environment_.revealProject);
     } else if (id == "input") {
         widget = new InputButtonView(state_, state_);
     } else if (id == "output") {
-        widget = new OutputToggleView(state_, environment_.screens);
+        widget = new OutputToggleView(state_, state_, state_.settings(), environment_.screens);
         ToolbarRowLayout::setLayoutPriority(widget, 3);
     } else if (id == "library") {
         widget = new LibraryMenuView(environment_.commandAction);
     } else if (id == "inspector") {
-        widget = new InspectorButtonView(state_, environment_.shell);
+        widget = new InspectorButtonView(state_.settings(), environment_.shell);
     } else if (id == "operatorMode") {
-        widget = new OperatorModeButtonView(state_, true);
+        widget = new OperatorModeButtonView(state_.settings(), true);
     } else if (id == "mixer") {
         widget = new MixerButton(state_.settings().defaults(), [this](const std::string& id) {
             if (environment_.openWindow) environment_.openWindow(id);

@@ -1,6 +1,7 @@
 #include "ui/frame/OutputToggle.h"
 
-#include "app/AppState.h"
+#include "app/ProgramState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -11,8 +12,9 @@
 
 namespace velmorant {
 
-OutputToggleView::OutputToggleView(AppState& state, ScreenDirectory* screens, QWidget* parent)
-    : CapsuleButton({}, parent), state_(state), screens_(screens) {
+OutputToggleView::OutputToggleView(OperatorActions& actions, ProgramState& program, AppSettings& settings,
+                                   ScreenDirectory* screens, QWidget* parent)
+    : CapsuleButton({}, parent), actions_(actions), program_(program), settings_(settings), screens_(screens) {
     setObjectName("outputToggle");
     if (!screens_) {
         ownScreens_ = std::make_unique<QScreenDirectory>();
@@ -25,14 +27,14 @@ OutputToggleView::OutputToggleView(AppState& state, ScreenDirectory* screens, QW
     focusKeeper_ = new KeepsFocusAcrossRestyle(this, false);
     // The click's new value is not used: the model flips the setting, and the toggle follows it.
     connect(this, &QAbstractButton::clicked, this, [this] {
-        state_.toggleOutputWindow();
+        actions_.toggleOutputWindow();
         refresh();
         setChecked(shown_.checked);
     });
     const auto changed = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.program.connect(changed));
-    connections_.push_back(state_.settings().showOutputWindow.connect(changed));
-    connections_.push_back(state_.settings().outputDisplayID.connect(changed));
+    connections_.push_back(program_.program.connect(changed));
+    connections_.push_back(settings_.showOutputWindow.connect(changed));
+    connections_.push_back(settings_.outputDisplayID.connect(changed));
     connections_.push_back(screens_->connectChanged([this] { refresh(); }));
     refresh();
 }
@@ -45,7 +47,7 @@ void OutputToggleView::setPreviewOn(std::optional<bool> on) {
 }
 
 void OutputToggleView::refresh() {
-    OutputToggle in = OutputToggle::read(state_, state_.settings(), *screens_);
+    OutputToggle in = OutputToggle::read(program_, settings_, *screens_);
     in.previewOn = previewOn_;
     const OutputToggle::ViewState next = OutputToggle::derive(in);
     if (everApplied_ && next == shown_) return;

@@ -14,14 +14,17 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class KeepsFocusAcrossRestyle;
+class OperatorActions;
 class ScreenDirectory;
+struct ProgramState;
 
 class OutputToggleView : public CapsuleButton {
 public:
     /// `screens` (none: this computer's) must outlive the view.
-    explicit OutputToggleView(AppState& state, ScreenDirectory* screens = nullptr, QWidget* parent = nullptr);
+    OutputToggleView(OperatorActions& actions, ProgramState& program, AppSettings& settings,
+                     ScreenDirectory* screens = nullptr, QWidget* parent = nullptr);
     ~OutputToggleView() override;
 
     const OutputToggle::ViewState& shown() const { return shown_; }
@@ -30,7 +33,9 @@ public:
     void setPreviewOn(std::optional<bool> on);
 
 private:
-    AppState& state_;
+    OperatorActions& actions_;
+    ProgramState& program_;
+    AppSettings& settings_;
     std::unique_ptr<ScreenDirectory> ownScreens_;
     ScreenDirectory* screens_ = nullptr;
     KeepsFocusAcrossRestyle* focusKeeper_ = nullptr;

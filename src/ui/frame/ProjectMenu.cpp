@@ -6,7 +6,8 @@
 #include <QTimer>
 #include <QtDBus/QDBusConnection>
 
-#include "app/AppState.h"
+#include "app/ProjectModel.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/frame/model/ToolbarStyle.h"
 #include "ui/kit/InkFollower.h"
@@ -23,9 +24,14 @@ namespace {
 constexpr int labelSpacing = 5, menuSymbolSize = 14, menuArrowRoom = 14;
 }  // namespace
 
-ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal,
-                                 QWidget* parent)
-    : QToolButton(parent), state_(state), reveal_(std::move(reveal)) {
+ProjectMenuView::ProjectMenuView(OperatorActions& actions, ProjectModel& project, AppSettings& settings,
+                                 std::function<bool()> showIsUnsaved,
+                                 std::function<void(const std::filesystem::path&)> reveal, QWidget* parent)
+    : QToolButton(parent),
+      actions_(actions),
+      project_(project),
+      showIsUnsaved_(std::move(showIsUnsaved)),
+      reveal_(std::move(reveal)) {
     if (!reveal_)
         reveal_ = [](const std::filesystem::path& file) { ProjectMenu::reveal(file, QDBusConnection::sessionBus()); };
     setPopupMode(QToolButton::InstantPopup);
@@ -54,26 +60,26 @@ ProjectMenuView::ProjectMenuView(AppState& state, std::function<void(const std::
 
     menu_ = new QMenu(this);
     // The menu binds no keys: those named in the help belong to the menu bar.
-    connect(menu_->addAction("New Project"), &QAction::triggered, this, [this] { state_.newProjectCommand(); });
-    connect(menu_->addAction("Open Project\u2026"), &QAction::triggered, this, [this] { state_.requestOpenProject(); });
+    connect(menu_->addAction("New Project"), &QAction::triggered, this, [this] { actions_.newProjectCommand(); });
+    connect(menu_->addAction("Open Project\u2026"), &QAction::triggered, this, [this] { actions_.requestOpenProject(std::nullopt); });
     menu_->addSeparator();
-    connect(menu_->addAction("Save Project"), &QAction::triggered, this, [this] { state_.saveProjectCommand(); });
+    connect(menu_->addAction("Save Project"), &QAction::triggered, this, [this] { actions_.saveProjectCommand(); });
     connect(menu_->addAction("Save Project As\u2026"), &QAction::triggered, this,
-            [this] { state_.chooseWhereToSaveProject(); });
+            [this] { actions_.chooseWhereToSaveProject(); });
     revealDivider_ = menu_->addSeparator();
     revealItem_ = menu_->addAction("Show in File Manager");
     connect(revealItem_, &QAction::triggered, this, [this] {
-        if (auto url = state_.projectModel.projectURL()) reveal_(*url);
+        if (auto url = project_.projectURL()) reveal_(*url);
     });
     // The menu opens on what is true now, whatever the last refresh saw.
     connect(menu_, &QMenu::aboutToShow, this, [this] { refresh(); });
     setMenu(menu_);
 
     const auto changed = [this](const auto&) { scheduleRefresh(); };
-    connections_.push_back(state_.projectModel.projectURL.connect(changed));
-    connections_.push_back(state_.projectModel.savedProjectSnapshot.connect(changed));
+    connections_.push_back(project_.projectURL.connect(changed));
+    connections_.push_back(project_.savedProjectSnapshot.connect(changed));
     // What a project holds: a change of any of these may make the show differ from its file.
-    AppSettings& s = state_.settings();
+    AppSettings& s = settings;
     connections_.push_back(s.selectedDeviceID.connect(changed));
     connections_.push_back(s.captureConfiguration.connect(changed));
     connections_.push_back(s.switcherPrimaryName.connect(changed));
@@ -124,7 +130,7 @@ void ProjectMenuView::scheduleRefresh() {
 
 void ProjectMenuView::refresh() {
     pending_ = false;
-    apply(ProjectMenu::derive(ProjectMenu::read(state_)));
+    apply(ProjectMenu::derive(ProjectMenu::read(project_, showIsUnsaved_())));
 }
 
 void ProjectMenuView::apply(const ProjectMenu::ViewState& next) {

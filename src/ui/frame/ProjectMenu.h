@@ -18,14 +18,18 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class ElidingLabel;
+class OperatorActions;
+class ProjectModel;
 
 class ProjectMenuView : public QToolButton {
 public:
-    /// `reveal` shows a project file (none: `ProjectMenu::reveal` on the session bus).
-    explicit ProjectMenuView(AppState& state, std::function<void(const std::filesystem::path&)> reveal = {},
-                             QWidget* parent = nullptr);
+    /// `showIsUnsaved` tells whether the show differs from its file; `reveal` shows a project
+    /// file (none: `ProjectMenu::reveal` on the session bus).
+    ProjectMenuView(OperatorActions& actions, ProjectModel& project, AppSettings& settings,
+                    std::function<bool()> showIsUnsaved, std::function<void(const std::filesystem::path&)> reveal = {},
+                    QWidget* parent = nullptr);
     ~ProjectMenuView() override;
 
     const ProjectMenu::ViewState& shown() const { return shown_; }
@@ -48,7 +52,9 @@ private:
 
     static constexpr int nameMaximumWidth = 200;
 
-    AppState& state_;
+    OperatorActions& actions_;
+    ProjectModel& project_;
+    std::function<bool()> showIsUnsaved_;
     std::function<void(const std::filesystem::path&)> reveal_;
     QMenu* menu_ = nullptr;
     QAction* revealDivider_ = nullptr;

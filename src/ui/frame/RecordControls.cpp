@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitchingState.h"
+#include "control/OperatorActions.h"
 #include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 #include "ui/frame/RecordingElapsedPill.h"
@@ -26,11 +28,12 @@ QString RecordedInputsMenuView::menuTitle(const std::string& title, const QMenu&
     return menu.fontMetrics().elidedText(q(oneLine(title)), Qt::ElideMiddle, maximumWidth);
 }
 
-void RecordedInputsMenuView::populate(QMenu& menu, AppState& state) {
+void RecordedInputsMenuView::populate(QMenu& menu, OperatorActions& actions, const SwitchingState& switching,
+                                      const RecordingState& recording, AppSettings& settings) {
     menu.clear();
     menu.setToolTipsVisible(true);
     for (const RecordedInputsMenu::Section& section :
-         RecordedInputsMenu::sections(RecordedInputsMenu::read(state, state, state.settings()))) {
+         RecordedInputsMenu::sections(RecordedInputsMenu::read(switching, recording, settings))) {
         if (section.header) menu.addSection(q(*section.header));
         else menu.addSeparator();
         // Of the check items of a section exactly one is on; choosing the one that is on does nothing.
@@ -56,19 +59,19 @@ void RecordedInputsMenuView::populate(QMenu& menu, AppState& state) {
             switch (row.action) {
                 case Row::Action::recordProgram:
                 case Row::Action::recordInput:
-                    QObject::connect(action, &QAction::triggered, &menu, [&state, id, action](bool) {
+                    QObject::connect(action, &QAction::triggered, &menu, [&actions, &settings, id, action](bool) {
                         // Leaving a check item happens only by choosing another.
                         action->setChecked(true);
-                        if (state.settings().recordedInputID() != id) state.setRecordedInput(id);
+                        if (settings.recordedInputID() != id) actions.setRecordedInput(id);
                     });
                     break;
                 case Row::Action::recordForReplay:
                     QObject::connect(action, &QAction::triggered, &menu,
-                                     [&state, id](bool on) { state.setRecordsForReplay(*id, on); });
+                                     [&actions, id](bool on) { actions.setRecordsForReplay(*id, on); });
                     break;
                 case Row::Action::recordInputsSetting:
                     QObject::connect(action, &QAction::triggered, &menu,
-                                     [&state](bool on) { state.settings().recordInputs.set(on); });
+                                     [&settings](bool on) { settings.recordInputs.set(on); });
                     break;
                 case Row::Action::none: break;
             }
@@ -76,7 +79,9 @@ void RecordedInputsMenuView::populate(QMenu& menu, AppState& state) {
     }
 }
 
-RecordControlsView::RecordControlsView(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+RecordControlsView::RecordControlsView(OperatorActions& actions, RecordingState& recording,
+                                       const SwitchingState& switching, AppSettings& settings, QWidget* parent)
+    : QWidget(parent), actions_(actions), recording_(recording), switching_(switching), settings_(settings) {
     setObjectName("RecordControls");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -85,7 +90,7 @@ RecordControlsView::RecordControlsView(AppState& state, QWidget* parent) : QWidg
     pillSpace_ = new QWidget(this);
     auto* pillRow = new QHBoxLayout(pillSpace_);
     pillRow->setContentsMargins(7, 0, 0, 0);
-    pill_ = new RecordingElapsedPillView(state_, pillSpace_);
+    pill_ = new RecordingElapsedPillView(recording_, pillSpace_);
     pillRow->addWidget(pill_);
     row->addWidget(pillSpace_);
 
@@ -97,22 +102,22 @@ RecordControlsView::RecordControlsView(AppState& state, QWidget* parent) : QWidg
     menu_ = new QMenu(button_);
     menu_->setObjectName("recordedInputsMenu");
     // Rebuilt each time it opens, from what the model says then.
-    connect(menu_, &QMenu::aboutToShow, this, [this] { RecordedInputsMenuView::populate(*menu_, state_); });
+    connect(menu_, &QMenu::aboutToShow, this, [this] { RecordedInputsMenuView::populate(*menu_, actions_, switching_, recording_, settings_); });
     button_->setMenu(menu_);
     connect(button_, &QToolButton::clicked, this, [this] {
-        if (shown_.recording) state_.stopCaptureRequested();
-        else state_.startCapture();
+        if (shown_.recording) actions_.stopCaptureRequested();
+        else actions_.startCapture();
     });
     row->addWidget(button_);
 
-    engine_ = state_.engine.connect([this](const EngineStatus&) { refresh(); });
+    engine_ = recording_.engine.connect([this](const EngineStatus&) { refresh(); });
     refresh();
 }
 
 RecordControlsView::~RecordControlsView() = default;
 
 void RecordControlsView::refresh() {
-    const EngineStatus& engine = state_.engine();
+    const EngineStatus& engine = recording_.engine();
     const RecordControls::ViewState next = RecordControls::derive({engine.captureState, engine.deviceID.has_value()});
     if (everApplied_ && next == shown_) return;
     everApplied_ = true;

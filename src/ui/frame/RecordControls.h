@@ -15,13 +15,18 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class OperatorActions;
 class RecordingElapsedPillView;
+struct RecordingState;
+struct SwitchingState;
 
 /// The record item's menu on Qt.
 struct RecordedInputsMenuView {
-    /// Fills `menu` with the sections, wired to the model.
-    static void populate(QMenu& menu, AppState& state);
+    /// Fills `menu` with the sections of the switcher's inputs, the recording and the settings;
+    /// its rows act through `actions` and the settings.
+    static void populate(QMenu& menu, OperatorActions& actions, const SwitchingState& switching,
+                         const RecordingState& recording, AppSettings& settings);
     /// A row title for a menu: one line, elided in the middle past `maximumWidth` pixels of the
     /// menu's font; the whole title goes to the row's help.
     static QString menuTitle(const std::string& title, const QMenu& menu, int maximumWidth = 360);
@@ -30,7 +35,8 @@ struct RecordedInputsMenuView {
 /// The record item's widget.
 class RecordControlsView : public QWidget {
 public:
-    explicit RecordControlsView(AppState& state, QWidget* parent = nullptr);
+    RecordControlsView(OperatorActions& actions, RecordingState& recording, const SwitchingState& switching,
+                       AppSettings& settings, QWidget* parent = nullptr);
     ~RecordControlsView() override;
 
     const RecordControls::ViewState& shown() const { return shown_; }
@@ -41,7 +47,10 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    RecordingState& recording_;
+    const SwitchingState& switching_;
+    AppSettings& settings_;
     RecordControls::ViewState shown_;
     bool everApplied_ = false;
     RecordingElapsedPillView* pill_ = nullptr;

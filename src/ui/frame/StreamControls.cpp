@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QTimerEvent>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/StreamingState.h"
+#include "control/OperatorActions.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -28,8 +30,14 @@ constexpr int destinationMaximumWidth = 140;
 
 }  // namespace
 
-StreamControlsView::StreamControlsView(AppState& state, DeckShellActions shell, QWidget* parent)
-    : QWidget(parent), state_(state), shell_(std::move(shell)) {
+StreamControlsView::StreamControlsView(OperatorActions& actions, StreamingState& streaming, Clocks& clocks,
+                                       AppSettings& settings, DeckShellActions shell, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      streaming_(streaming),
+      clocks_(clocks),
+      settings_(settings),
+      shell_(std::move(shell)) {
     setObjectName("StreamControls");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -84,12 +92,12 @@ StreamControlsView::StreamControlsView(AppState& state, DeckShellActions shell, 
     connect(setUp_, &QAbstractButton::clicked, this, [this] {
         if (shell_.openTab) shell_.openTab(ShelfTab::stream);
     });
-    connect(goLive_, &QAbstractButton::clicked, this, [this] { state_.goLiveRequested(); });
-    connect(reconnect_, &QAbstractButton::clicked, this, [this] { state_.deckReconnectStream(); });
-    connect(endStream_, &QAbstractButton::clicked, this, [this] { state_.endStreamRequested(); });
+    connect(goLive_, &QAbstractButton::clicked, this, [this] { actions_.goLiveRequested(); });
+    connect(reconnect_, &QAbstractButton::clicked, this, [this] { actions_.deckReconnectStream(); });
+    connect(endStream_, &QAbstractButton::clicked, this, [this] { actions_.endStreamRequested(); });
 
-    stream_ = state_.stream.connect([this](const StreamStatus&) { refresh(); });
-    confirm_ = state_.settings().confirmBeforeStopStream.connect([this](const bool&) { refresh(); });
+    stream_ = streaming_.stream.connect([this](const StreamStatus&) { refresh(); });
+    confirm_ = settings_.confirmBeforeStopStream.connect([this](const bool&) { refresh(); });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     refresh();
 }
@@ -97,7 +105,7 @@ StreamControlsView::StreamControlsView(AppState& state, DeckShellActions shell, 
 StreamControlsView::~StreamControlsView() = default;
 
 void StreamControlsView::refresh() {
-    apply(StreamControls::derive(StreamControls::read(state_, state_.settings())), false);
+    apply(StreamControls::derive(StreamControls::read(streaming_, settings_)), false);
 }
 
 void StreamControlsView::apply(const StreamControls::ViewState& next, bool force) {
@@ -148,7 +156,7 @@ void StreamControlsView::apply(const StreamControls::ViewState& next, bool force
 
     // Only the live text follows the clock, and only while it shows.
     if (next.status == Status::live) {
-        if (!clock_.connected()) clock_ = state_.clocks.connect(ClocksSnapshot::Field::streamElapsedSeconds, [this] { refreshLiveText(); });
+        if (!clock_.connected()) clock_ = clocks_.connect(ClocksSnapshot::Field::streamElapsedSeconds, [this] { refreshLiveText(); });
         refreshLiveText();
     } else {
         clock_.disconnect();
@@ -156,7 +164,7 @@ void StreamControlsView::apply(const StreamControls::ViewState& next, bool force
 }
 
 void StreamControlsView::refreshLiveText() {
-    const double elapsed = state_.clocks.streamElapsedSeconds();
+    const double elapsed = clocks_.streamElapsedSeconds();
     const QString text = q(StreamLiveText::text(elapsed, shown_.destinationName));
     if (text == liveText_->text()) return;
     liveText_->setText(text);

@@ -13,18 +13,22 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CapsuleButton;
+class Clocks;
 class ElidingLabel;
 class KeepsFocusAcrossRestyle;
+class OperatorActions;
 class StatusMarkView;
 class BusyIndicator;
+struct StreamingState;
 
 /// The cluster's widget. Redraws on the stream status and the confirm setting; the live text
 /// alone follows the stream clock.
 class StreamControlsView : public QWidget {
 public:
-    StreamControlsView(AppState& state, DeckShellActions shell, QWidget* parent = nullptr);
+    StreamControlsView(OperatorActions& actions, StreamingState& streaming, Clocks& clocks, AppSettings& settings,
+                       DeckShellActions shell, QWidget* parent = nullptr);
     ~StreamControlsView() override;
 
     void setShell(DeckShellActions shell) { shell_ = std::move(shell); }
@@ -49,7 +53,10 @@ private:
     void refreshLiveText();
     void applyInks();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    StreamingState& streaming_;
+    Clocks& clocks_;
+    AppSettings& settings_;
     DeckShellActions shell_;
     StreamControls::ViewState shown_;
     bool everApplied_ = false;

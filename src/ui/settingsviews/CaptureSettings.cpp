@@ -69,9 +69,9 @@ const std::vector<double>& CaptureSettings::overlayFadeLengths() {
     return lengths;
 }
 
-void CaptureSettings::setInputsStartInPreview(AppState& state, bool on) {
-    state.settings().inputsStartInPreview.set(on);
-    state.restartMonitor();
+void CaptureSettings::setInputsStartInPreview(AppSettings& settings, OperatorActions& actions, bool on) {
+    settings.inputsStartInPreview.set(on);
+    actions.restartMonitor();
 }
 
 CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment environment, QWidget* parent)
@@ -134,7 +134,7 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
                                                    [&s](const double& v) { s.switcherFadeSeconds.set(v); });
     switcher->addRow(QStringLiteral("Transition length"), transitionLength_);
     preview_ = addToggle(switcher, QStringLiteral("Inputs start in Preview"), {},
-                         [this](bool on) { setInputsStartInPreview(state_, on); });
+                         [this](bool on) { setInputsStartInPreview(state_.settings(), state_, on); });
     preview_->setToolTip(QStringLiteral(
         "Inputs start in Preview: when on, an input you add, or open in a project, waits in Preview and Program stays "
         "black until you cut, fade or take it to Program; when off, input 1 goes to Program as soon as you choose it."));

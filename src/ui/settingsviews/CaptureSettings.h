@@ -24,8 +24,10 @@ class QPushButton;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 class ElidingLabel;
+class OperatorActions;
 class YouTubeSupportSection;
 template <class T>
 class SettingsPicker;
@@ -51,7 +53,7 @@ public:
 
     /// Stores the Preview choice and restarts the input monitor when the engines run (also when
     /// the value stays as it was).
-    static void setInputsStartInPreview(AppState& state, bool on);
+    static void setInputsStartInPreview(AppSettings& settings, OperatorActions& actions, bool on);
     /// Runs the file panel; a chosen file becomes the test source's sample video.
     void chooseSampleFile();
 

@@ -56,8 +56,8 @@ std::map<SettingsSection, SettingsView::PageFactory>& pages() {
     return table;
 }
 
-std::string storedText(const AppState& state) {
-    const auto& defaults = state.settings().defaults();
+std::string storedText(const AppSettings& settings) {
+    const auto& defaults = settings.defaults();
     if (!defaults) return SettingsSections::defaultRawValue;
     return SettingsReaders::text(defaults->object(SettingsSections::storedKey)).value_or(SettingsSections::defaultRawValue);
 }
@@ -73,8 +73,8 @@ SettingsView::PageFactory SettingsView::page(SettingsSection section) {
 
 void SettingsView::setPage(SettingsSection section, PageFactory factory) { pages()[section] = std::move(factory); }
 
-void SettingsView::select(AppState& state, SettingsSection section) {
-    if (const auto& defaults = state.settings().defaults())
+void SettingsView::select(AppSettings& settings, SettingsSection section) {
+    if (const auto& defaults = settings.defaults())
         defaults->set(SettingsSections::storedKey, std::string(rawValue(section)));
 }
 
@@ -109,7 +109,7 @@ SettingsView::SettingsView(AppState& state, SettingsPageEnvironment environment,
     // A click stores the section; the key's listener then shows it.
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row < 0 || row >= int(SettingsSections::all.size())) return;
-        select(state_, SettingsSections::all[size_t(row)]);
+        select(state_.settings(), SettingsSections::all[size_t(row)]);
     });
     if (const auto& defaults = state_.settings().defaults())
         keyConnection_ = DefaultsKeyChanges::observe(*defaults, SettingsSections::storedKey, [this] { follow(); });
@@ -127,7 +127,7 @@ void SettingsView::showEvent(QShowEvent* event) {
     }
 }
 
-void SettingsView::follow() { showSection(velmorant::shownSection(storedText(state_))); }
+void SettingsView::follow() { showSection(velmorant::shownSection(storedText(state_.settings()))); }
 
 void SettingsView::showSection(SettingsSection section) {
     const int row = int(std::find(SettingsSections::all.begin(), SettingsSections::all.end(), section) -

@@ -20,6 +20,7 @@ class QSplitter;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
 
 class SettingsView : public QWidget {
@@ -38,7 +39,7 @@ public:
 
     /// Writes `section` under "settingsSection" (through the store, so every open window
     /// follows).
-    static void select(AppState& state, SettingsSection section);
+    static void select(AppSettings& settings, SettingsSection section);
 
     SettingsSection shownSection() const { return shown_; }
     QListWidget* sidebar() const { return sidebar_; }

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QtDBus/QDBusConnection>
 
-#include "app/AppState.h"
+#include "app/ProjectModel.h"
 #include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/ShortcutText.h"
 
@@ -28,7 +28,7 @@ ProjectMenu::ViewState ProjectMenu::derive(const ProjectMenu& in) {
     return view;
 }
 
-ProjectMenu ProjectMenu::read(AppState& state) { return {state.projectName(), state.showIsUnsaved()}; }
+ProjectMenu ProjectMenu::read(const ProjectModel& project, bool unsaved) { return {project.projectName(), unsaved}; }
 
 void ProjectMenu::reveal(const std::filesystem::path& file, const QDBusConnection& bus,
                          std::function<bool(const QString&)> openFolder) {

@@ -11,7 +11,7 @@ class QString;
 
 namespace velmorant {
 
-class AppState;
+class ProjectModel;
 
 struct ProjectMenu {
     /// The project file's name without extension; none: never saved or opened.
@@ -29,7 +29,8 @@ struct ProjectMenu {
         bool operator==(const ViewState&) const = default;
     };
     static ViewState derive(const ProjectMenu& inputs);
-    static ProjectMenu read(AppState& state);
+    /// The project's name, with `unsaved` as the model worked it out.
+    static ProjectMenu read(const ProjectModel& project, bool unsaved);
 
     /// Shows the project file in the file manager over `bus`; when the file is gone, opens its
     /// folder; when that is gone too, does nothing. `openFolder` opens a folder (the desktop's

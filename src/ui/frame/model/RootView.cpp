@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/AppState.h"
 #include "app/DebugTrace.h"
 #include "diagnostics/PerfMonitor.h"
 #include "settings/AppSettings.h"
