@@ -40,8 +40,8 @@ std::unique_ptr<QWidget> holdingRow(AppState& state) {
     auto* layout = new QHBoxLayout(row.get());
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
-    layout->addWidget(new HoldingThumbnail(state, QSize(96, 54), row.get()), 0, Qt::AlignVCenter);
-    layout->addWidget(new HoldingThumbnail(state, QSize(48, 27), row.get()), 0, Qt::AlignVCenter);
+    layout->addWidget(new HoldingThumbnail(state, state.mediaModel, state, QSize(96, 54), row.get()), 0, Qt::AlignVCenter);
+    layout->addWidget(new HoldingThumbnail(state, state.mediaModel, state, QSize(48, 27), row.get()), 0, Qt::AlignVCenter);
     const auto asset = state.holdingFirstAsset();
     auto* name = new QLabel(QString::fromStdString(asset ? asset->name : DebugSnapshot::noHoldingSlide), row.get());
     name->setObjectName("holdingName");
