@@ -577,7 +577,7 @@ void MediaPlaylistSection::toggleSettings() {
     popover_->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(popover_);
     column->setContentsMargins(14, 14, 14, 14);
-    column->addWidget(new PlaylistSettingsForm(state_, playlist_->id, popover_));
+    column->addWidget(new PlaylistSettingsForm(state_, state_.mediaModel, state_, state_, playlist_->id, popover_));
     popover_->setFixedWidth(300);
     popover_->showAnchored(settings_);
 }
