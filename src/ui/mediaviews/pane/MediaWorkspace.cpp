@@ -177,7 +177,8 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     pool->addWidget(browser_, 1);
 
     playlists_ = new MediaPlaylistSection(state_, compact_, this);
-    player_ = new MediaPlayerControls(state_, this);
+    player_ = new MediaPlayerControls(state_, state_, state_, state_, state_.clocks, state_,
+                                      ProgramPlayerActions::forModel(state_), this);
     bottomBar_ = new MediaBottomBar(state_, state_, state_.mediaModel, this);
     if (compact_) {
         auto* column = new QVBoxLayout(this);
