@@ -15,7 +15,8 @@ namespace {
 
 std::unique_ptr<QWidget> youTubeSheet(AppState& state) {
     const auto& job = state.youTubeImport();
-    auto sheet = std::make_unique<AddFromYouTubeSheet>(state, std::nullopt, false, job ? job->url : std::string(), nullptr);
+    auto sheet = std::make_unique<AddFromYouTubeSheet>(state, state, state.mediaModel, state, state, std::nullopt, false,
+                                                       job ? job->url : std::string(), nullptr);
     // Rendered as a plain widget, not as a window of its own.
     sheet->setWindowFlags(Qt::Widget);
     sheet->setSnapshotActive(true);

@@ -368,7 +368,8 @@ void MediaWorkspace::drop(std::vector<std::filesystem::path> files) {
 void MediaWorkspace::presentPrompts() {
     if (!onScreen()) return;
     if (pane_.showYouTube() && !youTube_) {
-        auto* sheet = new AddFromYouTubeSheet(state_, pane_.source().folderID, false, "", window());
+        auto* sheet = new AddFromYouTubeSheet(state_, state_, state_.mediaModel, state_, state_, pane_.source().folderID,
+                                              false, "", window());
         youTube_ = sheet;
         youTubeClosed_ = sheet->connectClose([this, sheet](int) {
             sheet->deleteLater();
