@@ -260,7 +260,7 @@ int main(int argc, char** argv) {
         keys.toggleKeyHelp = [deck] { deck->root().toggleKeyHelp(); };
         keys.isMediaGrid = &MediaGridKeys::isFocusedGrid;
         keys.mediaGridSpaceCues = [model = &state] {
-            return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*model).previewCue);
+            return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*model, *model, *model).previewCue);
         };
         (new DeckKeyFilter(makeDeckKeyboard(state), deck, std::move(keys), deck))->install();
         // The deck speaks what changed on Program while this window is open.

@@ -15,7 +15,8 @@ namespace {
 
 std::unique_ptr<QWidget> youTubeSheet(AppState& state) {
     const auto& job = state.youTubeImport();
-    auto sheet = std::make_unique<AddFromYouTubeSheet>(state, std::nullopt, false, job ? job->url : std::string(), nullptr);
+    auto sheet = std::make_unique<AddFromYouTubeSheet>(state, state, state.mediaModel, state, state, std::nullopt, false,
+                                                       job ? job->url : std::string(), nullptr);
     // Rendered as a plain widget, not as a window of its own.
     sheet->setWindowFlags(Qt::Widget);
     sheet->setSnapshotActive(true);
@@ -31,7 +32,7 @@ std::unique_ptr<QWidget> playlistSettings(AppState& state) {
     frame->setFixedWidth(300);
     auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(14, 14, 14, 14);
-    layout->addWidget(new PlaylistSettingsForm(state, playlist->id, frame.get()));
+    layout->addWidget(new PlaylistSettingsForm(state, state.mediaModel, state, state, playlist->id, frame.get()));
     return frame;
 }
 
@@ -40,8 +41,8 @@ std::unique_ptr<QWidget> holdingRow(AppState& state) {
     auto* layout = new QHBoxLayout(row.get());
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(16);
-    layout->addWidget(new HoldingThumbnail(state, QSize(96, 54), row.get()), 0, Qt::AlignVCenter);
-    layout->addWidget(new HoldingThumbnail(state, QSize(48, 27), row.get()), 0, Qt::AlignVCenter);
+    layout->addWidget(new HoldingThumbnail(state, state.mediaModel, state, QSize(96, 54), row.get()), 0, Qt::AlignVCenter);
+    layout->addWidget(new HoldingThumbnail(state, state.mediaModel, state, QSize(48, 27), row.get()), 0, Qt::AlignVCenter);
     const auto asset = state.holdingFirstAsset();
     auto* name = new QLabel(QString::fromStdString(asset ? asset->name : DebugSnapshot::noHoldingSlide), row.get());
     name->setObjectName("holdingName");

@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(AddFromYouTubeSheetWidget, ABlankLinkStartsNothingAndATrimmedOneStarts) {
-    Sheet sheet(*state, std::nullopt, false, "", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, false, "", &window);
     sheet.field()->setText(" \n  \n");
     EXPECT_FALSE(sheet.addButton()->isEnabled());
     QTest::keyClick(sheet.field(), Qt::Key_Return);
@@ -48,7 +48,7 @@ TEST_F(AddFromYouTubeSheetWidget, ABlankLinkStartsNothingAndATrimmedOneStarts) {
 }
 
 TEST_F(AddFromYouTubeSheetWidget, ForSnapshotsTheLinkIsStaticText) {
-    Sheet sheet(*state, std::nullopt, false, "", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, false, "", &window);
     EXPECT_FALSE(sheet.snapshotField()->isVisibleTo(&sheet));
     sheet.setSnapshotActive(true);
     EXPECT_FALSE(sheet.field()->isVisibleTo(&sheet));
@@ -62,7 +62,7 @@ TEST_F(AddFromYouTubeSheetWidget, TheFolderIsNamedLiveAndDroppedWhenItGoes) {
     const MediaFolder folder{Uuid::random(), "Interviews"};
     library->mutate([&](MediaLibrary::Document& document) { document.folders.push_back(folder); });
     settle();
-    Sheet sheet(*state, folder.id, false, "", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, folder.id, false, "", &window);
     EXPECT_EQ(sheet.explanation()->text(), "Downloads the video into Media \u203a Interviews, ready to cue and take.");
     library->mutate([&](MediaLibrary::Document& document) { document.folders.back().name = "Guests"; });
     settle();
@@ -74,7 +74,7 @@ TEST_F(AddFromYouTubeSheetWidget, TheFolderIsNamedLiveAndDroppedWhenItGoes) {
 
 TEST_F(AddFromYouTubeSheetWidget, ReopenedDuringADownloadItShowsTheJob) {
     state->youTubeImport.set(running(0.46, "Downloading video"));
-    Sheet sheet(*state, std::nullopt, false, "", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, false, "", &window);
     EXPECT_EQ(sheet.address(), "https://www.youtube.com/watch?v=job");
     EXPECT_FALSE(sheet.field()->isEnabled());
     EXPECT_FALSE(sheet.wantsFieldFocus());
@@ -106,7 +106,7 @@ TEST_F(AddFromYouTubeSheetWidget, FinishedRowAnswersReturnNotEscape) {
     finished.finishedAssetID = Uuid::random();
     finished.inputNumber = 3;
     state->youTubeImport.set(finished);
-    Sheet sheet(*state, std::nullopt, true, "", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, true, "", &window);
     EXPECT_EQ(sheet.progressLine()->text(),
               "Added as input 3. Click its tile for Preview, then Cut: it plays from the start.");
     EXPECT_TRUE(sheet.addAnotherButton()->isVisibleTo(&sheet));
@@ -132,7 +132,7 @@ TEST_F(AddFromYouTubeSheetWidget, UseAsInputOpensTheNetworkStreamWithTheJobsLink
     live.isLiveStream = true;
     live.url = "https://www.youtube.com/watch?v=live";
     state->youTubeImport.set(live);
-    Sheet sheet(*state, std::nullopt, false, "https://www.youtube.com/watch?v=typed", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, false, "https://www.youtube.com/watch?v=typed", &window);
     ASSERT_TRUE(sheet.useAsInputButton()->isVisibleTo(&sheet));
     sheet.present();
     sheet.useAsInputButton()->click();
@@ -168,7 +168,7 @@ TEST_F(AddFromYouTubeSheetWidget, ALinkAddedOverTheRealModelEndsInMedia) {
     state->youTubeEnvironment.tool = makeYouTubeSupportTool(fake.tool);
     state->youTubeEnvironment.makeImporter = [tool = fake.tool, options] { return makeYouTubeVideoSource(tool, options); };
 
-    Sheet sheet(*state, std::nullopt, false, "", &window);
+    Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, false, "", &window);
     sheet.field()->setText("youtube.com/watch?v=abc123");
     sheet.addButton()->click();
     ASSERT_TRUE(state->youTubeImport().has_value());

@@ -502,7 +502,7 @@ TEST_F(MediaBrowserTest, TheDeckKeyFilterLeavesSpaceAndTheArrowsToTheGridAsTheRe
     make(assets, MediaPoolLayout::list, false, QSize(500, 400), &shared);
     DeckKeyFilter::Hooks hooks;
     hooks.isMediaGrid = &MediaGridKeys::isFocusedGrid;
-    hooks.mediaGridSpaceCues = [this] { return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*state).previewCue); };
+    hooks.mediaGridSpaceCues = [this] { return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*state, *state, *state).previewCue); };
     DeckKeyFilter filter(makeDeckKeyboard(*state), host.get(), hooks);
     filter.install();
     host->activateWindow();

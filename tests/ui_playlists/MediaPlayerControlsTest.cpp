@@ -54,7 +54,7 @@ protected:
 };
 
 TEST_F(MediaPlayerControlsTest, NothingLoadedKeepsTheVolumeInTheHeader) {
-    MediaPlayerControls panel(*model, log.actions());
+    MediaPlayerControls panel(*model, *model, *model, *model, model->clocks, *model, log.actions());
     EXPECT_EQ(panel.nameLabel()->text(), "Nothing loaded");
     EXPECT_TRUE(panel.controlsRow()->isHidden());
     EXPECT_EQ(panel.volumeGroup()->parentWidget(), panel.nameLabel()->parentWidget());
@@ -71,7 +71,7 @@ TEST_F(MediaPlayerControlsTest, NothingLoadedKeepsTheVolumeInTheHeader) {
 
 TEST_F(MediaPlayerControlsTest, TransportButtonsReachTheirActions) {
     model->media.set(loadedStatus());
-    MediaPlayerControls panel(*model, log.actions());
+    MediaPlayerControls panel(*model, *model, *model, *model, model->clocks, *model, log.actions());
     EXPECT_EQ(panel.playButton()->text(), "Play on Program");
     EXPECT_EQ(panel.playButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     panel.playButton()->click();
@@ -92,7 +92,7 @@ TEST_F(MediaPlayerControlsTest, TransportButtonsReachTheirActions) {
 
 TEST_F(MediaPlayerControlsTest, VolumeSendsEveryMoveAndMuteFlips) {
     model->media.set(loadedStatus());
-    MediaPlayerControls panel(*model, log.actions());
+    MediaPlayerControls panel(*model, *model, *model, *model, model->clocks, *model, log.actions());
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel.volumeSlider());
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->text(QAccessible::Value), "80 percent");
@@ -121,7 +121,7 @@ TEST_F(MediaPlayerControlsTest, VolumeSendsEveryMoveAndMuteFlips) {
 TEST_F(MediaPlayerControlsTest, AScrubSeeksOnceOnRelease) {
     model->media.set(loadedStatus());
     setProgram(ProgramSource::media);
-    MediaPlayerControls panel(*model, log.actions());
+    MediaPlayerControls panel(*model, *model, *model, *model, model->clocks, *model, log.actions());
     auto* scrubber = panel.scrubber();
     EXPECT_EQ(scrubber->rangeSeconds(), 95);
 
@@ -169,7 +169,7 @@ TEST(MediaProgramScrubberModel, WithoutServicesNothingSeeksAndTheScrubClears) {
 TEST_F(MediaPlayerControlsTest, AHiddenPaneIgnoresTheClockAndATickRepaintsOnlyTheClockedViews) {
     model->media.set(loadedStatus());
     setProgram(ProgramSource::media);
-    MediaPlayerControls panel(*model, log.actions());
+    MediaPlayerControls panel(*model, *model, *model, *model, model->clocks, *model, log.actions());
     panel.resize(520, 90);
     panel.show();
     setPosition(12);
@@ -202,7 +202,7 @@ TEST_F(MediaPlayerControlsTest, AHiddenPaneIgnoresTheClockAndATickRepaintsOnlyTh
 TEST_F(MediaPlayerControlsTest, OnAirLabelUsesTheFixedRedInTheLightAppearance) {
     model->media.set(loadedStatus());
     setProgram(ProgramSource::media, true);
-    MediaPlayerControls panel(*model, log.actions());
+    MediaPlayerControls panel(*model, *model, *model, *model, model->clocks, *model, log.actions());
     QPalette light = panel.palette();
     light.setColor(QPalette::Window, Qt::white);
     light.setColor(QPalette::WindowText, Qt::black);

@@ -67,7 +67,8 @@ TEST_F(ProgramPlayerPanelTest, FollowsARealPlayerThroughNextScrubAndStop) {
     program.source = ProgramSource::media;
     state->program.set(program);
 
-    MediaPlayerControls panel(*state);
+    MediaPlayerControls panel(*state, *state, *state, *state, state->clocks, *state,
+                              ProgramPlayerActions::forModel(*state));
     panel.resize(560, 90);
     panel.show();
     harness.player->play(playlist, 0);

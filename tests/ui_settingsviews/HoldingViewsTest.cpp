@@ -51,7 +51,7 @@ TEST(HoldingViewsTest, AMissingSlideWearsTheCautionBadgeAndSaysSo) {
     test::FakeAppState state;
     const MediaAsset sound = libraryAsset("X", MediaKind::audio, 10, true);
     publish(*state, {sound}, {sound.id});
-    HoldingThumbnail thumbnail(*state, QSize(112, 63));
+    HoldingThumbnail thumbnail(*state, state->mediaModel, *state, QSize(112, 63));
     EXPECT_EQ(thumbnail.accessibleName(), "Holding video: X, missing");
     EXPECT_EQ(thumbnail.toolTip(), "Holding video: X. Missing: use Locate\u2026 in Media.");
     QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&thumbnail);
@@ -121,7 +121,7 @@ TEST(HoldingViewsTest, TheSecondSwitchWaitsForTheFirst) {
 TEST(HoldingViewsTest, FromMediaNeedsAPresentAssetAndOpensThePicker) {
     test::FakeAppState state;
     QWidget window;
-    HoldingChooserMenu menu(*state, "Choose Slide or Video\u2026", &window);
+    HoldingChooserMenu menu(*state, *state, state->mediaModel, "Choose Slide or Video\u2026", &window);
     EXPECT_EQ(menu.accessibleName(), "Choose Slide or Video");
     EXPECT_EQ(menu.toolTip(), "Choose Slide or Video. Choose what viewers see while the delay builds.");
     EXPECT_FALSE(menu.fromMedia()->isEnabled());

@@ -168,8 +168,8 @@ QWidget* DelayPopover::buildHoldingRow() {
     auto* label = new QLabel(QStringLiteral("While building:"), row);
     label->setFont(Fonts::callout());
     label->setForegroundRole(QPalette::PlaceholderText);
-    holdingThumbnail_ = new HoldingThumbnail(state_, QSize(48, 27), row);
-    holdingChooser_ = new HoldingChooserMenu(state_, QStringLiteral("Holding slide"), row);
+    holdingThumbnail_ = new HoldingThumbnail(state_, state_.mediaModel, state_, QSize(48, 27), row);
+    holdingChooser_ = new HoldingChooserMenu(state_, state_, state_.mediaModel, QStringLiteral("Holding slide"), row);
     line->addStretch(1);
     line->addWidget(label);
     line->addWidget(holdingThumbnail_);

@@ -115,8 +115,8 @@ QDialog* SheetPresenter::build(Sheet sheet) {
             return new DeviceSelectionView(state_, std::move(environment), window_);
         }
         case Sheet::youTubeInput:
-            return new AddFromYouTubeSheet(state_, std::nullopt, true, state_.youTubeInputPrefill().value_or(""),
-                                           window_);
+            return new AddFromYouTubeSheet(state_, state_, state_.mediaModel, state_, state_, std::nullopt, true,
+                                           state_.youTubeInputPrefill().value_or(""), window_);
         case Sheet::goLive: return new GoLiveSheet(state_, window_);
         case Sheet::checklist:
             return new ShowChecklist(

@@ -152,7 +152,7 @@ GoLiveSheet::GoLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), st
         caption->setWordWrap(true);
         useSecondaryText(caption);
         row->addWidget(caption, 1);
-        auto* chooser = new HoldingChooserMenu(state_, QStringLiteral("Choose\u2026"));
+        auto* chooser = new HoldingChooserMenu(state_, state_, state_.mediaModel, QStringLiteral("Choose\u2026"));
         row->addWidget(chooser, 0);
         section->addWidget(noHolding_);
         startNowCaption_ = new QLabel;

@@ -11,7 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "app/MediaState.h"
+#include "control/OperatorActions.h"
 #include "media/MediaFolder.h"
 #include "settings/RunMode.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -40,9 +44,15 @@ QPushButton* button(const QString& title, QWidget* parent) {
 
 }  // namespace
 
-AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> folderID, bool asInput,
-                                         const std::string& url, QWidget* parent)
-    : Sheet(parent), state_(state), folderID_(std::move(folderID)), asInput_(asInput) {
+AddFromYouTubeSheet::AddFromYouTubeSheet(OperatorActions& actions, MediaState& media, MediaModel& library,
+                                         MediaQueries& queries, EnginePresence& engines, std::optional<Uuid> folderID,
+                                         bool asInput, const std::string& url, QWidget* parent)
+    : Sheet(parent),
+      actions_(actions),
+      media_(media),
+      queries_(queries),
+      folderID_(std::move(folderID)),
+      asInput_(asInput) {
     setObjectName(QStringLiteral("AddFromYouTubeSheet"));
     setFixedWidth(width);
     const QColor secondary = Theme::secondary(colorSchemeOf(this));
@@ -151,7 +161,7 @@ AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> fo
     for (QPushButton* b : {cancelDownload_, close_, cancel_, add_, addAnother_, done_}) buttons->addWidget(b);
     column->addLayout(buttons);
 
-    connect(cancelDownload_, &QPushButton::clicked, this, [this] { state_.cancelYouTubeImport(); });
+    connect(cancelDownload_, &QPushButton::clicked, this, [this] { actions_.cancelYouTubeImport(); });
     connect(close_, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { cancel(); });
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
@@ -162,15 +172,15 @@ AddFromYouTubeSheet::AddFromYouTubeSheet(AppState& state, std::optional<Uuid> fo
 
     // Reopened with no link while a job exists: the job's link.
     std::string initial = url;
-    if (initial.empty() && state_.youTubeImport()) initial = state_.youTubeImport()->url;
+    if (initial.empty() && media_.youTubeImport()) initial = media_.youTubeImport()->url;
     field_->setText(QString::fromStdString(initial));
 
     auto any = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.youTubeImport.connect(any));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
-    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
+    connections_.push_back(media_.youTubeImport.connect(any));
+    connections_.push_back(library.mediaDocument.connect(any));
+    connections_.push_back(engines.connectEnginesChanged([this] { refresh(); }));
     refresh();
-    const auto& job = state_.youTubeImport();
+    const auto& job = media_.youTubeImport();
     wantsFieldFocus_ = !job || !job->isRunning();
     setSnapshotActive(RunMode::current().snapshotRun);
 }
@@ -227,43 +237,43 @@ void AddFromYouTubeSheet::reject() { QDialog::reject(); }
 void AddFromYouTubeSheet::add() {
     const std::string link = AddFromYouTubeSheetRules::trimmed(address());
     if (link.empty()) return;
-    if (const auto& job = state_.youTubeImport(); job && job->isRunning()) return;
-    state_.startYouTubeImport(link, folderID_, asInput_);
+    if (const auto& job = media_.youTubeImport(); job && job->isRunning()) return;
+    actions_.startYouTubeImport(link, folderID_, asInput_);
 }
 
 void AddFromYouTubeSheet::cancel() {
-    if (state_.youTubeImport()) state_.clearYouTubeImport();
+    if (media_.youTubeImport()) actions_.clearYouTubeImport();
     QDialog::reject();
 }
 
 void AddFromYouTubeSheet::addAnother() {
-    state_.clearYouTubeImport();
+    actions_.clearYouTubeImport();
     field_->clear();
     focusField(true);
 }
 
 void AddFromYouTubeSheet::done() {
-    state_.clearYouTubeImport();
+    actions_.clearYouTubeImport();
     QDialog::accept();
 }
 
 void AddFromYouTubeSheet::useAsInput() {
-    const auto& job = state_.youTubeImport();
+    const auto& job = media_.youTubeImport();
     if (!job) return;
     // The job's link, not the field's text: the field may have been edited since.
     const std::string link = job->url;
-    state_.clearYouTubeImport();
+    actions_.clearYouTubeImport();
     QDialog::accept();
     // Opened once this sheet has gone.
-    AppState* state = &state_;
-    QTimer::singleShot(0, QCoreApplication::instance(), [state, link] { state->openNetworkStreamInput(link); });
+    OperatorActions* actions = &actions_;
+    QTimer::singleShot(0, QCoreApplication::instance(), [actions, link] { actions->openNetworkStreamInput(link); });
 }
 
 void AddFromYouTubeSheet::refresh() {
     Inputs in;
-    in.job = state_.youTubeImport();
+    in.job = media_.youTubeImport();
     in.asInput = asInput_;
-    if (folderID_) in.folderName = AddFromYouTubeSheetRules::folderName(state_.mediaFolders(), folderID_);
+    if (folderID_) in.folderName = AddFromYouTubeSheetRules::folderName(queries_.mediaFolders(), folderID_);
     in.url = address();
     const ViewState view = AddFromYouTubeSheetRules::derive(in);
     // The static link follows every keystroke, also those that change nothing else.

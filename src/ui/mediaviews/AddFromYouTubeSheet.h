@@ -21,7 +21,11 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class EnginePresence;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
+struct MediaState;
 
 class AddFromYouTubeSheet : public Sheet {
 public:
@@ -32,7 +36,11 @@ public:
     static constexpr int width = 440;
     static constexpr const char* placeholderLink = "https://www.youtube.com/watch?v=\u2026";
 
-    AddFromYouTubeSheet(AppState& state, std::optional<Uuid> folderID, bool asInput, const std::string& url,
+    /// Shows the import job of `media` and starts, cancels and clears it through `actions`; the
+    /// folder's name is read from `queries`, again with each document of `library` and each
+    /// assignment of the engines.
+    AddFromYouTubeSheet(OperatorActions& actions, MediaState& media, MediaModel& library, MediaQueries& queries,
+                        EnginePresence& engines, std::optional<Uuid> folderID, bool asInput, const std::string& url,
                         QWidget* parent);
     ~AddFromYouTubeSheet() override;
 
@@ -82,7 +90,9 @@ private:
     void done();
     void useAsInput();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaState& media_;
+    MediaQueries& queries_;
     std::optional<Uuid> folderID_;
     bool asInput_;
     bool wantsFieldFocus_ = false;

@@ -14,7 +14,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/MediaImportState.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "control/OperatorActions.h"
 #include "media/MediaPlaylist.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
@@ -38,8 +44,8 @@ constexpr int gridRightMargin = 5;
 /// The width the grid lays out in: the viewport and its margins, as the pane measures it.
 int gridWidth(const QListView& view) { return view.viewport()->width() + 6 + gridRightMargin; }
 
-std::optional<MediaTallyInputs::Cue> previewCueOf(const AppState& state) {
-    const auto& cue = state.mediaPreviewCue();
+std::optional<MediaTallyInputs::Cue> previewCueOf(const MediaState& media) {
+    const auto& cue = media.mediaPreviewCue();
     if (!cue) return std::nullopt;
     return MediaTallyInputs::Cue{cue->assetID, cue->playlistID, cue->itemIndex};
 }
@@ -139,7 +145,7 @@ void MediaBrowserView::runPart(int row, MediaCellHit part, Qt::KeyboardModifiers
     switch (part) {
         case MediaCellHit::main: browser_.click(asset, modifiers); break;
         case MediaCellHit::locate:
-            if (asset.missing) browser_.state_.chooseRelink(asset.id);
+            if (asset.missing) browser_.actions_.chooseRelink(asset.id);
             break;
         case MediaCellHit::menu:
             browser_.openMenu(asset, viewport()->mapToGlobal(browser_.delegate()->menuRect(cell).bottomLeft().toPoint()), false);
@@ -175,7 +181,13 @@ MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, QWidget* parent)
 
 MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailImageCache& cache, MediaGridKeys& keys,
                            QWidget* parent)
-    : QWidget(parent), pane_(pane), state_(pane.model()), snapshot_(snapshot), keys_(keys) {
+    : QWidget(parent),
+      pane_(pane),
+      actions_(pane.actions()),
+      mediaModel_(pane.mediaModel()),
+      media_(pane.mediaState()),
+      snapshot_(snapshot),
+      keys_(keys) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     stack_ = new QStackedWidget(this);
@@ -244,14 +256,14 @@ MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailIm
         focused_ = false;
         if (view_->hasFocus()) view_->clearFocus();
     });
-    auto tallies = [this] { model_->setTallyInputs(mediaTallyInputs(state_)); };
-    watches_.add(state_.mediaPreviewCue.connect([tallies](const auto&) { tallies(); }));
-    watches_.add(state_.program.connect([tallies](const auto&) { tallies(); }));
-    watches_.add(state_.media.connect([tallies](const auto&) { tallies(); }));
-    watches_.add(state_.stream.connect([tallies](const auto&) { tallies(); }));
-    watches_.add(state_.engine.connect([tallies](const auto&) { tallies(); }));
-    watches_.add(state_.lastMediaImportReport.connect([this](const auto&) { importReported(); }));
-    model_->setTallyInputs(mediaTallyInputs(state_));
+    auto tallies = [this] { model_->setTallyInputs(mediaTallyInputs(pane_.programState(), media_, pane_.status())); };
+    watches_.add(media_.mediaPreviewCue.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.programState().program.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(media_.media.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.streaming().stream.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.recording().engine.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.imports().lastMediaImportReport.connect([this](const auto&) { importReported(); }));
+    model_->setTallyInputs(mediaTallyInputs(pane_.programState(), media_, pane_.status()));
     model_->setSelection(pane_.selectedAssets());
     applyLayout();
 }
@@ -324,12 +336,12 @@ int MediaBrowser::columns() const {
 }
 
 std::optional<Uuid> MediaBrowser::keyTarget() const {
-    const auto* document = &state_.mediaModel.mediaDocument();
+    const auto* document = &mediaModel_.mediaDocument();
     return MediaBrowserRules::keyTarget(inputs_.assets, pane_.selectedAssets(), pane_.anchorID(), document->assets);
 }
 
 bool MediaBrowser::isCued(const MediaAsset& asset) const {
-    return MediaBrowserRules::isCued(previewCueOf(state_), asset.id);
+    return MediaBrowserRules::isCued(previewCueOf(media_), asset.id);
 }
 
 std::vector<Uuid> MediaBrowser::actionTargets(const MediaAsset& asset) const {
@@ -344,7 +356,7 @@ void MediaBrowser::apply(const std::set<Uuid>& selection, const std::optional<Uu
 void MediaBrowser::click(const MediaAsset& asset, Qt::KeyboardModifiers modifiers) {
     const auto outcome = MediaBrowserRules::click(inputs_.assets, {pane_.selectedAssets(), pane_.anchorID()}, asset,
                                                   modifiers & Qt::ControlModifier, modifiers & Qt::ShiftModifier,
-                                                  previewCueOf(state_));
+                                                  previewCueOf(media_));
     if (outcome.cue)
         select(asset);
     else
@@ -393,24 +405,24 @@ const MediaAsset* MediaBrowser::shownAsset(const std::optional<Uuid>& id) const 
 
 void MediaBrowser::move(int step, bool extend) {
     const auto walk = MediaBrowserRules::walk(inputs_.assets, {pane_.selectedAssets(), pane_.anchorID()}, step, extend,
-                                              previewCueOf(state_));
+                                              previewCueOf(media_));
     if (walk.index < 0) return;
     apply(walk.outcome.selection, walk.outcome.anchor);
-    if (walk.outcome.cue) state_.cueMediaInPreview(*walk.outcome.cue, std::nullopt, 0);
+    if (walk.outcome.cue) actions_.cueMediaInPreview(*walk.outcome.cue, std::nullopt, 0);
     view_->scrollTo(model_->index(walk.index), QAbstractItemView::EnsureVisible);
 }
 
 void MediaBrowser::cueOrToggleTarget() {
     const MediaAsset* asset = shownAsset(keyTarget());
     if (!asset) {
-        state_.postRefusal("Nothing selected", "Click a tile or use the arrow keys, then press Return to cue it.");
+        actions_.postRefusal("Nothing selected", "Click a tile or use the arrow keys, then press Return to cue it.");
         return;
     }
     if (isCued(*asset)) {
-        state_.previewMediaTogglePlay();
+        actions_.previewMediaTogglePlay();
         return;
     }
-    state_.cueMediaInPreview(asset->id, std::nullopt, 0);
+    actions_.cueMediaInPreview(asset->id, std::nullopt, 0);
 }
 
 void MediaBrowser::removeSelection() {
@@ -424,19 +436,19 @@ void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
     menu.addAction("Show in Preview", this, [this, asset] { select(asset); });
     menu.addAction("Take to Program", this, [this, asset] { pane_.takeToProgram(asset); });
     QMenu* playlists = menu.addMenu("Add to Playlist");
-    for (const auto& playlist : MediaPlaylistOrder::sorted(state_.mediaModel.mediaDocument().playlists)) {
+    for (const auto& playlist : MediaPlaylistOrder::sorted(mediaModel_.mediaDocument().playlists)) {
         playlists->addAction(menuText(playlist.name), this,
-                             [this, targets, id = playlist.id] { state_.addToPlaylist(targets, id); });
+                             [this, targets, id = playlist.id] { actions_.addToPlaylist(targets, id); });
     }
-    menu.addAction("Use as Holding Slide", this, [this, id = asset.id] { state_.setHoldingItem(id); });
+    menu.addAction("Use as Holding Slide", this, [this, id = asset.id] { actions_.setHoldingItem(id); });
     menu.addSeparator();
     menu.addAction(asset.isFavorite ? "Remove from Favorites" : "Add to Favorites", this,
-                   [this, id = asset.id, favorite = !asset.isFavorite] { state_.setMediaFavorite(id, favorite); });
+                   [this, id = asset.id, favorite = !asset.isFavorite] { actions_.setMediaFavorite(id, favorite); });
     QMenu* folders = menu.addMenu("Move to Folder");
-    fillMoveToFolderMenu(*folders, state_, state_, targetSet);
+    fillMoveToFolderMenu(*folders, actions_, pane_.queries(), targetSet);
     menu.addAction("Show in File Manager", this,
                    [file = QString::fromStdString(asset.url.string())] { FileManager::reveal(file); });
-    if (asset.missing) menu.addAction("Locate\u2026", this, [this, id = asset.id] { state_.chooseRelink(id); });
+    if (asset.missing) menu.addAction("Locate\u2026", this, [this, id = asset.id] { actions_.chooseRelink(id); });
     menu.addSeparator();
     QAction* remove =
         menu.addAction("Remove from Media\u2026", this, [this, targetSet] { removeListeners_.emit(targetSet); });
@@ -448,7 +460,7 @@ void MediaBrowser::openMenu(const MediaAsset& asset, QPoint globalPosition, bool
     if (context)
         buildContextMenu(menu, asset);
     else
-        fillAddToPlaylistMenu(menu, state_, state_.mediaModel, actionTargets(asset));
+        fillAddToPlaylistMenu(menu, actions_, mediaModel_, actionTargets(asset));
     runMenu(menu, globalPosition);
 }
 
@@ -473,7 +485,7 @@ void MediaBrowser::mirrorSelection() {
 }
 
 void MediaBrowser::importReported() {
-    const auto& report = state_.lastMediaImportReport();
+    const auto& report = pane_.imports().lastMediaImportReport();
     if (!report || report->added.empty()) return;
     const Uuid first = report->added.front();
     if (model_->rowOf(first) >= 0) {

@@ -30,12 +30,14 @@ class QStackedWidget;
 
 namespace velmorant {
 
-class AppState;
 class MediaBrowser;
 class MediaGridKeys;
+class MediaModel;
 class MediaPoolModel;
 class MediaWorkspaceState;
+class OperatorActions;
 class ThumbnailImageCache;
+struct MediaState;
 
 /// The list view of the browser; every press and key goes to the browser's rules.
 class MediaBrowserView final : public QListView {
@@ -148,7 +150,9 @@ private:
     void apply(const std::set<Uuid>& selection, const std::optional<Uuid>& anchor);
 
     MediaWorkspaceState& pane_;
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaModel& mediaModel_;
+    MediaState& media_;
     const bool snapshot_;
     MediaGridKeys& keys_;
     Inputs inputs_;

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -25,21 +28,22 @@ QFont badgeFont() { return Fonts::text(10, QFont::DemiBold); }
 
 // ---- Thumbnail
 
-HoldingThumbnail::HoldingThumbnail(AppState& state, QSize size, QWidget* parent)
-    : QWidget(parent), state_(state), size_(size), picture_(new MediaPoolModel(ThumbnailImageCache::shared(), this)) {
+HoldingThumbnail::HoldingThumbnail(MediaQueries& queries, MediaModel& media, EnginePresence& engines, QSize size,
+                                   QWidget* parent)
+    : QWidget(parent), queries_(queries), size_(size), picture_(new MediaPoolModel(ThumbnailImageCache::shared(), this)) {
     setFixedSize(size_);
     // One element: its texts are the label and help, nothing inside is read on its own.
     setAccessibleDescription({});
     QObject::connect(picture_, &QAbstractItemModel::dataChanged, this, [this] { update(); });
-    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
+    connections_.push_back(media.mediaDocument.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(engines.connectEnginesChanged([this] { refresh(); }));
     refresh();
 }
 
 HoldingThumbnail::~HoldingThumbnail() = default;
 
 void HoldingThumbnail::refresh() {
-    std::optional<MediaAsset> asset = state_.holdingFirstAsset();
+    std::optional<MediaAsset> asset = queries_.holdingFirstAsset();
     HoldingTexts::ThumbnailLook look = HoldingTexts::thumbnail(asset, size_);
     if (asset == asset_ && look == look_ && applied_ > 0) return;
     ++applied_;
@@ -128,8 +132,9 @@ void HoldingThumbnail::paintEvent(QPaintEvent*) {
 
 // ---- Menu
 
-HoldingChooserMenu::HoldingChooserMenu(AppState& state, const QString& title, QWidget* parent)
-    : QToolButton(parent), state_(state) {
+HoldingChooserMenu::HoldingChooserMenu(OperatorActions& actions, MediaQueries& queries, MediaModel& media,
+                                       const QString& title, QWidget* parent)
+    : QToolButton(parent), actions_(actions), queries_(queries), media_(media) {
     setText(title);
     setAccessibleName(HoldingTexts::menuLabel(title));
     setToolTip(HoldingTexts::menuHelp(title));
@@ -147,10 +152,10 @@ HoldingChooserMenu::HoldingChooserMenu(AppState& state, const QString& title, QW
     edit_->setToolTip(QStringLiteral("Edit Holding Playlist. Opens Media on the Holding playlist."));
     setMenu(entries);
     connect(fromMedia_, &QAction::triggered, this, [this] { presentPicker(); });
-    connect(fromFile_, &QAction::triggered, this, [this] { state_.chooseHoldingFromFile(); });
-    connect(edit_, &QAction::triggered, this, [this] { state_.showHoldingPlaylistInMedia(); });
+    connect(fromFile_, &QAction::triggered, this, [this] { actions_.chooseHoldingFromFile(); });
+    connect(edit_, &QAction::triggered, this, [this] { actions_.showHoldingPlaylistInMedia(); });
     connect(entries, &QMenu::aboutToShow, this, [this] { refresh(); });
-    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(media_.mediaDocument.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -160,13 +165,13 @@ HoldingChooserMenu::~HoldingChooserMenu() {
 }
 
 void HoldingChooserMenu::refresh() {
-    const bool enabled = HoldingTexts::canChooseFromMedia(state_.mediaModel.mediaDocument().assets);
+    const bool enabled = HoldingTexts::canChooseFromMedia(media_.mediaDocument().assets);
     if (fromMedia_->isEnabled() != enabled) fromMedia_->setEnabled(enabled);
 }
 
 void HoldingChooserMenu::presentPicker() {
     if (picker_) return;
-    picker_ = new HoldingMediaPickerSheet(state_, state_, state_.mediaModel, window());
+    picker_ = new HoldingMediaPickerSheet(actions_, queries_, media_, window());
     connect(picker_, &QDialog::finished, this, [this] { picker_ = nullptr; });
     picker_->open();
 }

@@ -19,13 +19,18 @@ class QAction;
 
 namespace velmorant {
 
-class AppState;
-
+class EnginePresence;
+class MediaModel;
 class MediaPoolModel;
+class MediaQueries;
+class OperatorActions;
 
 class HoldingThumbnail : public QWidget {
 public:
-    HoldingThumbnail(AppState& state, QSize size, QWidget* parent = nullptr);
+    /// Shows the holding slide `queries` names, again with each library document of `media` and
+    /// each assignment of the engines.
+    HoldingThumbnail(MediaQueries& queries, MediaModel& media, EnginePresence& engines, QSize size,
+                     QWidget* parent = nullptr);
     ~HoldingThumbnail() override;
     QSize sizeHint() const override { return size_; }
 
@@ -41,7 +46,7 @@ protected:
 private:
     void refresh();
 
-    AppState& state_;
+    MediaQueries& queries_;
     QSize size_;
     std::optional<MediaAsset> asset_;
     HoldingTexts::ThumbnailLook look_;
@@ -53,7 +58,9 @@ private:
 
 class HoldingChooserMenu : public QToolButton {
 public:
-    HoldingChooserMenu(AppState& state, const QString& title, QWidget* parent = nullptr);
+    /// Chooses through `actions`; the picker lists `media`'s assets and marks the slide `queries` names.
+    HoldingChooserMenu(OperatorActions& actions, MediaQueries& queries, MediaModel& media, const QString& title,
+                       QWidget* parent = nullptr);
     ~HoldingChooserMenu() override;
 
     QAction* fromMedia() const { return fromMedia_; }
@@ -68,7 +75,9 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaQueries& queries_;
+    MediaModel& media_;
     QAction *fromMedia_, *fromFile_, *edit_;
     QPointer<HoldingMediaPickerSheet> picker_;
     std::vector<Connection> connections_;

@@ -15,7 +15,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/MediaState.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/StreamingState.h"
+#include "control/DeckState.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -249,11 +255,10 @@ void MediaProgramRemaining::refresh() {
 
 // ---- The panel.
 
-MediaPlayerControls::MediaPlayerControls(AppState& state, QWidget* parent)
-    : MediaPlayerControls(state, ProgramPlayerActions::forModel(state), parent) {}
-
-MediaPlayerControls::MediaPlayerControls(AppState& state, ProgramPlayerActions actions, QWidget* parent)
-    : QWidget(parent), state_(state), actions_(std::move(actions)) {
+MediaPlayerControls::MediaPlayerControls(MediaState& media, ProgramState& program, StreamingState& streaming,
+                                         OutputsState& outputs, Clocks& clocks, ProgramStatusQueries& status,
+                                         ProgramPlayerActions actions, QWidget* parent)
+    : QWidget(parent), media_(media), program_(program), clocks_(clocks), status_(status), actions_(std::move(actions)) {
     static const bool installed = [] {
         QAccessible::installFactory(volumeFactory);
         return true;
@@ -261,12 +266,12 @@ MediaPlayerControls::MediaPlayerControls(AppState& state, ProgramPlayerActions a
     (void)installed;
     build();
     auto later = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.media.connect(later));
-    connections_.push_back(state_.program.connect(later));
-    connections_.push_back(state_.stream.connect(later));
-    connections_.push_back(state_.extraStreams.connect(later));
-    connections_.push_back(state_.hardwareOutput.connect(later));
-    connections_.push_back(state_.ndiOutput.connect(later));
+    connections_.push_back(media_.media.connect(later));
+    connections_.push_back(program_.program.connect(later));
+    connections_.push_back(streaming.stream.connect(later));
+    connections_.push_back(streaming.extraStreams.connect(later));
+    connections_.push_back(outputs.hardwareOutput.connect(later));
+    connections_.push_back(outputs.ndiOutput.connect(later));
     refresh(true);
 }
 
@@ -301,7 +306,7 @@ void MediaPlayerControls::build() {
     position_->setFont(Fonts::monospacedCaption());
     position_->setTextFormat(Qt::PlainText);
     useSecondaryText(position_);
-    time_ = new MediaProgramTimeText(state_.clocks, headerRow);
+    time_ = new MediaProgramTimeText(clocks_, headerRow);
     header_->addWidget(onAirSymbol_);
     header_->addWidget(label_);
     header_->addWidget(dot);
@@ -322,7 +327,7 @@ void MediaPlayerControls::build() {
                             "Stop. Stops the media player; Program holds its last frame.", "Stop media");
     next_ = transportButton(controlsRow_, "forward.end.fill", "Next Item", "Next Item. Plays the next item now.",
                             "Next item");
-    scrubber_ = new MediaProgramScrubber(state_.clocks, [this](double to) {
+    scrubber_ = new MediaProgramScrubber(clocks_, [this](double to) {
         if (actions_.seek) actions_.seek(to);
     }, controlsRow_);
     for (QWidget* control : std::initializer_list<QWidget*>{previous_, play_, stop_, next_}) controls_->addWidget(control);
@@ -381,8 +386,9 @@ void MediaPlayerControls::setActive(bool active) {
 }
 
 void MediaPlayerControls::refresh(bool force) {
-    const auto next = PlayerPanelState::from(state_.media(), state_.program().source,
-                                             state_.program().source == ProgramSource::media && state_.programIsOnAir());
+    const auto next =
+        PlayerPanelState::from(media_.media(), program_.program().source,
+                               program_.program().source == ProgramSource::media && programIsOnAir(status_.deckValues()));
     if (!force && drawn_ && next == shown_) return;
     const PlayerPanelState before = shown_;
     const bool first = force || !drawn_;

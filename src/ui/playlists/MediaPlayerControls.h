@@ -19,9 +19,12 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
 class Clocks;
+class ProgramStatusQueries;
 struct MediaState;
+struct OutputsState;
+struct ProgramState;
+struct StreamingState;
 
 /// Follows the media clock while active; shows 0 and is disconnected while not.
 class MediaClockFollower {
@@ -114,8 +117,12 @@ private:
 
 class MediaPlayerControls : public QWidget {
 public:
-    explicit MediaPlayerControls(AppState& state, QWidget* parent = nullptr);
-    MediaPlayerControls(AppState& state, ProgramPlayerActions actions, QWidget* parent = nullptr);
+    /// Shows the Program player of `media` against Program's source (`program`), on air as
+    /// `status` says: drawn again when the player, Program, a stream or an output changes. The
+    /// time texts follow `clocks`; the transport calls `actions`.
+    MediaPlayerControls(MediaState& media, ProgramState& program, StreamingState& streaming, OutputsState& outputs,
+                        Clocks& clocks, ProgramStatusQueries& status, ProgramPlayerActions actions,
+                        QWidget* parent = nullptr);
     ~MediaPlayerControls() override;
 
     /// False while the pane is kept alive behind another tab: the clock is not followed.
@@ -150,7 +157,10 @@ private:
     QColor onAirColor() const;
     void placeVolume(bool inControls);
 
-    AppState& state_;
+    MediaState& media_;
+    ProgramState& program_;
+    Clocks& clocks_;
+    ProgramStatusQueries& status_;
     ProgramPlayerActions actions_;
     PlayerPanelState shown_;
     bool drawn_ = false;

@@ -382,7 +382,9 @@ void MediaPlaylistSection::refreshBar() {
     emptyAdd_->setText(qs(bar.addSelected));
 }
 
-void MediaPlaylistSection::refreshTallies() { items_->itemsModel().setTallyInputs(mediaTallyInputs(state_)); }
+void MediaPlaylistSection::refreshTallies() {
+    items_->itemsModel().setTallyInputs(mediaTallyInputs(state_, state_, state_));
+}
 
 void MediaPlaylistSection::refreshRemaining() {
     items_->itemsModel().setRemaining(MediaPlayerTexts::programRemaining(state_.media().player, clock_.position()));
@@ -575,7 +577,7 @@ void MediaPlaylistSection::toggleSettings() {
     popover_->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(popover_);
     column->setContentsMargins(14, 14, 14, 14);
-    column->addWidget(new PlaylistSettingsForm(state_, playlist_->id, popover_));
+    column->addWidget(new PlaylistSettingsForm(state_, state_.mediaModel, state_, state_, playlist_->id, popover_));
     popover_->setFixedWidth(300);
     popover_->showAnchored(settings_);
 }
@@ -633,7 +635,8 @@ void MediaPlaylistSection::buildRowMenu(QMenu& menu, int row) {
     connect(menu.addAction("Show in Preview"), &QAction::triggered, this,
             [this, playlist, item, row] { cueItem(playlist, item, row); });
     connect(menu.addAction("Take to Program"), &QAction::triggered, this, [this, playlist, item, row] {
-        takeMediaToProgram(state_, item.assetID, playlist.id, row, [this, playlist, item, row] { cueItem(playlist, item, row); });
+        takeMediaToProgram(state_, state_, state_.streamsModel, state_, item.assetID, playlist.id, row,
+                           [this, playlist, item, row] { cueItem(playlist, item, row); });
     });
     menu.addSeparator();
     QAction* up = menu.addAction("Move Up");

@@ -8,7 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "control/DeckState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
@@ -49,8 +53,9 @@ void TransitionLengthStepper::setLength(double seconds) {
     setAccessibleDescription(QString::fromStdString(PlaylistTransition::lengthSpoken(seconds)));
 }
 
-PlaylistSettingsForm::PlaylistSettingsForm(AppState& state, const Uuid& playlistID, QWidget* parent)
-    : QWidget(parent), state_(state), playlistID_(playlistID) {
+PlaylistSettingsForm::PlaylistSettingsForm(OperatorActions& actions, MediaModel& media, ProgramState& program,
+                                           ProgramStatusQueries& status, const Uuid& playlistID, QWidget* parent)
+    : QWidget(parent), actions_(actions), media_(media), status_(status), playlistID_(playlistID) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget(this);
@@ -119,33 +124,33 @@ PlaylistSettingsForm::PlaylistSettingsForm(AppState& state, const Uuid& playlist
         edit([style](MediaPlaylist& p) { p.transition = style; });
     }));
     connect(end_, &QComboBox::activated, this, [this](int index) {
-        state_.setPlaylistEndAction(playlistID_,
-                                    index == 1 ? PlaylistEndAction::backToDelay : PlaylistEndAction::holdLastFrame);
+        actions_.setPlaylistEndAction(playlistID_,
+                                      index == 1 ? PlaylistEndAction::backToDelay : PlaylistEndAction::holdLastFrame);
     });
 
     auto later = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(later));
-    connections_.push_back(state_.program.connect(later));
-    connections_.push_back(state_.programDelay.connect(later));
+    connections_.push_back(media_.mediaDocument.connect(later));
+    connections_.push_back(program.program.connect(later));
+    connections_.push_back(program.programDelay.connect(later));
     refresh();
 }
 
 PlaylistSettingsForm::~PlaylistSettingsForm() = default;
 
 std::optional<MediaPlaylist> PlaylistSettingsForm::playlist() const {
-    for (const auto& playlist : state_.mediaModel.mediaDocument().playlists)
+    for (const auto& playlist : media_.mediaDocument().playlists)
         if (playlist.id == playlistID_) return playlist;
     return std::nullopt;
 }
 
 void PlaylistSettingsForm::edit(const std::function<void(MediaPlaylist&)>& change) {
-    state_.editPlaylist(playlistID_, change);
+    actions_.editPlaylist(playlistID_, change);
     // An edit the model does not apply leaves the stored values, which the controls show again.
     refresh();
 }
 
 void PlaylistSettingsForm::refresh() {
-    const auto next = PlaylistSettingsState::derive(playlist(), state_.normalProgramSource());
+    const auto next = PlaylistSettingsState::derive(playlist(), normalProgramSource(status_.deckValues()));
     shown_ = next;
     content_->setVisible(next.present);
     if (!next.present) return;

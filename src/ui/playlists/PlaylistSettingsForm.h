@@ -17,7 +17,10 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class MediaModel;
+class OperatorActions;
+class ProgramStatusQueries;
+struct ProgramState;
 
 /// The transition length: "%g s" with a step up and a step down.
 class TransitionLengthStepper : public QWidget {
@@ -42,7 +45,11 @@ private:
 
 class PlaylistSettingsForm : public QWidget {
 public:
-    PlaylistSettingsForm(AppState& state, const Uuid& playlistID, QWidget* parent = nullptr);
+    /// Shows the playlist `playlistID` of `media`'s document and edits it through `actions`; drawn
+    /// again with each document and each change of Program (`program`), whose normal source
+    /// `status` gives.
+    PlaylistSettingsForm(OperatorActions& actions, MediaModel& media, ProgramState& program,
+                         ProgramStatusQueries& status, const Uuid& playlistID, QWidget* parent = nullptr);
     ~PlaylistSettingsForm() override;
 
     const PlaylistSettingsState& shown() const { return shown_; }
@@ -59,7 +66,9 @@ private:
     std::optional<MediaPlaylist> playlist() const;
     void edit(const std::function<void(MediaPlaylist&)>& change);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    MediaModel& media_;
+    ProgramStatusQueries& status_;
     const Uuid playlistID_;
     PlaylistSettingsState shown_;
     QWidget* content_ = nullptr;

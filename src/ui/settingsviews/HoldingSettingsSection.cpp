@@ -37,7 +37,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     rowColumn->setSpacing(10);
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
-    thumbnail_ = new HoldingThumbnail(state_, QSize(112, 63), row);
+    thumbnail_ = new HoldingThumbnail(state_, state_.mediaModel, state_, QSize(112, 63), row);
     line->addWidget(thumbnail_, 0, Qt::AlignVCenter);
     auto* texts = new QWidget(row);
     auto* textColumn = new QVBoxLayout(texts);
@@ -62,7 +62,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     line->addSpacing(8);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    chooser_ = new HoldingChooserMenu(state_, QStringLiteral("Choose Slide or Video\u2026"), row);
+    chooser_ = new HoldingChooserMenu(state_, state_, state_.mediaModel, QStringLiteral("Choose Slide or Video\u2026"), row);
     edit_ = new QPushButton(QStringLiteral("Edit Holding Playlist"), row);
     edit_->setToolTip(QStringLiteral("Edit Holding Playlist. Opens Media on the Holding playlist: add more items, set "
                                      "durations, Loop and the transition."));

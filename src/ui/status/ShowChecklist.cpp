@@ -253,12 +253,12 @@ void ShowChecklist::rebuild() {
             auto* holdingRow = new QHBoxLayout(holding);
             holdingRow->setContentsMargins(0, 0, 0, 0);
             holdingRow->setSpacing(8);
-            if (row.holding->hasAsset) holdingRow->addWidget(new HoldingThumbnail(state_, QSize(48, 27)), 0, Qt::AlignVCenter);
+            if (row.holding->hasAsset) holdingRow->addWidget(new HoldingThumbnail(state_, state_.mediaModel, state_, QSize(48, 27)), 0, Qt::AlignVCenter);
             QLabel* holdingText = wrapped(q(row.holding->text), Fonts::callout(), 3);
             holdingText->setObjectName("holdingText");
             applyInkWhenEnabled(holdingText, row.holding->caution ? RoleInk{Theme::Role::caution}.resolve(scheme) : secondary);
             holdingRow->addWidget(holdingText, 1, Qt::AlignVCenter);
-            auto* chooser = new HoldingChooserMenu(state_, tr("Choose\u2026"));
+            auto* chooser = new HoldingChooserMenu(state_, state_, state_.mediaModel, tr("Choose\u2026"));
             chooser->setToolTip(tr("Choose the holding slide or video viewers see while the delay builds."));
             holdingRow->addWidget(chooser, 0, Qt::AlignVCenter);
             cellColumn->addWidget(holding);

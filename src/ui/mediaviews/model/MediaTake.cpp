@@ -1,6 +1,11 @@
 #include "ui/mediaviews/model/MediaTake.h"
 
-#include "app/AppState.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/StreamsModel.h"
+#include "control/DeckState.h"
+#include "control/OperatorActions.h"
 #include "program/ProgramSourceName.h"
 
 namespace velmorant {
@@ -12,14 +17,15 @@ std::optional<MediaTallyInputs::Cue> cueOf(const std::optional<MediaCue>& cue) {
 }
 }  // namespace
 
-MediaTakeDeck MediaTakeDeck::forModel(AppState& state) {
+MediaTakeDeck MediaTakeDeck::forModel(OperatorActions& actions, ProgramStatusQueries& status, StreamsModel& streams,
+                                      MediaState& media) {
     return {
-        .pendingProgramSource = [&state] { return state.streamsModel.pendingProgramSource(); },
-        .previewCue = [&state] { return cueOf(state.mediaPreviewCue()); },
-        .takeRefusal = [&state] { return state.takeRefusal(); },
-        .take = [&state] { state.take(); },
-        .postRefusal = [&state](const std::string& title, const std::string& detail) {
-            state.postRefusal(title, detail);
+        .pendingProgramSource = [&streams] { return streams.pendingProgramSource(); },
+        .previewCue = [&media] { return cueOf(media.mediaPreviewCue()); },
+        .takeRefusal = [&status] { return status.takeRefusal(); },
+        .take = [&actions] { actions.take(); },
+        .postRefusal = [&actions](const std::string& title, const std::string& detail) {
+            actions.postRefusal(title, detail);
         },
     };
 }
@@ -45,18 +51,22 @@ void takeMediaToProgram(const MediaTakeDeck& deck, const Uuid& assetID, const st
     if (*refusal) deck.postRefusal((*refusal)->first, (*refusal)->second);
 }
 
-void takeMediaToProgram(AppState& state, const Uuid& assetID, const std::optional<Uuid>& playlistID,
+void takeMediaToProgram(OperatorActions& actions, ProgramStatusQueries& status, StreamsModel& streams,
+                        MediaState& media, const Uuid& assetID, const std::optional<Uuid>& playlistID,
                         std::optional<int> itemIndex, const std::function<void()>& cue) {
-    takeMediaToProgram(MediaTakeDeck::forModel(state), assetID, playlistID, itemIndex, cue);
+    takeMediaToProgram(MediaTakeDeck::forModel(actions, status, streams, media), assetID, playlistID, itemIndex, cue);
 }
 
-MediaTallyInputs mediaTallyInputs(const AppState& state) {
-    return {state.program().source, state.media().player, cueOf(state.mediaPreviewCue()), state.programIsOnAir()};
+MediaTallyInputs mediaTallyInputs(const ProgramState& program, const MediaState& media,
+                                  const ProgramStatusQueries& status) {
+    return {program.program().source, media.media().player, cueOf(media.mediaPreviewCue()),
+            programIsOnAir(status.deckValues())};
 }
 
-std::vector<MediaCueTally> mediaTallies(const AppState& state, const Uuid& assetID,
+std::vector<MediaCueTally> mediaTallies(const ProgramState& program, const MediaState& media,
+                                        const ProgramStatusQueries& status, const Uuid& assetID,
                                         const std::optional<Uuid>& playlistID, std::optional<int> itemIndex) {
-    return mediaTallies(mediaTallyInputs(state), assetID, playlistID, itemIndex);
+    return mediaTallies(mediaTallyInputs(program, media, status), assetID, playlistID, itemIndex);
 }
 
 }  // namespace velmorant

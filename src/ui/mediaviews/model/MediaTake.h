@@ -13,9 +13,14 @@
 
 namespace velmorant {
 
-class AppState;
+struct MediaState;
+class OperatorActions;
+struct ProgramState;
+class ProgramStatusQueries;
+class StreamsModel;
 
-/// What the take reads of the deck and does through it; `forModel` wires it to the model.
+/// What the take reads of the deck and does through it; `forModel` wires it to the model's
+/// actions, its Program status, the take waiting in `streams` and the cue in `media`.
 struct MediaTakeDeck {
     std::function<std::optional<ProgramSource>()> pendingProgramSource;
     std::function<std::optional<MediaTallyInputs::Cue>()> previewCue;
@@ -25,18 +30,22 @@ struct MediaTakeDeck {
     std::function<void()> take;
     std::function<void(const std::string& title, const std::string& detail)> postRefusal;
 
-    static MediaTakeDeck forModel(AppState& state);
+    static MediaTakeDeck forModel(OperatorActions& actions, ProgramStatusQueries& status, StreamsModel& streams,
+                                  MediaState& media);
 };
 
 /// `cue` runs at most once, synchronously, before the check.
 void takeMediaToProgram(const MediaTakeDeck& deck, const Uuid& assetID, const std::optional<Uuid>& playlistID,
                         std::optional<int> itemIndex, const std::function<void()>& cue);
-void takeMediaToProgram(AppState& state, const Uuid& assetID, const std::optional<Uuid>& playlistID,
+void takeMediaToProgram(OperatorActions& actions, ProgramStatusQueries& status, StreamsModel& streams,
+                        MediaState& media, const Uuid& assetID, const std::optional<Uuid>& playlistID,
                         std::optional<int> itemIndex, const std::function<void()>& cue);
 
-/// The tally inputs of the model now.
-MediaTallyInputs mediaTallyInputs(const AppState& state);
-std::vector<MediaCueTally> mediaTallies(const AppState& state, const Uuid& assetID,
+/// The tally inputs of the model now: Program's source, the players, and whether Program is on air.
+MediaTallyInputs mediaTallyInputs(const ProgramState& program, const MediaState& media,
+                                  const ProgramStatusQueries& status);
+std::vector<MediaCueTally> mediaTallies(const ProgramState& program, const MediaState& media,
+                                        const ProgramStatusQueries& status, const Uuid& assetID,
                                         const std::optional<Uuid>& playlistID, std::optional<int> itemIndex);
 
 }  // namespace velmorant

@@ -39,6 +39,12 @@ OperatorActions& MediaWorkspaceState::actions() { return state_; }
 MediaQueries& MediaWorkspaceState::queries() { return state_; }
 MediaModel& MediaWorkspaceState::mediaModel() { return state_.mediaModel; }
 EnginePresence& MediaWorkspaceState::engines() { return state_; }
+MediaState& MediaWorkspaceState::mediaState() { return state_; }
+ProgramState& MediaWorkspaceState::programState() { return state_; }
+StreamingState& MediaWorkspaceState::streaming() { return state_; }
+RecordingState& MediaWorkspaceState::recording() { return state_; }
+MediaImportState& MediaWorkspaceState::imports() { return state_.mediaImports; }
+ProgramStatusQueries& MediaWorkspaceState::status() { return state_; }
 
 MediaWorkspaceState::~MediaWorkspaceState() = default;
 
@@ -332,7 +338,8 @@ void MediaWorkspaceState::cueAsset(const MediaAsset& asset) {
 }
 
 void MediaWorkspaceState::takeToProgram(const MediaAsset& asset) {
-    takeMediaToProgram(state_, asset.id, std::nullopt, std::nullopt, [this, asset] { cueAsset(asset); });
+    takeMediaToProgram(state_, state_, state_.streamsModel, state_, asset.id, std::nullopt, std::nullopt,
+                       [this, asset] { cueAsset(asset); });
 }
 
 }  // namespace velmorant

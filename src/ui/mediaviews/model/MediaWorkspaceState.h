@@ -27,9 +27,15 @@ namespace velmorant {
 class AppState;
 class DefaultsStore;
 class EnginePresence;
+class MediaImportState;
 class MediaModel;
 class MediaQueries;
 class OperatorActions;
+class ProgramStatusQueries;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
 
 class MediaWorkspaceState : public QObject {
     Q_OBJECT
@@ -57,6 +63,14 @@ public:
     MediaModel& mediaModel();
     /// The engines' assignment, which brings the library's folders.
     EnginePresence& engines();
+    /// What the pool's tallies and its import scroll follow: the players and the cue, Program,
+    /// the stream, the recording, the imports, and whether Program is on air.
+    MediaState& mediaState();
+    ProgramState& programState();
+    StreamingState& streaming();
+    RecordingState& recording();
+    MediaImportState& imports();
+    ProgramStatusQueries& status();
     bool compact() const { return compact_; }
 
     const MediaPoolSource& source() const { return source_; }

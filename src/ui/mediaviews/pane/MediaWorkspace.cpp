@@ -177,7 +177,8 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     pool->addWidget(browser_, 1);
 
     playlists_ = new MediaPlaylistSection(state_, compact_, this);
-    player_ = new MediaPlayerControls(state_, this);
+    player_ = new MediaPlayerControls(state_, state_, state_, state_, state_.clocks, state_,
+                                      ProgramPlayerActions::forModel(state_), this);
     bottomBar_ = new MediaBottomBar(state_, state_, state_.mediaModel, this);
     if (compact_) {
         auto* column = new QVBoxLayout(this);
@@ -367,7 +368,8 @@ void MediaWorkspace::drop(std::vector<std::filesystem::path> files) {
 void MediaWorkspace::presentPrompts() {
     if (!onScreen()) return;
     if (pane_.showYouTube() && !youTube_) {
-        auto* sheet = new AddFromYouTubeSheet(state_, pane_.source().folderID, false, "", window());
+        auto* sheet = new AddFromYouTubeSheet(state_, state_, state_.mediaModel, state_, state_, pane_.source().folderID,
+                                              false, "", window());
         youTube_ = sheet;
         youTubeClosed_ = sheet->connectClose([this, sheet](int) {
             sheet->deleteLater();
