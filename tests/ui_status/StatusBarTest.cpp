@@ -32,6 +32,8 @@ protected:
         bar->setClock([this] { return now; });
         return bar;
     }
+    /// What a chip's live value reads of the test model.
+    LampValueSources values() { return {model->clocks, *model, *model, *model}; }
     static std::vector<StatusLampID> ids(const StatusBar& bar) {
         std::vector<StatusLampID> out;
         for (const Lamp& lamp : bar.lamps()) out.push_back(lamp.id);
@@ -197,7 +199,7 @@ TEST_F(StatusBarTest, DiagnosticsChipPostsItsFocusRequestLaterEvenWhenGone) {
     std::vector<std::string> posted;
     const Connection watching = DiagnosticsFocusRequest::observe([&](const std::string& stat) { posted.push_back(stat); });
     StatusLampSources sources;
-    auto* chip = new LampView(*model, StatusLamps::droppedLamp(sources), true, true,
+    auto* chip = new LampView(*model, model->settings(), *model, values(), StatusLamps::droppedLamp(sources), true, true,
                               {[this](ShelfTab tab) { opened.push_back(tab); }, {}}, false);
     chip->button()->click();
     EXPECT_EQ(opened, std::vector{ShelfTab::diagnostics}) << "the tab opens at once";
@@ -291,15 +293,15 @@ TEST_F(StatusBarTest, ValueAndTitleInksFollowToneAndContrast) {
     caution.tone = LampTone::caution;
     {
         test::ScopedAccessibility standard;
-        LampView plainNeutral(*model, neutral, true, true, {}, false);
+        LampView plainNeutral(*model, model->settings(), *model, values(), neutral, true, true, {}, false);
         const ColorScheme scheme = colorSchemeOf(&plainNeutral);
         EXPECT_EQ(ink(plainNeutral.staticValueLabel()), Theme::secondary(scheme));
-        LampView warning(*model, caution, true, true, {}, false);
+        LampView warning(*model, model->settings(), *model, values(), caution, true, true, {}, false);
         EXPECT_EQ(ink(warning.staticValueLabel()), Theme::primary(scheme));
         EXPECT_EQ(ink(warning.titleLabel()), Theme::secondary(scheme));
     }
     test::ScopedAccessibility contrast({.increaseContrast = true});
-    LampView chip(*model, neutral, true, true, {}, false);
+    LampView chip(*model, model->settings(), *model, values(), neutral, true, true, {}, false);
     const ColorScheme scheme = colorSchemeOf(&chip);
     EXPECT_EQ(ink(chip.staticValueLabel()), Theme::primary(scheme));
     EXPECT_EQ(ink(chip.titleLabel()), Theme::primary(scheme));

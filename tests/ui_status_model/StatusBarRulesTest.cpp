@@ -18,7 +18,7 @@ protected:
 
 TEST_F(StatusBarTest, StatusLampInputsReadTheOutputs) {
     model->settings().showOutputWindow.set(true);
-    StatusLampInputs in = StatusLampInputs::read(*model);
+    StatusLampInputs in = StatusLampInputs::read(*model, *model, *model, *model, model->replayModel, model->settings());
     EXPECT_FALSE(in.outputsShowing);
     EXPECT_TRUE(in.outputProblem);
     NDIOutputStatus ndi;
@@ -28,7 +28,7 @@ TEST_F(StatusBarTest, StatusLampInputsReadTheOutputs) {
     hardware.state = HardwareProgramOutputStatus::State::failed;
     model->hardwareOutput.set(hardware);
     model->settings().showOutputWindow.set(false);
-    in = StatusLampInputs::read(*model);
+    in = StatusLampInputs::read(*model, *model, *model, *model, model->replayModel, model->settings());
     EXPECT_TRUE(in.outputsShowing);
     EXPECT_TRUE(in.outputProblem);
 
@@ -37,7 +37,7 @@ TEST_F(StatusBarTest, StatusLampInputsReadTheOutputs) {
     delay.state = ProgramDelayState::hold(HoldReason::waitingForFrames);
     delay.safety = SafetyLevel::warning;
     model->programDelay.set(delay);
-    in = StatusLampInputs::read(*model);
+    in = StatusLampInputs::read(*model, *model, *model, *model, model->replayModel, model->settings());
     EXPECT_FALSE(in.isBuilding) << "the delay is switched off";
     EXPECT_FALSE(in.safetyCritical);
 }

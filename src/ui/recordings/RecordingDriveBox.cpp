@@ -8,8 +8,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
 #include "app/DiagnosticsState.h"
+#include "app/ListingsState.h"
+#include "app/RecordingState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -43,10 +44,11 @@ QColor inkOf(const QWidget* where, const std::optional<Theme::Role>& role, bool 
 
 // ---- The widget.
 
-RecordingDriveBox::RecordingDriveBox(AppState& state, int columns, bool boxed, QWidget* parent,
-                                     DriveListLoader::Environment drives)
+RecordingDriveBox::RecordingDriveBox(AppSettings& settings, RecordingState& recording, ListingsState& listings,
+                                     DiagnosticsState& diagnostics, Read read, int columns, bool boxed,
+                                     QWidget* parent, DriveListLoader::Environment drives)
     : QGroupBox(parent),
-      state_(state),
+      read_(std::move(read)),
       columns_(std::max(1, columns)),
       // The opposite of what is asked, so that `setBoxed` below applies the frame.
       boxed_(!boxed),
@@ -74,7 +76,7 @@ RecordingDriveBox::RecordingDriveBox(AppState& state, int columns, bool boxed, Q
     headlineRow->addLayout(titleRow);
     headlineRow->addStretch(1);
     headlineRow->addSpacing(8);
-    menu_ = new RecordingDriveMenu(state_.settings(), QStringLiteral("Change Drive\u2026"), this);
+    menu_ = new RecordingDriveMenu(settings, QStringLiteral("Change Drive\u2026"), this);
     headlineRow->addWidget(menu_, 0, Qt::AlignVCenter);
     card->addLayout(headlineRow);
 
@@ -93,16 +95,15 @@ RecordingDriveBox::RecordingDriveBox(AppState& state, int columns, bool boxed, Q
     grid_ = new QGridLayout;
     grid_->setHorizontalSpacing(16);
     grid_->setVerticalSpacing(12);
-    for (int i = 0; i < 4; ++i) cells_.push_back(new StatCell(state_, this));
+    for (int i = 0; i < 4; ++i) cells_.push_back(new StatCell(diagnostics, this));
     card->addLayout(grid_);
     placeCells();
     setBoxed(boxed);
 
-    AppSettings& settings = state_.settings();
     auto changed = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.engine.connect(changed));
-    connections_.push_back(state_.recordingEstimate.connect(changed));
-    connections_.push_back(state_.recordings.connect(changed));
+    connections_.push_back(recording.engine.connect(changed));
+    connections_.push_back(recording.recordingEstimate.connect(changed));
+    connections_.push_back(listings.recordings.connect(changed));
     connections_.push_back(settings.recordingRootURL.connect(changed));
     connections_.push_back(settings.codec.connect(changed));
     connections_.push_back(settings.mockFormat.connect(changed));
@@ -159,7 +160,7 @@ void RecordingDriveBox::paintEvent(QPaintEvent* event) {
 }
 
 void RecordingDriveBox::refresh() {
-    Inputs in = RecordingDriveRules::read(state_, drives_);
+    Inputs in = read_(drives_);
     menu_->setDrives(drives_, in.recordingRoot, in.recording);
     if (shownInputs_ == in) return;
     shownInputs_ = std::move(in);

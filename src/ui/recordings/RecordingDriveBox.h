@@ -4,6 +4,7 @@
 // The rules are `RecordingDriveRules` (the model library); the widget reads the model, derives
 // one `ViewState` and applies only what changed. The write rate is the one figure that
 // follows the diagnostics tick, in a leaf of its own, so the tick repaints nothing else.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,13 +21,15 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CapacityGauge;
 class ElidingLabel;
 class RecordingCautionText;
 class RecordingDriveMenu;
 class StatCell;
 struct DiagnosticsState;
+struct ListingsState;
+struct RecordingState;
 
 class RecordingDriveBox : public QGroupBox {
 public:
@@ -34,10 +37,23 @@ public:
     using Inputs = RecordingDriveRules::Inputs;
     using ViewState = RecordingDriveRules::ViewState;
 
-    /// `columns` cells per row of the stat grid (at least 1); `boxed` frames the box in a group
-    /// box titled "Recording Drive".
-    RecordingDriveBox(AppState& state, int columns, bool boxed, QWidget* parent = nullptr,
+    /// What the box shows for the drives listed, read from the model (`RecordingDriveRules::read`).
+    using Read = std::function<Inputs(const std::vector<RecordingDrive>& drives)>;
+
+    /// `read` is asked again whenever the recording, its estimate, the recordings or a recording
+    /// setting changes; `diagnostics` feeds the write rate. `columns` cells per row of the stat
+    /// grid (at least 1); `boxed` frames the box in a group box titled "Recording Drive".
+    RecordingDriveBox(AppSettings& settings, RecordingState& recording, ListingsState& listings,
+                      DiagnosticsState& diagnostics, Read read, int columns, bool boxed, QWidget* parent = nullptr,
                       DriveListLoader::Environment drives = {});
+    /// The same over a model that is all of those parts (the application's), read whole.
+    template <class Model>
+    RecordingDriveBox(Model& model, int columns, bool boxed, QWidget* parent = nullptr,
+                      DriveListLoader::Environment drives = {})
+        : RecordingDriveBox(
+              model.settings(), model, model, model,
+              [&model](const std::vector<RecordingDrive>& list) { return RecordingDriveRules::read(model, list); },
+              columns, boxed, parent, std::move(drives)) {}
     ~RecordingDriveBox() override;
 
     void setColumns(int columns);
@@ -68,7 +84,7 @@ private:
     void apply(const ViewState& state);
     void placeCells();
 
-    AppState& state_;
+    Read read_;
     int columns_;
     bool boxed_;
     std::vector<RecordingDrive> drives_;

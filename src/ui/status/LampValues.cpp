@@ -1,6 +1,9 @@
 #include "ui/status/LampValues.h"
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DiagnosticsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
 
 namespace velmorant {
 
@@ -8,7 +11,7 @@ namespace {
 using Field = ClocksSnapshot::Field;
 }  // namespace
 
-ClockLeafFunction lampValueLeaf(LampMoving moving, const AppState& state) {
+ClockLeafFunction lampValueLeaf(LampMoving moving, const ProgramStatusQueries& status) {
     // The delay figures move with the frames between live and Program.
     const ClocksSnapshot::FieldSet delayFields{Field::delayFrames, Field::liveFrame, Field::programFrame,
                                                Field::programLiveFrame, Field::oldestFrame, Field::recordedSeconds};
@@ -18,10 +21,10 @@ ClockLeafFunction lampValueLeaf(LampMoving moving, const AppState& state) {
                     [](const Clocks& clocks) { return LampValueText::recording(clocks.recordedSeconds()).toStdString(); }};
         case LampMoving::building:
             return {delayFields,
-                    [&state](const Clocks&) { return LampValueText::building(state.delayFigures().delayBuild()).toStdString(); }};
+                    [&status](const Clocks&) { return LampValueText::building(status.delayFigures().delayBuild()).toStdString(); }};
         case LampMoving::delayFigure:
             return {delayFields,
-                    [&state](const Clocks&) { return LampValueText::delay(state.delayFigures().viewerDelaySeconds()).toStdString(); }};
+                    [&status](const Clocks&) { return LampValueText::delay(status.delayFigures().viewerDelaySeconds()).toStdString(); }};
         case LampMoving::streamElapsed:
             return {{Field::streamElapsedSeconds},
                     [](const Clocks& clocks) { return LampValueText::stream(clocks.streamElapsedSeconds()).toStdString(); }};
@@ -30,20 +33,21 @@ ClockLeafFunction lampValueLeaf(LampMoving moving, const AppState& state) {
     return {{}, [](const Clocks&) { return std::string(); }};
 }
 
-LampValueLabel::LampValueLabel(AppState& state, LampMoving moving, QWidget* parent)
+LampValueLabel::LampValueLabel(const LampValueSources& sources, LampMoving moving, QWidget* parent)
     : ElidingLabel(parent), moving_(moving) {
     setObjectName("value");
     if (moving == LampMoving::droppedFrames) {
-        setText(LampValueText::dropped(state.diagnostics().droppedFrames));
-        connections_.push_back(state.diagnostics.connect(
+        setText(LampValueText::dropped(sources.diagnostics.diagnostics().droppedFrames));
+        connections_.push_back(sources.diagnostics.diagnostics.connect(
             [this](const DiagnosticsSnapshot& snapshot) { show(LampValueText::dropped(snapshot.droppedFrames)); }));
         return;
     }
-    binding_ = std::make_unique<ClockLeafBinding>(state.clocks, lampValueLeaf(moving, state),
+    binding_ = std::make_unique<ClockLeafBinding>(sources.clocks, lampValueLeaf(moving, sources.status),
                                                   [this](const std::string& text) { show(QString::fromStdString(text)); });
     if (moving == LampMoving::building || moving == LampMoving::delayFigure) {
         // The delay figures read the delay status besides the clocks.
-        connections_.push_back(state.programDelay.connect([this](const ProgramDelayStatus&) { binding_->refresh(); }));
+        connections_.push_back(
+            sources.program.programDelay.connect([this](const ProgramDelayStatus&) { binding_->refresh(); }));
     }
 }
 

@@ -25,18 +25,30 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class ProgramStatusQueries;
+struct DiagnosticsState;
+struct ProgramState;
+
+/// What the live values read: the clocks, the delay figures, the delay status they follow, and
+/// the diagnostics' dropped count. The bar makes one for all its chips.
+struct LampValueSources {
+    Clocks& clocks;
+    const ProgramStatusQueries& status;
+    ProgramState& program;
+    DiagnosticsState& diagnostics;
+};
 
 /// The clock leaf of a moving lamp's value (recorded time, build, delay, stream time); the delay
-/// figures are read of `state`.
-ClockLeafFunction lampValueLeaf(LampMoving moving, const AppState& state);
+/// figures are read of `status`.
+ClockLeafFunction lampValueLeaf(LampMoving moving, const ProgramStatusQueries& status);
 
 /// The live value of one moving lamp, bound to its source alone: the clock positions it
 /// depends on (and the delay status for the delay figures), or the diagnostics' dropped count.
 /// It sets its text only when the text changed, and tells its text listeners after each change.
 class LampValueLabel : public ElidingLabel {
 public:
-    LampValueLabel(AppState& state, LampMoving moving, QWidget* parent = nullptr);
+    LampValueLabel(const LampValueSources& sources, LampMoving moving, QWidget* parent = nullptr);
     LampMoving moving() const { return moving_; }
     /// Told after each change of the text (the chip's spoken label follows it).
     [[nodiscard]] Connection connectText(std::function<void(const QString&)> listener) {

@@ -7,8 +7,9 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "app/AppState.h"
+#include "app/WindowState.h"
 #include "control/DeckRequests.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -46,10 +47,14 @@ void setTextIfChanged(QLabel* label, const QString& text) {
 
 }  // namespace
 
-LampView::LampView(AppState& state, Lamp lamp, bool showTitle, bool showValue, Actions actions, bool plain,
+LampView::LampView(OperatorActions& operatorActions, AppSettings& settings, WindowState& window,
+                   LampValueSources values, Lamp lamp, bool showTitle, bool showValue, Actions actions, bool plain,
                    QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      operatorActions_(operatorActions),
+      settings_(settings),
+      window_(window),
+      values_(values),
       lamp_(std::move(lamp)),
       showTitle_(showTitle),
       showValue_(showValue),
@@ -142,7 +147,7 @@ void LampView::updateValue() {
         live_ = nullptr;
     }
     if (liveShown && !live_) {
-        live_ = new LampValueLabel(state_, *lamp_.moving, button_ ? static_cast<QWidget*>(button_) : this);
+        live_ = new LampValueLabel(values_, *lamp_.moving, button_ ? static_cast<QWidget*>(button_) : this);
         live_->setFont(Fonts::text(Fonts::subheadline().pointSizeF()));
         live_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         live_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -195,7 +200,7 @@ void LampView::click() {
             if (actions_.onOpenTab) actions_.onOpenTab(action.tab);
             break;
         case Lamp::Action::Kind::settings:
-            state_.settings().defaults()->set(SettingsSections::storedKey, std::string(rawValue(action.section)));
+            settings_.defaults()->set(SettingsSections::storedKey, std::string(rawValue(action.section)));
             if (actions_.openSettings) actions_.openSettings();
             break;
         case Lamp::Action::Kind::diagnostics: {
@@ -205,7 +210,7 @@ void LampView::click() {
                                [stat = action.stat] { DiagnosticsFocusRequest::post(stat); });
             break;
         }
-        case Lamp::Action::Kind::deviceSheet: state_.isDeviceSheetPresented.set(true); break;
+        case Lamp::Action::Kind::deviceSheet: window_.isDeviceSheetPresented.set(true); break;
         case Lamp::Action::Kind::recordingMenu: setShowsRecordingMenu(true); break;
     }
 }
@@ -232,7 +237,7 @@ void LampView::setShowsRecordingMenu(bool shown) {
         // The menu closes before the entry acts, so a confirmation of the stop comes up alone.
         connect(stop, &QAction::triggered, this, [this] {
             setShowsRecordingMenu(false);
-            state_.stopCaptureRequested();
+            operatorActions_.stopCaptureRequested();
         });
         connect(show, &QAction::triggered, this, [this] {
             setShowsRecordingMenu(false);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/status/LampValues.h"
 #include "ui/status/model/LampAccessibility.h"
 #include "ui/status/model/StatusLamp.h"
 
@@ -20,8 +21,10 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class LampValueLabel;
+class OperatorActions;
+struct WindowState;
 
 class LampView : public QWidget {
 public:
@@ -32,8 +35,10 @@ public:
         std::function<void()> openSettings;
     };
 
-    LampView(AppState& state, Lamp lamp, bool showTitle, bool showValue, Actions actions, bool plain,
-             QWidget* parent = nullptr);
+    /// `actions`: the recording menu's stop; `settings`: where a settings click writes the page;
+    /// `window`: the input sheet a device click presents; `values`: what a live value reads.
+    LampView(OperatorActions& operatorActions, AppSettings& settings, WindowState& window, LampValueSources values,
+             Lamp lamp, bool showTitle, bool showValue, Actions actions, bool plain, QWidget* parent = nullptr);
 
     /// Redraws what differs from what the chip shows.
     void setLamp(const Lamp& lamp);
@@ -70,7 +75,10 @@ private:
     void applyAccessibility();
     void updateValue();
 
-    AppState& state_;
+    OperatorActions& operatorActions_;
+    AppSettings& settings_;
+    WindowState& window_;
+    LampValueSources values_;
     Lamp lamp_;
     bool showTitle_;
     bool showValue_;

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
+#include "app/Workspace.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "snapshot/flag/DebugSnapshot.h"
@@ -56,7 +57,8 @@ StatusBar::StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, b
     connect(settings_, &QToolButton::clicked, this, [this] {
         if (openSettings_) openSettings_();
     });
-    picker_ = new WorkspacePicker(state_, content_);
+    picker_ = new WorkspacePicker(
+        state_.settings(), [this](Workspace workspace) { WorkspaceSwitcher::select(workspace, &state_); }, content_);
     row_->addWidget(picker_);
     row_->addWidget(settings_);
 
@@ -118,7 +120,8 @@ void StatusBar::refresh() {
         if (chip) {
             chip->setLamp(lamp);
         } else {
-            chip = new LampView(state_, lamp, style_.titles, style_.allValues || lamp.essential,
+            chip = new LampView(state_, state_.settings(), state_, {state_.clocks, state_, state_, state_}, lamp,
+                                style_.titles, style_.allValues || lamp.essential,
                                 {onOpenTab_, [this] {
                                      if (openSettings_) openSettings_();
                                  }},

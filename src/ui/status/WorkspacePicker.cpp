@@ -1,6 +1,5 @@
 #include "ui/status/WorkspacePicker.h"
 
-#include "app/AppState.h"
 #include "app/Workspace.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -23,14 +22,14 @@ QStringList workspaceHelp() {
 
 }  // namespace
 
-WorkspacePicker::WorkspacePicker(AppState& state, QWidget* parent)
-    : SegmentedControl(pickerTitles(), parent), state_(state) {
+WorkspacePicker::WorkspacePicker(AppSettings& settings, std::function<void(Workspace)> select, QWidget* parent)
+    : SegmentedControl(pickerTitles(), parent), settings_(settings), select_(std::move(select)) {
     setFont(Fonts::subheadline());
     setAccessibleName("Workspace");
     setToolTip(QString::fromUtf8(WorkspaceLayout::pickerHelp));
     setSegmentHelp(workspaceHelp());
     choices_ = connectChange([this](int index) {
-        WorkspaceSwitcher::select(allWorkspaces.at(size_t(index)), &state_);
+        select_(allWorkspaces.at(size_t(index)));
         // The stored value decides, whatever the switch made of the choice.
         refresh();
     });
@@ -41,7 +40,7 @@ WorkspacePicker::WorkspacePicker(AppState& state, QWidget* parent)
 Workspace WorkspacePicker::selected() const { return allWorkspaces.at(size_t(currentIndex())); }
 
 void WorkspacePicker::refresh() {
-    const Workspace current = WorkspaceSwitcher::current(*state_.settings().defaults());
+    const Workspace current = WorkspaceSwitcher::current(*settings_.defaults());
     for (size_t n = 0; n < allWorkspaces.size(); ++n)
         if (allWorkspaces[n] == current) setCurrentIndex(int(n));
 }

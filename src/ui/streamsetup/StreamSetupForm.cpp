@@ -25,7 +25,10 @@
 #include <QVBoxLayout>
 #include <fmt/format.h>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "control/OperatorActions.h"
 #include "ingest/srt/SRTListenerHandshake.h"
 #include "settings/AppSettings.h"
 #include "streaming/SRTOptions.h"
@@ -112,16 +115,23 @@ const TransitionStyle goLiveTransitions[] = {TransitionStyle::cut(), TransitionS
 QString frameRateKey(const FrameRate& rate) { return QString("%1/%2").arg(rate.duration).arg(rate.timescale); }
 }  // namespace
 
-StreamSetupForm::StreamSetupForm(AppState& state, Environment environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(std::move(environment)),
-      model_(std::make_unique<StreamFormModel>(state, state.settings(), state, state.streamsModel,
-                                               [&state] { return state.sharedCredentialStore(); })) {
+StreamSetupForm::StreamSetupForm(OperatorActions& actions, AppSettings& settings, StreamingState& streaming,
+                                 StreamsModel& streams, Clocks& clocks, CredentialStoreSource credentials,
+                                 Environment environment, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      settings_(settings),
+      streaming_(streaming),
+      streams_(streams),
+      clocks_(clocks),
+      environment_(std::move(environment)),
+      model_(std::make_unique<StreamFormModel>(actions, settings, streaming, streams, std::move(credentials))) {
     setObjectName("StreamSetupForm");
     setAccessibleName("Stream setup and status");
     build();
     modelChanges_ = model_->connectChange([this] { refreshForm(); });
 
-    connections_.push_back(state_.stream.connect([this](const StreamStatus& status) {
+    connections_.push_back(streaming_.stream.connect([this](const StreamStatus& status) {
         refreshStatus();
         refreshHealth();
         refreshAlso();
@@ -133,21 +143,20 @@ StreamSetupForm::StreamSetupForm(AppState& state, Environment environment, QWidg
         refreshForm();
     }));
     // A hidden pane reads the health copy inside the slow stream status only.
-    connections_.push_back(state_.streamHealth.connect([this](const auto&) {
+    connections_.push_back(streaming_.streamHealth.connect([this](const auto&) {
         if (active_) refreshHealth();
     }));
-    connections_.push_back(state_.clocks.connect(ClocksSnapshot::Field::streamElapsedSeconds, [this] {
+    connections_.push_back(clocks_.connect(ClocksSnapshot::Field::streamElapsedSeconds, [this] {
         if (active_) refreshStatus();
     }));
-    connections_.push_back(state_.extraStreams.connect([this](const auto&) { refreshAlso(); }));
-    connections_.push_back(state_.streamPresets.connect([this](const auto&) { refreshForm(); }));
-    connections_.push_back(state_.streamsModel.isTestingStream.connect([this](const auto&) {
+    connections_.push_back(streaming_.extraStreams.connect([this](const auto&) { refreshAlso(); }));
+    connections_.push_back(streaming_.streamPresets.connect([this](const auto&) { refreshForm(); }));
+    connections_.push_back(streams_.isTestingStream.connect([this](const auto&) {
         refreshLastTest();
         refreshForm();
     }));
-    connections_.push_back(state_.streamsModel.streamTestResult.connect([this](const auto&) { refreshLastTest(); }));
-    connections_.push_back(state_.streamsModel.streamTestSucceeded.connect([this](const auto&) { refreshLastTest(); }));
-    AppSettings& settings = state_.settings();
+    connections_.push_back(streams_.streamTestResult.connect([this](const auto&) { refreshLastTest(); }));
+    connections_.push_back(streams_.streamTestSucceeded.connect([this](const auto&) { refreshLastTest(); }));
     connections_.push_back(settings.autoStartPostShow.connect([this](const auto&) { refreshBehaviour(); }));
     connections_.push_back(settings.stopRecordingAfterStream.connect([this](const auto&) { refreshBehaviour(); }));
     connections_.push_back(settings.confirmBeforeStopStream.connect([this](const auto&) { refreshBehaviour(); }));
@@ -194,11 +203,11 @@ void StreamSetupForm::build() {
     actions.goLive = [this] {
         // A key typed while offline goes with the Go Live, even before the pause or Return.
         model_->commitKey(true);
-        state_.goLiveRequested();
+        actions_.goLiveRequested();
     };
-    actions.endStream = [this] { state_.endStreamRequested(); };
-    actions.reconnect = [this] { state_.deckReconnectStream(); };
-    actions.stop = [this] { state_.confirmEndStream(); };
+    actions.endStream = [this] { actions_.endStreamRequested(); };
+    actions.reconnect = [this] { actions_.deckReconnectStream(); };
+    actions.stop = [this] { actions_.confirmEndStream(); };
     actions.setUp = [this] { showDestination(); };
     statusRows_ = new StreamStatusRowsView(std::move(actions), status.box);
     status.content->addWidget(statusRows_);
@@ -217,9 +226,9 @@ void StreamSetupForm::build() {
     // Also stream to.
     Section also = section("Also Stream To", content);
     AlsoStreamToView::Actions alsoActions;
-    alsoActions.setIncluded = [this](const Uuid& id, bool on) { state_.setAlsoStream(id, on); };
-    alsoActions.start = [this](const Uuid& id) { state_.startExtraStream(id); };
-    alsoActions.stop = [this](const Uuid& id) { state_.stopExtraStream(id); };
+    alsoActions.setIncluded = [this](const Uuid& id, bool on) { actions_.setAlsoStream(id, on); };
+    alsoActions.start = [this](const Uuid& id) { actions_.startExtraStream(id); };
+    alsoActions.stop = [this](const Uuid& id) { actions_.stopExtraStream(id); };
     also_ = new AlsoStreamToView(std::move(alsoActions), also.box);
     also.content->addWidget(also_);
     also.content->addWidget(caption("Each destination streams Program with its own preset and stream key. Go Live "
@@ -567,7 +576,7 @@ QWidget* StreamSetupForm::buildVideoSection() {
 QWidget* StreamSetupForm::buildBehaviourSection() {
     Section s = section("Behaviour", this);
     QFormLayout* form = formIn(s.content, s.box);
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = settings_;
     postShow_ = new QCheckBox("Play the post-show when the stream ends", s.box);
     stopRecording_ = new QCheckBox("Stop recording when the stream ends", s.box);
     askBeforeEnding_ = new QCheckBox("Ask before ending a stream", s.box);
@@ -610,9 +619,9 @@ QWidget* StreamSetupForm::buildConnectionSection() {
 // ---- Refreshing.
 
 void StreamSetupForm::refreshStatus() {
-    const StreamStatus& status = state_.stream();
+    const StreamStatus& status = streaming_.stream();
     // A hidden pane reads no clock: its word is plain "Live".
-    const double elapsed = active_ ? state_.clocks.streamElapsedSeconds() : 0;
+    const double elapsed = active_ ? clocks_.streamElapsedSeconds() : 0;
     const StreamStatusRowsState derived = StreamStatusRowsState::derive(status, elapsed, active_);
     statusRows_->show(derived);
     setText(headerWord_, q(derived.word));
@@ -620,18 +629,18 @@ void StreamSetupForm::refreshStatus() {
 }
 
 void StreamSetupForm::refreshHealth() {
-    const StreamStatus& status = state_.stream();
-    healthRows_->show(StreamHealthRowsState::derive(status.state, active_ ? state_.streamHealth() : status.health));
+    const StreamStatus& status = streaming_.stream();
+    healthRows_->show(StreamHealthRowsState::derive(status.state, active_ ? streaming_.streamHealth() : status.health));
 }
 
 void StreamSetupForm::refreshAlso() {
-    const auto& extras = state_.extraStreams();
+    const auto& extras = streaming_.extraStreams();
     alsoSection_->setVisible(!extras.empty());
-    also_->show(AlsoStreamToRow::derive(extras, state_.stream().state));
+    also_->show(AlsoStreamToRow::derive(extras, streaming_.stream().state));
 }
 
 void StreamSetupForm::refreshBehaviour() {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = settings_;
     if (postShow_->isChecked() != settings.autoStartPostShow()) postShow_->setChecked(settings.autoStartPostShow());
     if (stopRecording_->isChecked() != settings.stopRecordingAfterStream())
         stopRecording_->setChecked(settings.stopRecordingAfterStream());
@@ -645,8 +654,8 @@ void StreamSetupForm::refreshBehaviour() {
 
 void StreamSetupForm::refreshLastTest() {
     const StreamFormRules::LastTest last =
-        StreamFormRules::lastTest(state_.streamsModel.isTestingStream(), state_.streamsModel.streamTestResult(),
-                                  state_.streamsModel.streamTestSucceeded());
+        StreamFormRules::lastTest(streams_.isTestingStream(), streams_.streamTestResult(),
+                                  streams_.streamTestSucceeded());
     using Kind = StreamFormRules::LastTest::Kind;
     lastTestProgress_->setVisible(last.kind == Kind::testing);
     setText(lastTestText_, q(last.text));
@@ -669,10 +678,10 @@ void StreamSetupForm::refreshForm() {
     refreshing_ = true;
     const StreamFormModel& m = *model_;
     const std::optional<StreamPreset>& draft = m.draft();
-    const StreamStatus& status = state_.stream();
+    const StreamStatus& status = streaming_.stream();
 
     // Presets and their buttons.
-    const auto& presets = state_.streamPresets();
+    const auto& presets = streaming_.streamPresets();
     bool samePresets = presetPicker_->count() == int(presets.size());
     for (size_t i = 0; samePresets && i < presets.size(); ++i)
         samePresets = presetPicker_->itemData(int(i)).toString() == q(presets[i].id.toString()) &&
@@ -681,7 +690,7 @@ void StreamSetupForm::refreshForm() {
         presetPicker_->clear();
         for (const StreamPreset& preset : presets) presetPicker_->addItem(q(preset.name), q(preset.id.toString()));
     }
-    const std::optional<StreamPreset> selected = state_.selectedPreset();
+    const std::optional<StreamPreset> selected = streaming_.selectedPreset(settings_);
     selectData(presetPicker_, selected ? QVariant(q(selected->id.toString())) : QVariant());
     delete_->setEnabled(m.deleteEnabled());
     setTip(delete_, q(m.deleteTooltip()));
@@ -739,7 +748,7 @@ void StreamSetupForm::refreshForm() {
             const int64_t port = *p.srtListenPort;
             setText(port_, port == 0 ? QString() : QString::number(port));
             const StreamFormRules::PortStatus portStatus = StreamFormRules::listenPortStatus(
-                p, state_.settings().srtInputs(),
+                p, settings_.srtInputs(),
                 [](int port) { return SRTListenerHandshake::callLine("Receivers", port); });
             setText(portStatus_, q(portStatus.text));
             using PortKind = StreamFormRules::PortStatus::Kind;

@@ -31,11 +31,16 @@ class QToolButton;
 namespace velmorant {
 
 class AlsoStreamToView;
-class AppState;
+class AppSettings;
+class Clocks;
+class CredentialStore;
 class InspectorPaneHeader;
+class OperatorActions;
 class StreamFormModel;
 class StreamHealthRowsView;
 class StreamStatusRowsView;
+class StreamsModel;
+struct StreamingState;
 
 class StreamSetupForm : public QWidget {
 public:
@@ -47,7 +52,19 @@ public:
         std::function<void(const std::string&)> openUrl;
     };
 
-    explicit StreamSetupForm(AppState& state, Environment environment = {}, QWidget* parent = nullptr);
+    /// The model's secret store, held for as long as the pointer is; none without engines.
+    using CredentialStoreSource = std::function<std::shared_ptr<CredentialStore>()>;
+
+    /// `clocks`: the stream's elapsed time; `credentials`: where the form reads and keeps keys.
+    StreamSetupForm(OperatorActions& actions, AppSettings& settings, StreamingState& streaming, StreamsModel& streams,
+                    Clocks& clocks, CredentialStoreSource credentials, Environment environment = {},
+                    QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts and answers `sharedCredentialStore` (the
+    /// application's), for a parent that holds the whole model.
+    template <class Model>
+    explicit StreamSetupForm(Model& model, Environment environment = {}, QWidget* parent = nullptr)
+        : StreamSetupForm(model, model.settings(), model, model.streamsModel, model.clocks,
+                          [&model] { return model.sharedCredentialStore(); }, std::move(environment), parent) {}
     ~StreamSetupForm() override;
 
     /// Whether the pane is the shown one of its shelf.
@@ -141,7 +158,11 @@ private:
     void refreshBehaviour();
     void askToDelete();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    StreamingState& streaming_;
+    StreamsModel& streams_;
+    Clocks& clocks_;
     Environment environment_;
     std::unique_ptr<StreamFormModel> model_;
     bool active_ = true;

@@ -17,7 +17,12 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class ReplayActionsModel;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
 
 /// The lamps, in their left-to-right order; the raw value is the case name.
 enum class StatusLampID { recording, disk, dropped, audio, program, input, stream, output, exports };
@@ -48,8 +53,11 @@ struct StatusLampInputs {
     bool outputProblem = false;
     int64_t pendingExports = 0;
 
-    /// Reads the model; main thread.
-    static StatusLampInputs read(const AppState& state);
+    /// Reads the recording, the delay and Program, the streams, the outputs, the pending exports
+    /// and the settings; main thread.
+    static StatusLampInputs read(const RecordingState& recording, const ProgramState& program,
+                                 const StreamingState& streaming, const OutputsState& outputs,
+                                 const ReplayActionsModel& replay, const AppSettings& settings);
     bool operator==(const StatusLampInputs&) const = default;
 };
 

@@ -41,32 +41,34 @@ void look(Lamp& lamp, std::string value, const char* symbol, LampTone tone) {
 
 }  // namespace
 
-StatusLampInputs StatusLampInputs::read(const AppState& state) {
+StatusLampInputs StatusLampInputs::read(const RecordingState& recording, const ProgramState& program,
+                                        const StreamingState& streaming, const OutputsState& outputs,
+                                        const ReplayActionsModel& replay, const AppSettings& settings) {
     StatusLampInputs in;
-    const EngineStatus& engine = state.engine();
+    const EngineStatus& engine = recording.engine();
     in.hasDevice = engine.deviceID.has_value();
     in.captureState = engine.captureState;
     in.signalLocked = engine.signal.isLocked();
     in.isRecording = engine.isRecording;
-    in.delayEnabled = state.settings().programDelayEnabled();
-    in.delayState = state.programDelay().state;
-    in.isBuilding = state.isDelayBuilding();
-    in.safetyCritical = state.programDelay().safety == SafetyLevel::critical;
-    in.streamState = state.stream().state;
-    const bool windowShowing = state.program().outputWindowShowing;
-    const auto ndi = state.ndiOutput().state.kind;
-    const auto hardware = state.hardwareOutput().state;
+    in.delayEnabled = settings.programDelayEnabled();
+    in.delayState = program.programDelay().state;
+    in.isBuilding = program.isDelayBuilding(settings);
+    in.safetyCritical = program.programDelay().safety == SafetyLevel::critical;
+    in.streamState = streaming.stream().state;
+    const bool windowShowing = program.program().outputWindowShowing;
+    const auto ndi = outputs.ndiOutput().state.kind;
+    const auto hardware = outputs.hardwareOutput().state;
     in.outputsShowing = windowShowing || ndi == OutputState::Kind::running ||
                         hardware == HardwareProgramOutputStatus::State::running;
     in.outputProblem = ndi == OutputState::Kind::failed || hardware == HardwareProgramOutputStatus::State::failed ||
-                       (state.settings().showOutputWindow() && !windowShowing);
-    in.pendingExports = int64_t(state.replayModel.pendingExports().size());
+                       (settings.showOutputWindow() && !windowShowing);
+    in.pendingExports = int64_t(replay.pendingExports().size());
     return in;
 }
 
 StatusLampSources StatusLampSources::read(const AppState& state, bool droppedWarning) {
     StatusLampSources s;
-    s.inputs = StatusLampInputs::read(state);
+    s.inputs = StatusLampInputs::read(state, state, state, state, state.replayModel, state.settings());
     s.engine = state.engine();
     s.estimate = state.recordingEstimate();
     s.codec = recordingSetupCodec(state);

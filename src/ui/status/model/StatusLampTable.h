@@ -20,6 +20,8 @@
 
 namespace velmorant {
 
+class AppState;
+
 /// Everything the nine builders read.
 struct StatusLampSources {
     StatusLampInputs inputs;
