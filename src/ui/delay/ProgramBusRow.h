@@ -52,6 +52,8 @@ private:
 
 class ProgramBusRow : public QWidget {
 public:
+    /// `feed`: the chips' values, the delay's build and the operator's switch of Program
+    /// (`programBusFeed` over the model).
     ProgramBusRow(ProgramBusFeed feed, bool compact, bool twoRows, QWidget* parent = nullptr);
     ~ProgramBusRow() override;
 
