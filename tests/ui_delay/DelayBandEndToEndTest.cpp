@@ -15,6 +15,7 @@
 #include "ReplayFixture.h"
 #include "capture/MockCaptureProvider.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/delay/BracketBand.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/delay/ProgramBusRow.h"
@@ -54,7 +55,7 @@ TEST_F(DelayBandEndToEndTest, HoldResumeArmAndCatchUpOverTheRealEngines) {
 
     BracketBand band(*state);
     band.resize(1400, band.sizeHint().height());
-    SafetyRail rail(*state);
+    SafetyRail rail(*state, *state, *state, state->delayEditsModel, state->settings(), bandModelWatch(*state));
     coordinator->startCapture(pattern->info().id, configuration);
     ASSERT_TRUE(stepUntil([&] {
         return state->programDelay().state == ProgramDelayState::onAir() && !state->isDelayBuilding();
@@ -85,7 +86,8 @@ TEST_F(DelayBandEndToEndTest, HoldResumeArmAndCatchUpOverTheRealEngines) {
     // Catch Up at 110 %: the return starts and the running face follows it.
     band.leaveButton()->click();
     ASSERT_TRUE(state->delayEditsModel.isReturnToLiveSheetPresented());
-    ReturnToLiveSheet sheet(*state, &band);
+    ReturnToLiveSheet sheet(*state, *state, *state, state->delayEditsModel, state->clocks, state->settings(),
+                            bandModelWatch(*state), &band);
     ASSERT_TRUE(sheet.catchUpButton()->isEnabled()) << delayStatus();
     sheet.speedPicker()->setCurrentIndex(2);
     sheet.catchUpButton()->click();

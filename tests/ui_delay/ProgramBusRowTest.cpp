@@ -13,6 +13,7 @@
 #include "app/support/FakeServices.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -31,7 +32,7 @@ struct BusRowTest : testing::Test {
 
 TEST_F(BusRowTest, AClickOnTheChipOnProgramDoesNothing) {
     m.setDelay(ProgramDelayState::onAir(), 30);
-    ProgramBusRow row(m.state, false, false);
+    ProgramBusRow row(programBusFeed(m.state), false, false);
     row.show();
     BusButton* delay = row.chip(S::editedDelay);
     ASSERT_NE(delay, nullptr);
@@ -53,7 +54,7 @@ TEST_F(BusRowTest, AClickOnTheChipOnProgramDoesNothing) {
 TEST_F(BusRowTest, DelayWhileBuildingTogglesTheCueAndInputWhileRunningArmsTheTake) {
     m.setSource(S::live);
     m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.state = ProgramDelayState::hold(HoldReason::waitingForFrames); });
-    ProgramBusRow row(m.state, false, false);
+    ProgramBusRow row(programBusFeed(m.state), false, false);
     BusButton* delay = row.chip(S::editedDelay);
     EXPECT_EQ(delay->symbolName(), "hourglass");
     QTest::mouseClick(delay, Qt::LeftButton);
@@ -83,7 +84,7 @@ QColor fillAt(BusButton* chip) {
 TEST_F(BusRowTest, OnAirRedArmedCautionWithBlackTextAndSymbolsOnlyWithoutColour) {
     m.setDelay(ProgramDelayState::onAir(), 30);
     m.setOnAir(true);
-    ProgramBusRow row(m.state, false, false);
+    ProgramBusRow row(programBusFeed(m.state), false, false);
     row.show();
     EXPECT_TRUE(test::near(fillAt(row.chip(S::editedDelay)), QColor(192, 0, 19)));
     EXPECT_EQ(row.chip(S::editedDelay)->symbolName(), "");
@@ -106,7 +107,7 @@ TEST_F(BusRowTest, OnAirRedArmedCautionWithBlackTextAndSymbolsOnlyWithoutColour)
 TEST_F(BusRowTest, AProgramSwitchEasesTheChipsFillsAndWithReduceMotionRestylesAtOnce) {
     m.setDelay(ProgramDelayState::onAir(), 30);
     m.setOnAir(true);
-    ProgramBusRow row(m.state, false, false);
+    ProgramBusRow row(programBusFeed(m.state), false, false);
     row.setAttribute(Qt::WA_DontShowOnScreen);
     row.show();
     BusButton* delay = row.chip(S::editedDelay);
@@ -143,7 +144,7 @@ TEST_F(BusRowTest, AProgramSwitchEasesTheChipsFillsAndWithReduceMotionRestylesAt
 
 TEST_F(BusRowTest, DelayOffLeavesThreeChipsAndTwoRowsStackTwoOverOne) {
     m.settings().programDelayEnabled.set(false);
-    ProgramBusRow row(m.state, false, true);
+    ProgramBusRow row(programBusFeed(m.state), false, true);
     row.show();
     const auto chips = row.chips();
     ASSERT_EQ(chips.size(), 3u);

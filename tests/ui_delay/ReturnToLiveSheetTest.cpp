@@ -15,6 +15,7 @@
 #include "app/support/FakeServices.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/kit/SegmentedControl.h"
 
 namespace velmorant {
@@ -33,7 +34,8 @@ struct ReturnToLiveSheetTest : testing::Test {
     }
     std::unique_ptr<ReturnToLiveSheet> open() {
         m.state.delayEditsModel.isReturnToLiveSheetPresented.set(true);
-        auto sheet = std::make_unique<ReturnToLiveSheet>(m.state, &window);
+        auto sheet = std::make_unique<ReturnToLiveSheet>(m.state, m.state, m.state, m.state.delayEditsModel, m.state.clocks,
+                                                         m.settings(), bandModelWatch(m.state), &window);
         sheet->open();
         return sheet;
     }

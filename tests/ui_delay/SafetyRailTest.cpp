@@ -11,6 +11,7 @@
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/model/ShortcutText.h"
 
@@ -45,7 +46,7 @@ TEST_F(SafetyRailTest, OffEveryControlSaysWhyFromAnEnabledRail) {
                                          shortcutText("Ctrl+Shift+R") + ").",
                                "Waits for recording"}}) {
         m.settings().programDelayEnabled.set(c.enabled);
-        SafetyRail rail(m.state);
+        SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
         SCOPED_TRACE(c.caption);
         EXPECT_TRUE(rail.isEnabled()) << "the rail shows the help; its controls are disabled";
         EXPECT_FALSE(rail.controls()->isEnabled());
@@ -61,7 +62,7 @@ TEST_F(SafetyRailTest, OffEveryControlSaysWhyFromAnEnabledRail) {
 TEST_F(SafetyRailTest, OnlyAnOperatorOrEmergencyHoldOffersResumeAtTheSameWidthKeepingFocus) {
     m.setSource(ProgramSource::live);
     m.setDelay(ProgramDelayState::hold(HoldReason::safety), 30);
-    SafetyRail rail(m.state);
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
     rail.show();
     rail.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&rail));
@@ -92,7 +93,7 @@ TEST_F(SafetyRailTest, OnlyAnOperatorOrEmergencyHoldOffersResumeAtTheSameWidthKe
 
 TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) {
     m.setDelay(ProgramDelayState::onAir(), 30);
-    SafetyRail rail(m.state);
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
     const double lengths[] = {2, 5, 10, 15};
     for (size_t i = 0; i < 4; ++i) {
         const std::string n = std::to_string(int(lengths[i]));
@@ -122,7 +123,7 @@ TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) 
 TEST_F(SafetyRailTest, ActiveEmergencyIsRedAndPulsesOnlyWhileShownAndMotionIsAllowed) {
     m.setDelay(ProgramDelayState::hold(HoldReason::emergency), 30);
     m.state.delayEditsModel.isEmergencyActive.set(true);
-    SafetyRail rail(m.state);
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
     DeckButton* emergency = rail.emergencyButton();
     EXPECT_EQ(emergency->text(), "Clear Emergency");
     EXPECT_FALSE(emergency->pulseRunning()) << "not shown yet";

@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
@@ -168,7 +169,8 @@ struct CommandStrip::Row {
         inner->addItem(lead);
         inner->addLayout(tail);
         inner->addItem(trail);
-        rail = new SafetyRail(state, widget);
+        rail = new SafetyRail(state, state, state, state.delayEditsModel, state.settings(), bandModelWatch(state),
+                              widget);
         row->addWidget(left, 1);
         row->addWidget(rail, 0);
     }

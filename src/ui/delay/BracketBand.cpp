@@ -152,7 +152,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
                                   this);
     playheadValue_->setObjectName("playheadClock");
     playheadValue_->setToolTip(playheadLabel_->toolTip());
-    busRow_ = new ProgramBusRow(state_, false, false, this);
+    busRow_ = new ProgramBusRow(programBusFeed(state_), false, false, this);
     programLabel_ = caption("Program", this);
     programLabel_->setToolTip("Program. What viewers see.");
     programValue_ = new BandLeaf(state_.clocks, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},

@@ -9,11 +9,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/AppStateKeyboard.h"
 #include "control/DeckCue.h"
-#include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/RoleInk.h"
@@ -48,23 +44,6 @@ public:
 QAccessibleInterface* busButtonFactory(const QString&, QObject* object) {
     if (auto* chip = dynamic_cast<BusButton*>(object)) return new BusButtonAccessible(chip);
     return nullptr;
-}
-
-/// The values the chips read, copied from the model now.
-BusInputs busInputs(const AppState& state) {
-    BusInputs in;
-    in.program = state.program().source;
-    in.onAir = state.programIsOnAir();
-    in.switcherPreviewOnMonitor = state.switcherPreviewOnMonitor();
-    in.previewSource = state.previewSource();
-    if (const auto& cue = state.mediaPreviewCue()) in.cueName = cue->name;
-    in.mediaPreviewIsOnProgram = state.mediaPreviewIsOnProgram();
-    in.pending = state.streamsModel.pendingProgramSource();
-    in.building = state.isDelayBuilding();
-    in.delayCued = DeckCue::shared().delayCued();
-    in.delayEnabled = state.settings().programDelayEnabled();
-    for (ProgramSource s : allProgramSources) in.reasons[size_t(s)] = state.programSourceUnavailableReason(s);
-    return in;
 }
 
 }  // namespace
@@ -136,8 +115,8 @@ bool BusButton::event(QEvent* event) {
 
 // ---- ProgramBusRow
 
-ProgramBusRow::ProgramBusRow(AppState& state, bool compact, bool twoRows, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact), twoRows_(twoRows) {
+ProgramBusRow::ProgramBusRow(ProgramBusFeed feed, bool compact, bool twoRows, QWidget* parent)
+    : QWidget(parent), feed_(std::move(feed)), compact_(compact), twoRows_(twoRows) {
     setObjectName("ProgramBusRow");
     setAccessibleName("Program source");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -153,15 +132,14 @@ ProgramBusRow::ProgramBusRow(AppState& state, bool compact, bool twoRows, QWidge
         row->addStretch(1);
         rows_->addLayout(row);
     }
-    const auto build = [this] { return state_.delayFigures().delayBuild(); };
-    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(build, s, this);
+    for (ProgramSource s : allSources) buttons_[size_t(s)] = new BusButton(feed_.build, s, this);
     for (BusButton* b : buttons_) {
         const ProgramSource s = b->source();
         connect(b, &QAbstractButton::clicked, this, [this, s] { select(s); });
     }
-    delayShown_ = !state_.settings().programDelayEnabled();  // forces the first arrangement
+    delayShown_ = !feed_.inputs().delayEnabled;  // forces the first arrangement
     refresh();
-    connections_ = watchBandModel(state_, [this] { refresh(); });
+    connections_ = feed_.watch([this] { refresh(); });
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
 }
 
@@ -186,12 +164,13 @@ std::vector<BusButton*> ProgramBusRow::chips() const {
 }
 
 void ProgramBusRow::select(ProgramSource source) {
-    if (state_.program().source == source) return;
-    if (source == ProgramSource::editedDelay && state_.isDelayBuilding()) {
+    const BusInputs in = feed_.inputs();
+    if (in.program == source) return;
+    if (source == ProgramSource::editedDelay && in.building) {
         DeckCue::shared().delayCued.set(!DeckCue::shared().delayCued());
         return;
     }
-    setProgramSourceManually(state_, source);
+    feed_.setProgramSourceManually(source);
 }
 
 int ProgramBusRow::oneRowWidth() const {
@@ -202,7 +181,7 @@ int ProgramBusRow::oneRowWidth() const {
 }
 
 void ProgramBusRow::refresh() {
-    const BusInputs in = busInputs(state_);
+    const BusInputs in = feed_.inputs();
     const bool animate = !AccessibilitySettings::current().reduceMotion();
     for (BusButton* b : buttons_) b->setModel(BusButtonModel::of(in, b->source()), animate);
     if (in.delayEnabled != delayShown_) {

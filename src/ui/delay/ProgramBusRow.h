@@ -15,6 +15,7 @@
 #include "base/Connection.h"
 #include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/delay/model/BusButtonModel.h"
 
@@ -22,8 +23,6 @@ class QHBoxLayout;
 class QVBoxLayout;
 
 namespace velmorant {
-
-class AppState;
 
 /// One chip. Its help text and accessibility value are asked of the row when they are needed;
 /// `build` gives the delay's build now, which their remaining time reads.
@@ -53,7 +52,9 @@ private:
 
 class ProgramBusRow : public QWidget {
 public:
-    ProgramBusRow(AppState& state, bool compact, bool twoRows, QWidget* parent = nullptr);
+    /// `feed`: the chips' values, the delay's build and the operator's switch of Program
+    /// (`programBusFeed` over the model).
+    ProgramBusRow(ProgramBusFeed feed, bool compact, bool twoRows, QWidget* parent = nullptr);
     ~ProgramBusRow() override;
 
     void setTwoRows(bool twoRows);
@@ -75,7 +76,7 @@ private:
     void refresh();
     void arrange();
 
-    AppState& state_;
+    ProgramBusFeed feed_;
     bool compact_;
     bool twoRows_;
     bool delayShown_ = true;

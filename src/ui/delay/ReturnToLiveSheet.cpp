@@ -8,9 +8,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SegmentedControl.h"
 
@@ -33,7 +37,10 @@ QLabel* heading(const char* text) {
 
 }  // namespace
 
-ReturnToLiveSheet::ReturnToLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+ReturnToLiveSheet::ReturnToLiveSheet(OperatorActions& actions, const ProgramStatusQueries& status,
+                                     const ProgramState& program, DelayEditsModel& edits, Clocks& clocks,
+                                     const AppSettings& settings, const DelayModelWatch& watch, QWidget* parent)
+    : QDialog(parent), actions_(actions), status_(status), program_(program), edits_(edits), settings_(settings) {
     setObjectName("ReturnToLiveSheet");
     setWindowTitle("Return to Live");
     setWindowModality(Qt::WindowModal);
@@ -154,19 +161,19 @@ ReturnToLiveSheet::ReturnToLiveSheet(AppState& state, QWidget* parent) : QDialog
     faces_->addWidget(runningFace);
 
     connect(speed_, &QComboBox::currentIndexChanged, this, [this] { refreshFigures(); });
-    connect(catchUp_, &QPushButton::clicked, this, [this] { state_.startReturnToLive(speed()); });
-    connect(afterBreak_, &QPushButton::clicked, this, [this] { state_.armReturnToLiveAfterMedia(); });
-    connect(goLiveNow_, &QPushButton::clicked, this, [this] { state_.returnToLiveNow(nowTransition()); });
+    connect(catchUp_, &QPushButton::clicked, this, [this] { actions_.startReturnToLive(speed()); });
+    connect(afterBreak_, &QPushButton::clicked, this, [this] { actions_.armReturnToLiveAfterMedia(); });
+    connect(goLiveNow_, &QPushButton::clicked, this, [this] { actions_.returnToLiveNow(nowTransition()); });
     // Stay Delayed with no return running, and Close with one, only close the sheet (as Esc does).
     connect(stayDelayed_, &QPushButton::clicked, this, &QDialog::reject);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(stop_, &QPushButton::clicked, this, [this] { state_.stayDelayed(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { actions_.stayDelayed(); });
 
     refresh();
-    connections_ = watchBandModel(state_, [this] { refresh(); });
+    connections_ = watch([this] { refresh(); });
     using Field = ClocksSnapshot::Field;
     for (Field field : {Field::delayFrames, Field::programFrame, Field::programLiveFrame, Field::liveFrame})
-        connections_.push_back(state_.clocks.connect(field, [this] { refreshFigures(); }));
+        connections_.push_back(clocks.connect(field, [this] { refreshFigures(); }));
 }
 
 ReturnToLiveSheet::~ReturnToLiveSheet() { connections_.clear(); }
@@ -182,26 +189,26 @@ bool ReturnToLiveSheet::showsRunning() const { return faces_->currentIndex() == 
 void ReturnToLiveSheet::done(int result) {
     QDialog::done(result);
     // However the sheet went, the model no longer presents it.
-    state_.delayEditsModel.isReturnToLiveSheetPresented.set(false);
+    edits_.isReturnToLiveSheetPresented.set(false);
 }
 
 void ReturnToLiveSheet::refresh() {
-    const auto& progress = state_.delayEditsModel.returnToLiveProgress();
+    const auto& progress = edits_.returnToLiveProgress();
     faces_->setCurrentIndex(progress ? 1 : 0);
     if (progress) runningText_->setText(QString::fromStdString(ReturnToLiveTexts::running(*progress)));
-    const bool canCatchUp = state_.canCatchUpToLive();
+    const bool canCatchUp = status_.canCatchUpToLive();
     catchUp_->setEnabled(canCatchUp);
     catchUp_->setToolTip(canCatchUp ? "Catch Up. Starts now; Stay Delayed stops it."
                                     : "Catch Up works while the delay plays on Program.");
-    afterBreak_->setEnabled(state_.canArmReturnAfterMedia());
-    goLiveNow_->setEnabled(state_.settings().programDelayEnabled());
+    afterBreak_->setEnabled(status_.canArmReturnAfterMedia());
+    goLiveNow_->setEnabled(settings_.programDelayEnabled());
     refreshFigures();
 }
 
 void ReturnToLiveSheet::refreshFigures() {
-    const double behind = state_.delayFigures().viewerDelaySeconds();
+    const double behind = status_.delayFigures().viewerDelaySeconds();
     behind_->setText(QString::fromStdString(ReturnToLiveTexts::behindLine(
-        state_.settings().programDelayEnabled(), state_.programDelay().state == ProgramDelayState::off(), behind)));
+        settings_.programDelayEnabled(), program_.programDelay().state == ProgramDelayState::off(), behind)));
     estimate_->setText(QString::fromStdString(ReturnToLiveTexts::catchUpEstimate(behind, speed())));
     skip_->setText(QString::fromStdString(ReturnToLiveTexts::skipLine(behind)));
 }

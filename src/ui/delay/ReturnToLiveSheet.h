@@ -13,6 +13,7 @@
 
 #include "base/Connection.h"
 #include "program/TransitionStyle.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/ReturnToLiveTexts.h"
 
 class QComboBox;
@@ -22,8 +23,13 @@ class QStackedWidget;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class OperatorActions;
+class ProgramStatusQueries;
 class SegmentedControl;
+struct ProgramState;
 
 class ReturnToLiveSheet : public QDialog {
 public:
@@ -31,7 +37,11 @@ public:
     /// The catch-up speeds offered, in percent faster than normal speed.
     static constexpr std::array<double, 3> returnSpeeds{5, 8, 10};
 
-    ReturnToLiveSheet(AppState& state, QWidget* parent);
+    /// `watch`: the band's model values (`bandModelWatch`), on whose every change the sheet reads
+    /// again; the figures follow the clocks as well.
+    ReturnToLiveSheet(OperatorActions& actions, const ProgramStatusQueries& status, const ProgramState& program,
+                      DelayEditsModel& edits, Clocks& clocks, const AppSettings& settings,
+                      const DelayModelWatch& watch, QWidget* parent);
     ~ReturnToLiveSheet() override;
 
     double speed() const;
@@ -58,7 +68,11 @@ private:
     void refresh();
     void refreshFigures();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    const ProgramStatusQueries& status_;
+    const ProgramState& program_;
+    DelayEditsModel& edits_;
+    const AppSettings& settings_;
     QLabel* behind_;
     QStackedWidget* faces_;
     QComboBox* speed_;

@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QToolTip>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -22,22 +24,26 @@ namespace velmorant {
 namespace {
 
 /// The values the rail's texts read, copied from the model now.
-SafetyRailInputs railInputs(const AppState& state) {
+SafetyRailInputs railInputs(const ProgramStatusQueries& status, const ProgramState& program,
+                            const DelayEditsModel& edits, const AppSettings& settings) {
     SafetyRailInputs in;
-    in.state = state.programDelay().state;
-    in.enabled = state.settings().programDelayEnabled();
-    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
-    in.program = state.program().source;
-    in.emergencyFallbackShowsMedia = state.emergencyFallbackShowsMedia();
-    in.fallback = state.settings().emergencyFallback().kind();
-    in.holdBypassNote = state.holdBypassNote();
-    in.killBypassNote = state.killBypassNote();
+    in.state = program.programDelay().state;
+    in.enabled = settings.programDelayEnabled();
+    in.emergencyActive = edits.isEmergencyActive();
+    in.program = program.program().source;
+    in.emergencyFallbackShowsMedia = status.emergencyFallbackShowsMedia();
+    in.fallback = settings.emergencyFallback().kind();
+    in.holdBypassNote = status.holdBypassNote();
+    in.killBypassNote = status.killBypassNote();
     return in;
 }
 
 }  // namespace
 
-SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+SafetyRail::SafetyRail(OperatorActions& actions, const ProgramStatusQueries& status, const ProgramState& program,
+                       const DelayEditsModel& edits, const AppSettings& settings, const DelayModelWatch& watch,
+                       QWidget* parent)
+    : QWidget(parent), actions_(actions), status_(status), program_(program), edits_(edits), settings_(settings) {
     setObjectName("SafetyRail");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* outer = new QHBoxLayout(this);
@@ -53,7 +59,7 @@ SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), stat
     hold_->setCapsule(false);
     hold_->setVariants({"Hold", "Resume"}, true);
     connect(hold_, &QAbstractButton::clicked, this, [this] {
-        texts_.holding ? state_.deckResumeProgram() : state_.deckHoldProgram();
+        texts_.holding ? actions_.deckResumeProgram() : actions_.deckHoldProgram();
     });
     row->addWidget(hold_, 0, Qt::AlignVCenter);
     spacers_[0] = new QWidget(body_);
@@ -79,7 +85,7 @@ SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), stat
         b->setVariants({"15 s"}, false);
         b->setAccessibleName(
             QString::fromStdString("Kill last " + SafetyRailTexts::wholeSeconds(seconds) + " seconds"));
-        connect(b, &QAbstractButton::clicked, this, [this, seconds] { state_.kill(seconds); });
+        connect(b, &QAbstractButton::clicked, this, [this, seconds] { actions_.kill(seconds); });
         buttons->addWidget(b);
         kills_[i] = b;
     }
@@ -94,7 +100,7 @@ SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), stat
     emergency_->setVariants({"Emergency", "Clear Emergency"}, true);
     emergency_->setMinimumLabelWidth(112);
     connect(emergency_, &QAbstractButton::clicked, this, [this] {
-        state_.delayEditsModel.isEmergencyActive() ? state_.deckClearEmergency() : state_.deckEmergencyCut();
+        edits_.isEmergencyActive() ? actions_.deckClearEmergency() : actions_.deckEmergencyCut();
     });
     row->addWidget(emergency_, 0, Qt::AlignVCenter);
 
@@ -104,8 +110,8 @@ SafetyRail::SafetyRail(AppState& state, QWidget* parent) : QWidget(parent), stat
     heading->move(0, 0);
     setDeckCompact(false);
     refresh();
-    connections_ = watchBandModel(state_, [this] { refresh(); });
-    connections_.push_back(state_.media.connect([this](const auto&) { refresh(); }));
+    // The band's watch follows the media on Program too (the emergency fallback's media).
+    connections_ = watch([this] { refresh(); });
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
 }
 
@@ -128,9 +134,9 @@ void SafetyRail::setDeckCompact(bool compact) {
 QSize SafetyRail::sizeHint() const { return layout()->sizeHint(); }
 
 void SafetyRail::refresh() {
-    const SafetyRailTexts t = SafetyRailTexts::derive(railInputs(state_), shortCaption_);
+    const SafetyRailTexts t = SafetyRailTexts::derive(railInputs(status_, program_, edits_, settings_), shortCaption_);
     const bool reduceMotion = AccessibilitySettings::current().reduceMotion();
-    const bool active = state_.delayEditsModel.isEmergencyActive();
+    const bool active = edits_.isEmergencyActive();
     emergency_->setPulse(active && !reduceMotion);
     if (hasTexts_ && t == texts_) return;
     hasTexts_ = true;

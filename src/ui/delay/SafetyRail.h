@@ -12,19 +12,28 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/SafetyRailTexts.h"
 
 class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class DeckButton;
+class DelayEditsModel;
 class KeepsFocusAcrossRestyle;
+class OperatorActions;
+class ProgramStatusQueries;
+struct ProgramState;
 
 class SafetyRail : public QWidget {
 public:
-    explicit SafetyRail(AppState& state, QWidget* parent = nullptr);
+    /// `watch`: the band's model values (`bandModelWatch`), on whose every change the rail reads
+    /// again.
+    SafetyRail(OperatorActions& actions, const ProgramStatusQueries& status, const ProgramState& program,
+               const DelayEditsModel& edits, const AppSettings& settings, const DelayModelWatch& watch,
+               QWidget* parent = nullptr);
     ~SafetyRail() override;
 
     void setShortCaption(bool shortCaption);
@@ -48,7 +57,11 @@ protected:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    const ProgramStatusQueries& status_;
+    const ProgramState& program_;
+    const DelayEditsModel& edits_;
+    const AppSettings& settings_;
     bool shortCaption_ = false;
     bool compact_ = false;
     QWidget* body_;

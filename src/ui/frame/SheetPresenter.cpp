@@ -7,6 +7,7 @@
 
 #include "app/MainScheduler.h"
 #include "base/MainScheduler.h"
+#include "ui/delay/BandModelWatch.h"
 #include "ui/frame/WindowSheets.h"
 #include "ui/inputsetup/DeviceSelectionView.h"
 
@@ -123,7 +124,9 @@ QDialog* SheetPresenter::build(Sheet sheet) {
                 state_, [this](std::optional<ChecklistFollowUp> followUp) { root_.closeChecklist(followUp); }, window_,
                 openSettingsWindow, screens);
         case Sheet::editHistory: return new EditHistorySheet(state_, window_);
-        case Sheet::returnToLive: return new ReturnToLiveSheet(state_, window_);
+        case Sheet::returnToLive:
+            return new ReturnToLiveSheet(state_, state_, state_, state_.delayEditsModel, state_.clocks, state_.settings(),
+                                         bandModelWatch(state_), window_);
         case Sheet::srtInput: return new SRTInputSheet(state_, *state_.srtInputSheet(), window_);
     }
     return nullptr;
