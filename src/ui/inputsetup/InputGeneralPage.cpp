@@ -115,7 +115,8 @@ InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& in
         }
         case Kind::other:
             if (std::optional<SwitcherInputSetting> setting = state_.switcherInputSetting(inputID_)) {
-                source_ = new InputSourceSection(state_, *setting, std::move(dismiss), std::move(handOver));
+                source_ = new InputSourceSection(state_, state_, state_, state_, state_, *state_.deviceManager, *setting,
+                                                 std::move(dismiss), std::move(handOver));
                 form->addSection(source_);
             }
             break;
