@@ -263,7 +263,7 @@ namespace {
 
 TEST(AddInputTile, DashedOutlineAndItsHelp) {
     test::FakeAppState state;
-    AddInputTile tile([&](QMenu& menu) { AddInputMenu::fill(menu, *state); });
+    AddInputTile tile([&](QMenu& menu) { InputsBar::fillAddInputMenu(menu, *state); });
     tile.resize(AddInputTile::tileWidth, 72);
     EXPECT_EQ(tile.sizeHint().width(), 72);
     EXPECT_EQ(tile.accessibleName(), "Add Input");

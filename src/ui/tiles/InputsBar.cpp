@@ -59,7 +59,7 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     overlayBar_->setFixedWidth(0);
     bar->addWidget(overlayBar_);
 
-    add_ = new AddInputTile([this](QMenu& menu) { AddInputMenu::fill(menu, state_); }, this);
+    add_ = new AddInputTile([this](QMenu& menu) { fillAddInputMenu(menu, state_); }, this);
     download_ = new YouTubeInputDownloadTile(
         {[this] {
              state_.youTubeInputPrefill.set(std::nullopt);
@@ -137,6 +137,14 @@ InputTileActions InputsBar::actions(const SwitcherInputState& input) {
 }
 
 bool InputsBar::showsAddTile(int64_t inputCount) { return inputCount <= AddInputTile::inputLimit - 1; }
+
+void InputsBar::fillAddInputMenu(QMenu& menu, AppState& state) {
+    const AddInputMenu::Facts facts = AddInputMenu::facts(state, state.settings(), state.ndiProvider.get(), state,
+                                                          state.mediaModel, state);
+    AddInputMenu::fill(menu, facts, [&state](const AddInputMenu::Choice& choice) {
+        AddInputMenu::perform(state, state.settings(), state.ndiProvider.get(), state, choice);
+    });
+}
 
 bool InputsBar::showsDownloadTile(const std::optional<YouTubeImportJob>& job) {
     return job && job->asInput && !job->finishedAssetID;
