@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "ModelTestSupport.h"
-#include "app/AppState.h"
 #include "app/MediaModel.h"
 #include "media/MediaPlaylist.h"
 #include "program/SwitcherInputSetting.h"

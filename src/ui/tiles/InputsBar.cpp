@@ -23,7 +23,9 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/inputsetup/InputSettingsView.h"
+#include "ui/inputsetup/InputSourceSection.h"
 #include "ui/kit/AccessibilityHeading.h"
+#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/model/InputsBarRules.h"
@@ -288,7 +290,15 @@ void InputsBar::openSettings(const Uuid& id) {
     if (settingsSheet_) settingsSheet_->close();
     // Input 1's device choice opens the picker once the sheet has gone.
     auto selectInputOne = [this] { handOver([this] { state_.isDeviceSheetPresented.set(true); }); };
-    auto* sheet = new InputSettingsView(state_, id, InputSettingsView::Page::input, selectInputOne,
+    AppState& state = state_;
+    MakeInputSourceSection makeSource = [&state](const SwitcherInputSetting& setting, std::function<void()> dismiss,
+                                                 std::function<void(std::function<void()>)> handOver) {
+        return new InputSourceSection(state, state, state, state, state, *state.deviceManager, setting,
+                                      std::move(dismiss), std::move(handOver));
+    };
+    auto* sheet = new InputSettingsView(state_, state_, state_, state_, state_.settings(),
+                                        MixerBusReading::inputMeters(state_), std::move(makeSource), id,
+                                        InputSettingsView::Page::input, selectInputOne,
                                         [this](std::function<void()> work) { handOver(std::move(work)); }, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this] { settingsFor_.reset(); });
