@@ -137,7 +137,8 @@ InputGeneralPage::InputGeneralPage(OperatorActions& actions, SwitchingState& swi
         recording->footer()->setFont(Fonts::callout());
         record_ = toggle("Record for Vazaro", recording);
         recording->addRow("Record for Vazaro", record_);
-        connect(record_, &QAbstractButton::toggled, this, [this](bool on) { actions_.setRecordsForReplay(inputID_, on); });
+        connect(record_, &QAbstractButton::toggled, this,
+                [this](bool on) { actions_.setRecordsForReplay(inputID_, on); });
     }
 
     connections_.add(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
