@@ -67,8 +67,8 @@ private:
 
 class MixerInputStrip : public QWidget {
 public:
-    /// What the model says of the switcher: `liveIsOnAir`, whether its Live input is on air now;
-    /// `read`, the input's post-strip level now.
+    /// What the strip asks its maker: `liveIsOnAir`, whether the switcher's Live input is on air
+    /// now; `read`, the input's post-strip level now.
     struct Reads {
         std::function<bool()> liveIsOnAir;
         std::function<StereoMeter::Reading()> read;
