@@ -21,6 +21,7 @@
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/ToggleSwitch.h"
+#include "ui/mixer/model/MixerBusReading.h"
 
 namespace velmorant {
 namespace {
@@ -56,8 +57,16 @@ protected:
         return s;
     }
     std::unique_ptr<InputSettingsView> sheet(const Uuid& id) {
+        AppState& state = *model;
+        MakeInputSourceSection makeSource = [&state](const SwitcherInputSetting& setting,
+                                                     std::function<void()> dismiss,
+                                                     std::function<void(std::function<void()>)> handOver) {
+            return new InputSourceSection(state, state, state, state, state, *state.deviceManager, setting,
+                                          std::move(dismiss), std::move(handOver));
+        };
         auto made = std::make_unique<InputSettingsView>(
-            *model, id, InputSettingsView::Page::input, [this] { ++selectInputOne; },
+            state, state, state, state, state.settings(), MixerBusReading::inputMeters(state), std::move(makeSource),
+            id, InputSettingsView::Page::input, [this] { ++selectInputOne; },
             [this](std::function<void()> work) { pending = scheduler.after(0.35, std::move(work)); }, nullptr);
         made->present();
         return made;

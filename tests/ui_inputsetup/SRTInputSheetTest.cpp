@@ -54,7 +54,8 @@ protected:
     }
     const std::vector<SRTInputSetting>& saved() { return model->settings().srtInputs(); }
     std::unique_ptr<SRTInputSheet> sheet(std::optional<SRTInputSetting> setting = std::nullopt, bool addToSwitcher = false) {
-        auto made = std::make_unique<SRTInputSheet>(*model, SRTInputSheetRequest{Uuid::random(), setting, addToSwitcher}, nullptr);
+        auto made = std::make_unique<SRTInputSheet>(*model, *model, model->settings(), model->alertsModel,
+                                                    SRTInputSheetRequest{Uuid::random(), setting, addToSwitcher}, nullptr);
         made->present();
         return made;
     }

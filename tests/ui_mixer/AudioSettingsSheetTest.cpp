@@ -23,6 +23,7 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/VerticalSlider.h"
+#include "ui/mixer/model/MixerBusReading.h"
 
 using namespace velmorant;
 
@@ -143,7 +144,8 @@ struct AudioSettingsTest : testing::Test {
 
 TEST_F(AudioSettingsTest, GeneralEditsWriteTheWholeSettingWithTheirRounding) {
     addInputs(2);
-    AudioInputSettingsView sheet(*state, camA, AudioInputSettingsPage::general, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::general, nullptr);
     GeneralPage& page = *sheet.pages()->general();
     const SwitcherAudioSetting before = stored(camA);
 
@@ -189,7 +191,8 @@ TEST_F(AudioSettingsTest, GeneralEditsWriteTheWholeSettingWithTheirRounding) {
 
 TEST_F(AudioSettingsTest, TheDelayFieldReadsTheUsersLocaleAndRefusesNonNumbers) {
     addInputs(1);
-    AudioInputSettingsView sheet(*state, camA, AudioInputSettingsPage::general, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::general, nullptr);
     GeneralPage& page = *sheet.pages()->general();
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -216,7 +219,8 @@ TEST_F(AudioSettingsTest, TheDelayFieldReadsTheUsersLocaleAndRefusesNonNumbers) 
 
 TEST_F(AudioSettingsTest, EqualiserBandsFlatAndTheOffState) {
     addInputs(1);
-    AudioInputSettingsView sheet(*state, camA, AudioInputSettingsPage::eq, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::eq, nullptr);
     EQPage& page = *sheet.pages()->eq();
     const auto opacity = [&] { return static_cast<QGraphicsOpacityEffect*>(page.bandRow()->graphicsEffect())->opacity(); };
     EXPECT_FALSE(page.bandRow()->isEnabled());
@@ -263,7 +267,8 @@ TEST_F(AudioSettingsTest, EqualiserBandsFlatAndTheOffState) {
 
 TEST_F(AudioSettingsTest, CompressorAndGate) {
     addInputs(1);
-    AudioInputSettingsView sheet(*state, camA, AudioInputSettingsPage::compressor, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::compressor, nullptr);
     sheet.present();
     CompressorPage& compressor = *sheet.pages()->compressor();
     EXPECT_TRUE(compressor.gainReductionRunning()) << "the line redraws while the page is shown";
@@ -307,7 +312,8 @@ TEST_F(AudioSettingsTest, CompressorAndGate) {
 
 TEST_F(AudioSettingsTest, SheetFooterFollowsTheMixAndTheCapture) {
     addInputs(2);
-    AudioInputSettingsView sheet(*state, camA, AudioInputSettingsPage::general, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::general, nullptr);
     EXPECT_EQ(sheet.size(), QSize(660, 460));
     EXPECT_EQ(sheet.title(), "Audio Settings — Cam A");
     ASSERT_TRUE(state->switcherMixApplies());
@@ -327,7 +333,8 @@ TEST_F(AudioSettingsTest, SheetFooterFollowsTheMixAndTheCapture) {
 
 TEST_F(AudioSettingsTest, ARemovedInputLeavesTheNoticeAndAWorkingSheet) {
     addInputs(2);
-    AudioInputSettingsView sheet(*state, camB, AudioInputSettingsPage::eq, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camB,
+                                 AudioInputSettingsPage::eq, nullptr);
     sheet.present();
     EXPECT_FALSE(sheet.missingText()->isVisibleTo(&sheet));
     EXPECT_EQ(sheet.page(), AudioInputSettingsPage::eq);
@@ -347,7 +354,8 @@ TEST_F(AudioSettingsTest, ARemovedInputLeavesTheNoticeAndAWorkingSheet) {
 
 TEST_F(AudioSettingsTest, MetersReadSilenceWithoutAnEngine) {
     addInputs(1);
-    AudioInputSettingsView sheet(*state, camA, AudioInputSettingsPage::general, nullptr);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::general, nullptr);
     GeneralPage& page = *sheet.pages()->general();
     for (MixerMeterView* meter : {page.preMeter(), page.postMeter()}) {
         ASSERT_NE(meter, nullptr);

@@ -24,6 +24,7 @@
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/SoloButton.h"
+#include "ui/mixer/model/MixerBusReading.h"
 
 using namespace velmorant;
 
@@ -41,8 +42,10 @@ struct MixerBusStripTest : testing::Test {
         directory->add("usb", "USB Speakers");
     }
     std::unique_ptr<MixerBusStrip> strip(AudioBus bus, bool compact = false) {
-        return std::make_unique<MixerBusStrip>(*state, bus, compact, devices, [this] { ++collapsed; },
-                                               [this] { ++settingsOpened; });
+        return std::make_unique<MixerBusStrip>(
+            *state, state->settings(), state->delayEditsModel,
+            [this, bus] { return MixerBusReading::reading(bus, *state); }, bus, compact, devices,
+            [this] { ++collapsed; }, [this] { ++settingsOpened; });
     }
     AudioMixerSettings mixer() { return state->settings().audioMixer(); }
     static QStringList texts(QMenu& menu) {
@@ -160,7 +163,8 @@ struct MixerMonitorStripTest : MixerBusStripTest {
     const Uuid cam = Uuid::random();
 
     std::unique_ptr<MixerMonitorStrip> strip(bool compact = false) {
-        return std::make_unique<MixerMonitorStrip>(*state, compact, devices);
+        return std::make_unique<MixerMonitorStrip>(*state, state->settings(), *state, *state, *state, state->mediaModel,
+                                                   compact, devices);
     }
     void solo() {
         SwitcherState shown;

@@ -10,6 +10,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
+#include "app/SwitcherMeters.h"
 #include "audio/SwitcherAudioSetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
@@ -48,7 +49,10 @@ struct MixerInputStripTest : testing::Test {
     }
     SwitcherAudioSetting audio(const Uuid& id) { return state->switcherInput(id)->audio; }
     std::unique_ptr<MixerInputStrip> strip(const Uuid& id, bool compact = false) {
-        return std::make_unique<MixerInputStrip>(*state, id, compact, [this] { ++settingsOpened; },
+        MixerInputStrip::Reads reads{[this] { return state->switcherLiveIsOnAir(); },
+                                     [this, id] { return switcherInputReading(*state, id, false, meterNow()); }};
+        return std::make_unique<MixerInputStrip>(*state, *state, *state, *state, state->mediaModel, *state,
+                                                 std::move(reads), id, compact, [this] { ++settingsOpened; },
                                                  [this] { ++collapsed; });
     }
 };

@@ -10,6 +10,7 @@
 #include "TileTestSupport.h"
 #include "ViewTestSupport.h"
 #include "ui/tiles/AddInputMenu.h"
+#include "ui/tiles/InputsBar.h"
 #include "settings/AppSettings.h"
 #include "app/InputFamilies.h"
 
@@ -146,12 +147,12 @@ TEST(AddInputMenuOnTheModel, ChoicesOpenTheirSheetsAndStartDiscovery) {
     test::FakeAppState state;
     state->settings().ndiDiscovery.set(false);
     QMenu menu;
-    AddInputMenu::fill(menu, *state);
+    InputsBar::fillAddInputMenu(menu, *state);
     ASSERT_NE(test::actionNamed(menu, "Look for NDI Sources"), nullptr);
     test::actionNamed(menu, "Look for NDI Sources")->trigger();
     EXPECT_TRUE(state->settings().ndiDiscovery());
     EXPECT_TRUE(state->ndiProvider->isDiscoveryWanted());
-    AddInputMenu::fill(menu, *state);
+    InputsBar::fillAddInputMenu(menu, *state);
     EXPECT_EQ(test::actionNamed(menu, "Look for NDI Sources"), nullptr) << "discovery stays on";
 
     state->youTubeInputPrefill.set("https://example.invalid/old");

@@ -11,6 +11,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "program/SwitcherState.h"
 #include "settings/AppSettings.h"
+#include "ui/tiles/model/InputsBarRules.h"
 
 namespace velmorant::test {
 
@@ -35,6 +36,15 @@ protected:
         ASSERT_EQ(state->switcher().inputs.size(), 4u);
     }
     SwitcherInputState input(size_t index) { return state->switcher().inputs.at(index); }
+    /// What a tile of `input` shows in a bar of height `barHeight`, read from the model as the
+    /// bar reads it.
+    InputTileValues tileValues(const SwitcherInputState& input, double barHeight) {
+        AppState& model = *state;
+        return InputsBarRules::values(model, model, model, model.settings(), model.replayModel, model.mediaModel,
+                                      model.switcherLiveIsOnAir(),
+                                      InputsBarRules::store(model, model, model.liveFrameStore, input), input,
+                                      barHeight);
+    }
 
     MediaPlaylist playlist = [] {
         MediaPlaylist p;

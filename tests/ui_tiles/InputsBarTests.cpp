@@ -42,7 +42,7 @@ TEST_F(InputsBarTest, EachKindOfInputGetsItsActions) {
     };
     for (const auto& c : cases) {
         const InputTileActions actions = bar.actions(input(c.index));
-        const InputTileValues values = InputsBarRules::values(*state, input(c.index), 72);
+        const InputTileValues values = tileValues(input(c.index), 72);
         EXPECT_EQ(bool(actions.onRemove), c.remove) << c.what;
         EXPECT_EQ(values.recordsForReplay.has_value(), c.recordsForReplay) << c.what;
         EXPECT_EQ(bool(actions.onRecordThis), c.recordThis) << c.what;
@@ -263,7 +263,7 @@ namespace {
 
 TEST(AddInputTile, DashedOutlineAndItsHelp) {
     test::FakeAppState state;
-    AddInputTile tile([&](QMenu& menu) { AddInputMenu::fill(menu, *state); });
+    AddInputTile tile([&](QMenu& menu) { InputsBar::fillAddInputMenu(menu, *state); });
     tile.resize(AddInputTile::tileWidth, 72);
     EXPECT_EQ(tile.sizeHint().width(), 72);
     EXPECT_EQ(tile.accessibleName(), "Add Input");

@@ -21,9 +21,9 @@ TEST_F(InputsBarTest, PreviewNeedsSomethingToSwitch) {
     switcher.previewID = input(1).id;
     switcher.liveID = input(0).id;
     state->switcher.set(switcher);
-    const InputTileValues values = InputsBarRules::values(*state, input(1), 72);
+    const InputTileValues values = tileValues(input(1), 72);
     EXPECT_EQ(values.facts.isPreview, state->switcherCanSwitch());
-    EXPECT_TRUE(InputsBarRules::values(*state, input(0), 72).facts.isLive);
+    EXPECT_TRUE(tileValues(input(0), 72).facts.isLive);
 }
 
 TEST_F(InputsBarTest, InputOneShowsTheEnginePictureOnlyWhileCaptureOrTheMonitorRuns) {
@@ -50,17 +50,17 @@ TEST_F(InputsBarTest, InputOneShowsTheEnginePictureOnlyWhileCaptureOrTheMonitorR
         engine.captureState = c.capture, engine.monitorState = c.monitor;
         engine.signal = c.signal, engine.monitorSignal = c.monitorSignal;
         state->engine.set(engine);
-        const auto store = InputsBarRules::store(*state, input(0));
+        const auto store = InputsBarRules::store(*state, *state, state->liveFrameStore, input(0));
         EXPECT_EQ(store != nullptr, c.store) << c.what;
         if (store) {
             EXPECT_EQ(store.get(), &state->liveFrameStore) << c.what;
         }
         if (c.store) {
-            EXPECT_EQ(InputsBarRules::hasSignal(*state, input(0)), c.hasSignal) << c.what;
+            EXPECT_EQ(InputsBarRules::hasSignal(*state, *state, input(0)), c.hasSignal) << c.what;
         }
         for (size_t other = 1; other < 4; ++other) {
-            EXPECT_EQ(InputsBarRules::store(*state, input(other)), nullptr) << c.what;
-            EXPECT_FALSE(InputsBarRules::hasSignal(*state, input(other))) << c.what;
+            EXPECT_EQ(InputsBarRules::store(*state, *state, state->liveFrameStore, input(other)), nullptr) << c.what;
+            EXPECT_FALSE(InputsBarRules::hasSignal(*state, *state, input(other))) << c.what;
         }
     }
 }

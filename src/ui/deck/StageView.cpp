@@ -102,7 +102,7 @@ bool StageView::delayEnabled() const { return state_.settings().programDelayEnab
 int StageView::meterChannels() const {
     const bool showAll =
         SettingsReaders::flag(state_.settings().defaults()->object(StageLayout::metersShowAllKey)).value_or(false);
-    return StageLayout::meterChannels(AudioMetersPanel::visibleChannelCount(state_, showAll));
+    return StageLayout::meterChannels(AudioMetersPanel::visibleChannelCount(state_.meters, state_.settings(), showAll));
 }
 
 StageSplit StageView::split() const {

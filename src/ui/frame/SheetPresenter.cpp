@@ -104,7 +104,7 @@ QDialog* SheetPresenter::build(Sheet sheet) {
             // The picker shows the SRT input sheet over itself for its own requests.
             DeviceSelectionEnvironment environment;
             environment.makeSRTSheet = [this](const SRTInputSheetRequest& request, QWidget* parent) -> QDialog* {
-                return new SRTInputSheet(state_, request, parent);
+                return new SRTInputSheet(state_, state_, state_.settings(), state_.alertsModel, request, parent);
             };
             environment.openSettings = [this] {
                 if (openSettingsWindow) openSettingsWindow();
@@ -127,7 +127,9 @@ QDialog* SheetPresenter::build(Sheet sheet) {
         case Sheet::returnToLive:
             return new ReturnToLiveSheet(state_, state_, state_, state_.delayEditsModel, state_.clocks, state_.settings(),
                                          bandModelWatch(state_), window_);
-        case Sheet::srtInput: return new SRTInputSheet(state_, *state_.srtInputSheet(), window_);
+        case Sheet::srtInput:
+            return new SRTInputSheet(state_, state_, state_.settings(), state_.alertsModel, *state_.srtInputSheet(),
+                                     window_);
     }
     return nullptr;
 }

@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "control/OperatorActions.h"
 #include "program/MediaInputOptions.h"
 #include "ui/inputsetup/InputSourceSection.h"
 #include "ui/kit/model/Fonts.h"
@@ -38,11 +41,17 @@ void setQuietly(ToggleSwitch* toggle, bool on) {
 
 }  // namespace
 
-InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& input,
+InputGeneralPage::InputGeneralPage(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                                   SwitcherQueries& queries, const AppSettings& settings,
+                                   const SwitcherInputState& input, const MakeInputSourceSection& makeSource,
                                    std::function<void()> onSelectInputOne, std::function<void()> dismiss,
                                    std::function<void(std::function<void()>)> handOver, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      actions_(actions),
+      switching_(switching),
+      recording_(recording),
+      queries_(queries),
+      settings_(settings),
       inputID_(input.id),
       kind_(InputSettingsRules::kind(input)),
       onSelectInputOne_(std::move(onSelectInputOne)) {
@@ -94,12 +103,12 @@ InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& in
             source->addRow("Auto Play", autoPlay_);
             connect(loop_, &QAbstractButton::toggled, this,
                     [this](bool on) {
-                        state_.setMediaInputLoops(inputID_, on);
+                        actions_.setMediaInputLoops(inputID_, on);
                         refresh();  // shows what was stored
                     });
             connect(autoPlay_, &QAbstractButton::toggled, this,
                     [this](bool on) {
-                        state_.setMediaInputAutoPlay(inputID_, on);
+                        actions_.setMediaInputAutoPlay(inputID_, on);
                         refresh();
                     });
             break;
@@ -114,8 +123,8 @@ InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& in
             break;
         }
         case Kind::other:
-            if (std::optional<SwitcherInputSetting> setting = state_.switcherInputSetting(inputID_)) {
-                source_ = new InputSourceSection(state_, *setting, std::move(dismiss), std::move(handOver));
+            if (std::optional<SwitcherInputSetting> setting = queries_.switcherInputSetting(inputID_)) {
+                source_ = makeSource(*setting, std::move(dismiss), std::move(handOver));
                 form->addSection(source_);
             }
             break;
@@ -128,37 +137,38 @@ InputGeneralPage::InputGeneralPage(AppState& state, const SwitcherInputState& in
         recording->footer()->setFont(Fonts::callout());
         record_ = toggle("Record for Vazaro", recording);
         recording->addRow("Record for Vazaro", record_);
-        connect(record_, &QAbstractButton::toggled, this, [this](bool on) { state_.setRecordsForReplay(inputID_, on); });
+        connect(record_, &QAbstractButton::toggled, this,
+                [this](bool on) { actions_.setRecordsForReplay(inputID_, on); });
     }
 
-    connections_.add(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
-    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.add(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
     refresh();
 }
 
 void InputGeneralPage::refresh() {
     // The name field is left alone: a rename made elsewhere never overwrites what is typed.
-    const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
+    const std::optional<SwitcherInputState> input = switching_.switcherInput(std::optional(inputID_));
     if (!input) return;
     number_->setText(q(InputSettingsRules::numberText(input->number)));
     if (device_) {
-        const EngineStatus& engine = state_.engine();
+        const EngineStatus& engine = recording_.engine();
         device_->setText(engine.deviceID ? q(engine.deviceName) : QString("None selected"));
     }
     if (mediaName_) mediaName_->setText(q(input->name));
-    if (loop_) setQuietly(loop_, state_.mediaInputLoops(inputID_));
+    if (loop_) setQuietly(loop_, queries_.mediaInputLoops(inputID_));
     if (autoPlay_) {
-        const std::optional<MediaInputOptions> options = state_.mediaInputOptions(inputID_);
+        const std::optional<MediaInputOptions> options = queries_.mediaInputOptions(inputID_);
         setQuietly(autoPlay_, options ? options->autoPlay : true);
     }
-    if (record_) setQuietly(record_, state_.recordsForReplay(inputID_));
+    if (record_) setQuietly(record_, SwitchingState::recordsForReplay(settings_, inputID_));
 }
 
 void InputGeneralPage::commitName() {
-    const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
+    const std::optional<SwitcherInputState> input = switching_.switcherInput(std::optional(inputID_));
     if (!input) return;
     if (std::optional<std::string> name = InputSettingsRules::nameToCommit(name_->text().toStdString(), input->name))
-        state_.renameSwitcherInput(inputID_, *name);
+        actions_.renameSwitcherInput(inputID_, *name);
 }
 
 }  // namespace velmorant

@@ -1,8 +1,8 @@
 #pragma once
 // The Input page of an input's settings: its name and number, where its picture comes from (by
 // kind of input) and whether it is recorded on its own for replay. Every control applies through
-// the model at once, except the name, which is committed on Return and when the page goes
-// (`commitName`, called by the sheet before it switches page or closes).
+// the operator actions at once, except the name, which is committed on Return and when the page
+// goes (`commitName`, called by the sheet before it switches page or closes).
 #include <functional>
 
 #include <QWidget>
@@ -17,14 +17,28 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class InputSourceSection;
+class OperatorActions;
+class SwitcherQueries;
 class ToggleSwitch;
+struct RecordingState;
+struct SwitchingState;
+struct SwitcherInputSetting;
+
+/// Makes the source section of an input with a stored setting (see `InputSourceSection`): its
+/// `dismiss` closes the enclosing sheet and its `handOver` runs work once that sheet is gone.
+using MakeInputSourceSection = std::function<InputSourceSection*(
+    const SwitcherInputSetting& setting, std::function<void()> dismiss,
+    std::function<void(std::function<void()>)> handOver)>;
 
 class InputGeneralPage : public QWidget {
 public:
-    /// The hand-over functions are the source section's (see `InputSourceSection`).
-    InputGeneralPage(AppState& state, const SwitcherInputState& input, std::function<void()> onSelectInputOne,
+    /// `settings` answers whether the input is recorded for replay; `makeSource` makes the
+    /// source section, which gets the hand-over functions.
+    InputGeneralPage(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                     SwitcherQueries& queries, const AppSettings& settings, const SwitcherInputState& input,
+                     const MakeInputSourceSection& makeSource, std::function<void()> onSelectInputOne,
                      std::function<void()> dismiss, std::function<void(std::function<void()>)> handOver,
                      QWidget* parent = nullptr);
 
@@ -50,7 +64,11 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    SwitchingState& switching_;
+    RecordingState& recording_;
+    SwitcherQueries& queries_;
+    const AppSettings& settings_;
     Uuid inputID_;
     InputSettingsRules::Kind kind_;
     std::function<void()> onSelectInputOne_;

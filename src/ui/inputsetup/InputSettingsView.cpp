@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
 #include "ui/inputsetup/InputGeneralPage.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -15,7 +17,6 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
-#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/mixer/MixNoteFooter.h"
 
 namespace velmorant {
@@ -40,10 +41,18 @@ AudioInputSettingsPage audioPageOf(InputSettingsRules::Page page) {
 
 }  // namespace
 
-InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, std::function<void()> onSelectInputOne,
-                                     HandOver handOver, QWidget* window)
+InputSettingsView::InputSettingsView(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                                     SwitcherQueries& queries, const AppSettings& settings,
+                                     const InputMeterReadings& meters, MakeInputSourceSection makeSource, Uuid inputID,
+                                     Page page, std::function<void()> onSelectInputOne, HandOver handOver,
+                                     QWidget* window)
     : Sheet(window),
-      state_(state),
+      actions_(actions),
+      switching_(switching),
+      recording_(recording),
+      queries_(queries),
+      settings_(settings),
+      makeSource_(std::move(makeSource)),
       inputID_(inputID),
       page_(page),
       onSelectInputOne_(std::move(onSelectInputOne)),
@@ -81,7 +90,7 @@ InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, s
     audioFrame_ = new QWidget(this);
     auto* audioLayout = new QVBoxLayout(audioFrame_);
     audioLayout->setContentsMargins(16, 16, 16, 16);
-    audio_ = new AudioSettingsPage(state_, MixerBusReading::inputMeters(state_), audioFrame_);
+    audio_ = new AudioSettingsPage(actions_, meters, audioFrame_);
     audioLayout->addWidget(audio_);
     content_->addWidget(audioFrame_, 1);
     layout->addLayout(content_, 1);
@@ -93,15 +102,15 @@ InputSettingsView::InputSettingsView(AppState& state, Uuid inputID, Page page, s
 
     chooser_->setCurrentIndex(int(page_));
     if (page_ == Page::input) rebuildGeneralPage();
-    connections_.add(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
-    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.add(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
     refresh();
 }
 
 void InputSettingsView::rebuildGeneralPage() {
     delete general_;
     general_ = nullptr;
-    const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
+    const std::optional<SwitcherInputState> input = switching_.switcherInput(std::optional(inputID_));
     if (!input) return;
     // Input 1's choice closes this sheet first; the opener brings the picker once it is gone.
     auto selectInputOne = [this] {
@@ -109,7 +118,8 @@ void InputSettingsView::rebuildGeneralPage() {
         done(QDialog::Rejected);
         if (then) then();
     };
-    general_ = new InputGeneralPage(state_, *input, selectInputOne, [this] { done(QDialog::Rejected); }, handOver_, this);
+    general_ = new InputGeneralPage(actions_, switching_, recording_, queries_, settings_, *input, makeSource_,
+                                    selectInputOne, [this] { done(QDialog::Rejected); }, handOver_, this);
     content_->insertWidget(1, general_, 1);
 }
 
@@ -138,7 +148,7 @@ QLabel* InputSettingsView::infoText() const { return footer_->noteText(); }
 QPushButton* InputSettingsView::doneButton() const { return footer_->doneButton(); }
 
 void InputSettingsView::refresh() {
-    const std::optional<SwitcherInputState> input = state_.switcherInput(std::optional(inputID_));
+    const std::optional<SwitcherInputState> input = switching_.switcherInput(std::optional(inputID_));
     title_->setText(QString::fromStdString(InputSettingsRules::sheetTitle(input)));
     missing_->setVisible(!input);
     if (general_) general_->setVisible(input.has_value() && page_ == Page::input);
@@ -148,8 +158,8 @@ void InputSettingsView::refresh() {
         audio_->setPage(audioPageOf(page_));
     }
     footer_->setNote(page_ == Page::input ? std::nullopt
-                                           : AudioSettingsTexts::mixNote(state_.switcherMixApplies(),
-                                                                         state_.engine().captureState.isActive()));
+                                           : AudioSettingsTexts::mixNote(queries_.switcherMixApplies(),
+                                                                         recording_.engine().captureState.isActive()));
 }
 
 }  // namespace velmorant

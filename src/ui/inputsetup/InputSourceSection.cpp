@@ -9,10 +9,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "app/WindowState.h"
 #include "capture/CaptureDevice.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -21,10 +25,17 @@
 
 namespace velmorant {
 
-InputSourceSection::InputSourceSection(AppState& state, SwitcherInputSetting setting, std::function<void()> dismiss,
+InputSourceSection::InputSourceSection(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                                       SwitcherQueries& queries, WindowState& windows, CaptureDeviceManager& devices,
+                                       SwitcherInputSetting setting, std::function<void()> dismiss,
                                        std::function<void(std::function<void()>)> handOver, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      actions_(actions),
+      switching_(switching),
+      recording_(recording),
+      queries_(queries),
+      windows_(windows),
+      devices_(devices),
       setting_(std::move(setting)),
       choice_{setting_.configuration.connection, setting_.configuration.autoDetectFormat, setting_.configuration.format},
       dismiss_(std::move(dismiss)),
@@ -103,25 +114,25 @@ InputSourceSection::InputSourceSection(AppState& state, SwitcherInputSetting set
     connect(apply_, &QPushButton::clicked, this, [this] { apply(); });
     connect(editSRT_, &QPushButton::clicked, this, [this] { editSRTInput(); });
 
-    connections_.add(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
-    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
-    connections_.add(state_.deviceManager->connectDevicesChanged([this](const std::vector<CaptureDeviceInfo>&) { refresh(); }));
+    connections_.add(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.add(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(devices_.connectDevicesChanged([this](const std::vector<CaptureDeviceInfo>&) { refresh(); }));
     refresh();
 }
 
 void InputSourceSection::refresh() {
     // The stored setting is read again on every drawing, so an applied choice is no change.
-    if (std::optional<SwitcherInputSetting> stored = state_.switcherInputSetting(setting_.id)) setting_ = *stored;
-    const std::optional<CaptureDeviceInfo> info = state_.deviceManager->info(setting_.deviceID);
+    if (std::optional<SwitcherInputSetting> stored = queries_.switcherInputSetting(setting_.id)) setting_ = *stored;
+    const std::optional<CaptureDeviceInfo> info = devices_.info(setting_.deviceID);
     std::vector<CaptureFormat> offered;
-    if (const std::shared_ptr<CaptureDevice> device = state_.deviceManager->device(setting_.deviceID))
+    if (const std::shared_ptr<CaptureDevice> device = devices_.device(setting_.deviceID))
         offered = device->supportedFormats(choice_.connection);
     view_ = InputSettingsRules::SourceView::derive(setting_.name, setting_.configuration, info, offered, choice_,
-                                                   state_.engine().captureState.isActive(),
-                                                   state_.switcher().liveID == setting_.id);
+                                                   recording_.engine().captureState.isActive(),
+                                                   switching_.switcher().liveID == setting_.id);
 
     device_->setText(q(view_.deviceText));
-    const std::optional<SRTInputSetting> srt = state_.srtInput(setting_.deviceID);
+    const std::optional<SRTInputSetting> srt = queries_.srtInput(setting_.deviceID);
     group_->setRowVisible(srtRow_, srt.has_value());
     if (srt) srtSummary_->setText(q(summary(*srt)));
 
@@ -153,17 +164,20 @@ void InputSourceSection::refresh() {
 
 void InputSourceSection::apply() {
     if (!view_.changed) return;
-    const std::optional<CaptureDeviceInfo> info = state_.deviceManager->info(setting_.deviceID);
-    state_.updateSwitcherInputConfiguration(setting_.id, InputSettingsRules::applied(setting_.configuration, info, choice_));
+    const std::optional<CaptureDeviceInfo> info = devices_.info(setting_.deviceID);
+    actions_.updateSwitcherInputConfiguration(setting_.id,
+                                              InputSettingsRules::applied(setting_.configuration, info, choice_));
     refresh();
 }
 
 void InputSourceSection::editSRTInput() {
-    const std::optional<SRTInputSetting> srt = state_.srtInput(setting_.deviceID);
+    const std::optional<SRTInputSetting> srt = queries_.srtInput(setting_.deviceID);
     if (!srt) return;
-    AppState& state = state_;
+    WindowState& windows = windows_;
     // The request is made once the settings sheet is gone, so two sheets never overlap.
-    auto open = [&state, srt = *srt] { state.srtInputSheet.set(SRTInputSheetRequest{Uuid::random(), srt, false}); };
+    auto open = [&windows, srt = *srt] {
+        windows.srtInputSheet.set(SRTInputSheetRequest{Uuid::random(), srt, false});
+    };
     if (dismiss_) dismiss_();
     if (handOver_) handOver_(std::move(open));
     else open();

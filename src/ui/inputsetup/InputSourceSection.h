@@ -17,15 +17,23 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class CaptureDeviceManager;
 class CautionText;
+class OperatorActions;
 class SettingsGroup;
+class SwitcherQueries;
 class ToggleSwitch;
+struct RecordingState;
+struct SwitchingState;
+struct WindowState;
 
 class InputSourceSection : public QWidget {
 public:
+    /// `devices` lists the devices and their formats; `windows` asks for the SRT sheet.
     /// `dismiss` closes the enclosing sheet; `handOver` runs its work once that sheet is gone.
-    InputSourceSection(AppState& state, SwitcherInputSetting setting, std::function<void()> dismiss,
+    InputSourceSection(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                       SwitcherQueries& queries, WindowState& windows, CaptureDeviceManager& devices,
+                       SwitcherInputSetting setting, std::function<void()> dismiss,
                        std::function<void(std::function<void()>)> handOver, QWidget* parent = nullptr);
 
     const Uuid& settingID() const { return setting_.id; }
@@ -48,7 +56,12 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    SwitchingState& switching_;
+    RecordingState& recording_;
+    SwitcherQueries& queries_;
+    WindowState& windows_;
+    CaptureDeviceManager& devices_;
     SwitcherInputSetting setting_;
     InputSettingsRules::SourceChoice choice_;
     InputSettingsRules::SourceView view_;

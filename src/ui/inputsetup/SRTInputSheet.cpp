@@ -14,8 +14,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
 #include "app/SRTInputActions.h"
+#include "app/SwitcherQueries.h"
+#include "control/OperatorActions.h"
 #include "ingest/srt/SRTListenerHandshake.h"
 #include "settings/AppSettings.h"
 #include "streaming/SRTOptions.h"
@@ -39,19 +41,20 @@ QLabel* caption(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-SRTInputSheet::SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent)
-    : Sheet(parent), state_(state), request_(std::move(request)) {
+SRTInputSheet::SRTInputSheet(OperatorActions& actions, SwitcherQueries& queries, const AppSettings& settings,
+                             const AlertsModel& alerts, SRTInputSheetRequest request, QWidget* parent)
+    : Sheet(parent), actions_(actions), settings_(settings), alerts_(alerts), request_(std::move(request)) {
     setObjectName("SRTInputSheet");
     setFixedWidth(520);
 
     // The start values, filled in once.
     std::string passphrase;
     if (request_.setting) {
-        const std::optional<std::string> stored = state_.srtPassphrase(*request_.setting);
+        const std::optional<std::string> stored = queries.srtPassphrase(*request_.setting);
         passphraseUnreadable_ = !stored;
         passphrase = stored.value_or("");
     }
-    form_ = SRTInputForm::load(request_.setting, state_.settings().srtInputs(), state_.nextFreeSRTPort(), passphrase);
+    form_ = SRTInputForm::load(request_.setting, settings_.srtInputs(), queries.nextFreeSRTPort(), passphrase);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -214,7 +217,7 @@ void SRTInputSheet::edited() {
 
 std::optional<std::string> SRTInputSheet::problem() const {
     const std::optional<std::string> failing = form_.problem(
-        state_.settings().srtInputs(), request_.setting ? std::optional(request_.setting->id) : std::nullopt);
+        settings_.srtInputs(), request_.setting ? std::optional(request_.setting->id) : std::nullopt);
     return failing ? failing : storeFailure_;
 }
 
@@ -252,13 +255,13 @@ void SRTInputSheet::refresh() {
     problemText_->setText(q(shown.value_or("")));
     problemRow_->setVisible(shown.has_value());
     // A refused store is no problem of the fields: saving again may succeed.
-    confirm_->setEnabled(!form_.problem(state_.settings().srtInputs(),
+    confirm_->setEnabled(!form_.problem(settings_.srtInputs(),
                                         request_.setting ? std::optional(request_.setting->id) : std::nullopt));
 }
 
 void SRTInputSheet::save() {
     const std::optional<Uuid> editing = request_.setting ? std::optional(request_.setting->id) : std::nullopt;
-    if (form_.problem(state_.settings().srtInputs(), editing)) return;
+    if (form_.problem(settings_.srtInputs(), editing)) return;
     const SRTInputSetting setting = form_.setting(request_.setting);
     // A stored passphrase that could not be read is kept unless the operator typed a new one.
     std::optional<std::string> passphrase = form_.passphrase;
@@ -267,9 +270,9 @@ void SRTInputSheet::save() {
     // new alert; the sheet then stays with what was typed and shows that reason.
     storeFailure_.reset();
     std::set<Uuid> before;
-    for (const OperatorAlert& alert : state_.alertsModel.alerts()) before.insert(alert.id);
-    state_.saveSRTInput(setting, passphrase, request_.addToSwitcher);
-    for (const OperatorAlert& alert : state_.alertsModel.alerts())
+    for (const OperatorAlert& alert : alerts_.alerts()) before.insert(alert.id);
+    actions_.saveSRTInput(setting, passphrase, request_.addToSwitcher);
+    for (const OperatorAlert& alert : alerts_.alerts())
         if (!before.contains(alert.id) && alert.title == couldNotSaveThePassphrase) storeFailure_ = alert.detail;
     if (storeFailure_) {
         refresh();

@@ -1,8 +1,9 @@
 #pragma once
 // Adding or editing an SRT input: its name, whether it listens on a port or calls a sender, the
 // latency, stream ID and passphrase. The form's rules are a plain value (`SRTInputForm`, in the
-// model library). The sheet is a thin widget over one form; it saves through the model, which keeps the
-// passphrase in the secret store, and stays open with the store's answer when that fails.
+// model library). The sheet is a thin widget over one form; it saves through the operator
+// actions, which keep the passphrase in the secret store, and stays open with the store's answer
+// (an alert) when that fails.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,12 +24,18 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class AlertsModel;
+class AppSettings;
+class OperatorActions;
 class SettingsGroup;
+class SwitcherQueries;
 
 class SRTInputSheet : public Sheet {
 public:
-    SRTInputSheet(AppState& state, SRTInputSheetRequest request, QWidget* parent);
+    /// `queries` reads the stored passphrase and the next free port; `alerts` carries the secret
+    /// store's refusal of a save.
+    SRTInputSheet(OperatorActions& actions, SwitcherQueries& queries, const AppSettings& settings,
+                  const AlertsModel& alerts, SRTInputSheetRequest request, QWidget* parent);
     const SRTInputSheetRequest& request() const { return request_; }
     const SRTInputForm& form() const { return form_; }
 
@@ -59,7 +66,9 @@ private:
     void refresh();
     void addressEdited(const QString& text);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    const AppSettings& settings_;
+    const AlertsModel& alerts_;
     SRTInputSheetRequest request_;
     SRTInputForm form_;
     bool passphraseUnreadable_ = false;

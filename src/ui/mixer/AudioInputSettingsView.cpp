@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -15,7 +18,6 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/MixNoteFooter.h"
-#include "ui/mixer/model/MixerBusReading.h"
 
 namespace velmorant {
 
@@ -39,9 +41,11 @@ const SwitcherInputState* findInput(const SwitcherState& switcher, const Uuid& i
 
 }  // namespace
 
-AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, AudioInputSettingsPage page,
-                                               QWidget* window)
-    : Sheet(window), state_(state), inputID_(inputID) {
+AudioInputSettingsView::AudioInputSettingsView(OperatorActions& actions, SwitchingState& switching,
+                                               RecordingState& recording, SwitcherQueries& queries,
+                                               EnginePresence& engines, const InputMeterReadings& meters,
+                                               Uuid inputID, AudioInputSettingsPage page, QWidget* window)
+    : Sheet(window), switching_(switching), recording_(recording), queries_(queries), inputID_(inputID) {
     setFixedSize(660, 460);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -71,7 +75,7 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     missing_ = new QLabel("This input is no longer in the switcher.", this);
     followInk(missing_, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     content->addWidget(missing_, 0, Qt::AlignTop | Qt::AlignLeft);
-    pages_ = new AudioSettingsPage(state_, MixerBusReading::inputMeters(state_), this);
+    pages_ = new AudioSettingsPage(actions, meters, this);
     content->addWidget(pages_, 1);
     layout->addLayout(content, 1);
     layout->addWidget(divider(this));
@@ -81,10 +85,10 @@ AudioInputSettingsView::AudioInputSettingsView(AppState& state, Uuid inputID, Au
     layout->addWidget(footer_);
 
     setPage(page);
-    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
-    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.push_back(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.push_back(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
     // The engines can arrive with a running switcher, which decides whether the mix applies.
-    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
+    connections_.push_back(engines.connectEnginesChanged([this] { refresh(); }));
     refresh();
 }
 
@@ -101,13 +105,13 @@ void AudioInputSettingsView::setPage(AudioInputSettingsPage page) {
 QString AudioInputSettingsView::title() const { return title_->text(); }
 
 void AudioInputSettingsView::refresh() {
-    const SwitcherInputState* input = findInput(state_.switcher(), inputID_);
+    const SwitcherInputState* input = findInput(switching_.switcher(), inputID_);
     title_->setText(QString::fromStdString(
         AudioSettingsTexts::title(input ? std::optional<std::string>(input->name) : std::nullopt)));
     missing_->setVisible(!input);
     pages_->setVisible(input != nullptr);
     if (input) pages_->setInput(*input);
-    footer_->setNote(AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive()));
+    footer_->setNote(AudioSettingsTexts::mixNote(queries_.switcherMixApplies(), recording_.engine().captureState.isActive()));
 }
 
 }  // namespace velmorant

@@ -1,7 +1,7 @@
 #pragma once
 // The audio settings sheet of one switcher input: a page selector, the chosen page and "Done".
-// It keeps no working copy: the pages write through to the model at once, and the sheet shows
-// the input as the model holds it, following renames and removals while it is open.
+// It keeps no working copy: the pages write through the operator actions at once, and the sheet
+// shows the input as the switcher holds it, following renames and removals while it is open.
 #include <optional>
 #include <vector>
 
@@ -9,21 +9,29 @@
 #include "base/Uuid.h"
 #include "ui/kit/Sheet.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
+#include "ui/mixer/model/InputMeterReadings.h"
 
 class QLabel;
 class QPushButton;
 
 namespace velmorant {
 
-class AppState;
 class AudioSettingsPage;
 class ElidingLabel;
+class EnginePresence;
 class MixNoteFooter;
+class OperatorActions;
 class SegmentedControl;
+class SwitcherQueries;
+struct RecordingState;
+struct SwitchingState;
 
 class AudioInputSettingsView : public Sheet {
 public:
-    AudioInputSettingsView(AppState& state, Uuid inputID, AudioInputSettingsPage page, QWidget* window);
+    /// `meters` reads the input's levels for the pages.
+    AudioInputSettingsView(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                           SwitcherQueries& queries, EnginePresence& engines, const InputMeterReadings& meters,
+                           Uuid inputID, AudioInputSettingsPage page, QWidget* window);
 
     const Uuid& inputID() const { return inputID_; }
     AudioInputSettingsPage page() const;
@@ -40,7 +48,9 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    SwitchingState& switching_;
+    RecordingState& recording_;
+    SwitcherQueries& queries_;
     Uuid inputID_;
     ElidingLabel* title_ = nullptr;
     SegmentedControl* selector_ = nullptr;

@@ -171,8 +171,8 @@ private:
 
 // ---- AudioMetersPanel
 
-int AudioMetersPanel::visibleChannelCount(const AppState& state, bool showAll) {
-    return Rules::visibleChannelCount(state.meters.signalChannelCount(), state.settings().meterChannelCount(), showAll);
+int AudioMetersPanel::visibleChannelCount(const Meters& meters, const AppSettings& settings, bool showAll) {
+    return Rules::visibleChannelCount(meters.signalChannelCount(), settings.meterChannelCount(), showAll);
 }
 
 std::string AudioMetersPanel::help(const AppSettings& settings) {
@@ -339,7 +339,7 @@ void AudioMetersPanel::applyHeadphones() {
 void AudioMetersPanel::applyHelp() { setToolTip(QString::fromStdString(help(state_.settings()))); }
 
 void AudioMetersPanel::applyChannels() {
-    const int channels = visibleChannelCount(state_, showAll());
+    const int channels = visibleChannelCount(state_.meters, state_.settings(), showAll());
     if (channels == channels_ && inputMeter_->property("configured").toBool()) return;
     channels_ = channels;
     inputMeter_->setProperty("configured", true);

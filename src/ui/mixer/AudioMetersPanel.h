@@ -27,6 +27,7 @@ class AppState;
 class AudioDevices;
 class KeepsFocusAcrossRestyle;
 class LevelMeterView;
+class Meters;
 class MonitorOutputChooser;
 
 /// An icon-only toggle of the panel: tinted and filled while prominent, bordered while plain.
@@ -52,7 +53,8 @@ public:
     static constexpr const char* showAllKey = "deck.meters.showAll";
     static constexpr const char* programMeterHelp = "Program audio: what viewers hear, after the delay, on every output.";
 
-    static int visibleChannelCount(const AppState& state, bool showAll);
+    /// How many input bars show, by the channels that carried signal and the configured count.
+    static int visibleChannelCount(const Meters& meters, const AppSettings& settings, bool showAll);
     static std::string help(const AppSettings& settings);
 
     AudioMetersPanel(AppState& state, bool compact, QWidget* parent = nullptr);

@@ -194,7 +194,8 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     contentRow->addWidget(separator);
     inputsRow_ = section("Inputs");
     contentRow->addStretch();
-    monitor_ = new MixerMonitorStrip(state_, false, devices_, content_);
+    monitor_ = new MixerMonitorStrip(state_, state_.settings(), state_, state_, state_, state_.mediaModel, false,
+                                     devices_, content_);
     monitorRow->addWidget(monitor_);
     empty_ = new QLabel("Add inputs with the + tile: each one gets a strip here.", content_);
     empty_->setWordWrap(true);
@@ -290,7 +291,8 @@ void AudioMixerView::store(const char* key, nlohmann::json value) {
 
 void AudioMixerView::setOutputDevices(std::shared_ptr<const AudioDevices> devices) {
     devices_ = std::move(devices);
-    auto* monitor = new MixerMonitorStrip(state_, effectiveCompact(), devices_, content_);
+    auto* monitor = new MixerMonitorStrip(state_, state_.settings(), state_, state_, state_, state_.mediaModel,
+                                         effectiveCompact(), devices_, content_);
     static_cast<QBoxLayout*>(monitor_->parentWidget()->layout())->replaceWidget(monitor_, monitor);
     retire(monitor_);
     monitor_ = monitor;
@@ -378,11 +380,14 @@ void AudioMixerView::rebuildOutputs(bool compact) {
             collapsedBusStrips_[bus] = strip;
             outputsRow_->addWidget(strip);
         } else {
-            auto* strip = new MixerBusStrip(state_, bus, compact, devices_, [this, id] { toggleStrip(id); },
-                                            [this] {
-                                                if (hooks_.openSettingsWindow) hooks_.openSettingsWindow();
-                                            },
-                                            content_);
+            auto* strip = new MixerBusStrip(
+                state_, state_.settings(), state_.delayEditsModel,
+                [this, bus] { return MixerBusReading::reading(bus, state_); }, bus, compact, devices_,
+                [this, id] { toggleStrip(id); },
+                [this] {
+                    if (hooks_.openSettingsWindow) hooks_.openSettingsWindow();
+                },
+                content_);
             busStrips_[bus] = strip;
             outputsRow_->addWidget(strip);
         }
@@ -413,8 +418,12 @@ void AudioMixerView::rebuildInputs(bool compact) {
             collapsedStrips_[inputID] = strip;
             inputsRow_->addWidget(strip);
         } else {
+            MixerInputStrip::Reads reads{
+                [this] { return state_.switcherLiveIsOnAir(); },
+                [this, inputID] { return switcherInputReading(state_, inputID, false, meterNow()); }};
             auto* strip = new MixerInputStrip(
-                state_, inputID, compact, [this, inputID] { openSettings(inputID, AudioInputSettingsPage::general); },
+                state_, state_, state_, state_, state_.mediaModel, state_, std::move(reads), inputID, compact,
+                [this, inputID] { openSettings(inputID, AudioInputSettingsPage::general); },
                 [this, id] { toggleStrip(id); }, content_);
             strips_[inputID] = strip;
             inputsRow_->addWidget(strip);
@@ -496,7 +505,8 @@ QMenu* AudioMixerView::stripsMenu() {
 
 void AudioMixerView::openSettings(const Uuid& input, AudioInputSettingsPage page) {
     if (sheet_) sheet_->deleteLater();
-    sheet_ = new AudioInputSettingsView(state_, input, page, window());
+    sheet_ = new AudioInputSettingsView(state_, state_, state_, state_, state_, MixerBusReading::inputMeters(state_),
+                                        input, page, window());
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     sheet_->present();
 }

@@ -9,13 +9,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
 #include "audio/AudioDevices.h"
 #include "audio/AudioMixerSettings.h"
 #include "audio/ListenOnMenuItems.h"
 #include "audio/MonitorOutputChooser.h"
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "audio/qt/ListenOnMenu.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -23,7 +28,6 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
-#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/mixer/SoloButton.h"
 
 namespace velmorant {
@@ -47,10 +51,12 @@ QLabel* secondaryLabel(const QString& text, double size, QWidget* parent) {
 
 // ---- MixerBusStrip
 
-MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::shared_ptr<const AudioDevices> devices,
-                             std::function<void()> onCollapse, std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), state_(state), bus_(bus), compact_(compact), devices_(std::move(devices)),
-      onCollapse_(std::move(onCollapse)), openSettings_(std::move(openSettings)) {
+MixerBusStrip::MixerBusStrip(OperatorActions& actions, AppSettings& settings, DelayEditsModel& edits,
+                             std::function<StereoMeter::Reading()> read, AudioBus bus, bool compact,
+                             std::shared_ptr<const AudioDevices> devices, std::function<void()> onCollapse,
+                             std::function<void()> openSettings, QWidget* parent)
+    : QWidget(parent), actions_(actions), settings_(settings), edits_(edits), bus_(bus), compact_(compact),
+      devices_(std::move(devices)), onCollapse_(std::move(onCollapse)), openSettings_(std::move(openSettings)) {
     installMixerAccessibility();
     const std::string name(displayName(bus));
     setAccessibleName(QString::fromStdString(name));
@@ -87,12 +93,12 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
     mute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "", "",
                                   [this] {
                                       if (bus_ == AudioBus::master) {
-                                          auto& muted = state_.delayEditsModel.programMuted;
+                                          auto& muted = edits_.programMuted;
                                           muted.set(!muted());
                                       } else {
                                           AudioBusOutput now = output();
                                           now.muted = !now.muted;
-                                          state_.setBusOutput(bus_, now);
+                                          actions_.setBusOutput(bus_, now);
                                       }
                                   },
                                   this);
@@ -102,7 +108,7 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
     fader_ = new MixerFaderView([this] { return level(); }, [this](double db) { setLevel(db); }, name, {-60, 10}, 12,
                                 this);
     controls->addWidget(fader_);
-    meter_ = new MixerMeterView([this] { return MixerBusReading::reading(bus_, state_); }, true, name + " level", this);
+    meter_ = new MixerMeterView(std::move(read), true, name + " level", this);
     meter_->setFixedWidth(10);
     controls->addWidget(meter_);
     column->addLayout(controls, 1);
@@ -114,8 +120,8 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
     spacer_->setFixedHeight(int(MixerBusStripRules::spacerHeight));
     column->addWidget(spacer_);
 
-    connections_.push_back(state_.settings().audioMixer.connect([this](const AudioMixerSettings&) { refresh(); }));
-    connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { refresh(); }));
+    connections_.push_back(settings_.audioMixer.connect([this](const AudioMixerSettings&) { refresh(); }));
+    connections_.push_back(edits_.programMuted.connect([this](bool) { refresh(); }));
     if (devices_) connections_.push_back(devices_->observeChanges([this] { refresh(); }));
     refresh();
 }
@@ -123,22 +129,22 @@ MixerBusStrip::MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::s
 MixerBusStrip::~MixerBusStrip() = default;
 
 AudioBusOutput MixerBusStrip::output() const {
-    const AudioMixerSettings mixer = state_.settings().audioMixer();
+    const AudioMixerSettings mixer = settings_.audioMixer();
     return bus_ == AudioBus::b ? mixer.busB : mixer.busA;
 }
 
 double MixerBusStrip::level() const {
-    return bus_ == AudioBus::master ? state_.settings().audioMixer().masterDB : output().gainDB;
+    return bus_ == AudioBus::master ? settings_.audioMixer().masterDB : output().gainDB;
 }
 
 void MixerBusStrip::setLevel(double dB) {
     if (bus_ == AudioBus::master) {
-        state_.setMasterLevel(dB);
+        actions_.setMasterLevel(dB);
         return;
     }
     AudioBusOutput now = output();
     now.gainDB = dB;
-    state_.setBusOutput(bus_, now);
+    actions_.setBusOutput(bus_, now);
 }
 
 void MixerBusStrip::setCompact(bool compact) {
@@ -159,7 +165,7 @@ void MixerBusStrip::refresh() {
     inputs.compact = compact_;
     inputs.level = level();
     if (bus_ == AudioBus::master) {
-        inputs.muted = state_.delayEditsModel.programMuted();
+        inputs.muted = edits_.programMuted();
     } else {
         const AudioBusOutput now = output();
         inputs.muted = now.muted;
@@ -202,7 +208,7 @@ void MixerBusStrip::fillOutputMenu() {
         menu->addAction(QString::fromStdString(item.label), this, [this, uid = item.uid] {
             AudioBusOutput chosen = output();
             chosen.deviceUID = uid;
-            state_.setBusOutput(bus_, chosen);
+            actions_.setBusOutput(bus_, chosen);
         });
     }
 }
@@ -221,10 +227,11 @@ void MixerBusStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
 
 // ---- MixerMonitorStrip
 
-MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_ptr<const AudioDevices> devices,
-                                     QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact), devices_(std::move(devices)),
-      chooser_(std::make_unique<ModelMonitorOutputChooser>(state, state.settings())) {
+MixerMonitorStrip::MixerMonitorStrip(OperatorActions& actions, AppSettings& settings, SwitcherQueries& queries,
+                                     SwitchingState& switching, MediaState& media, MediaModel& mediaModel,
+                                     bool compact, std::shared_ptr<const AudioDevices> devices, QWidget* parent)
+    : QWidget(parent), actions_(actions), settings_(settings), queries_(queries), compact_(compact),
+      devices_(std::move(devices)), chooser_(std::make_unique<ModelMonitorOutputChooser>(actions, settings)) {
     installMixerAccessibility();
     setAccessibleName("Headphones, monitor only");
     setToolTip("Monitor only: what you hear on this computer. Viewers and the recording never hear it.");
@@ -252,11 +259,11 @@ MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_
     row->addStretch();
     listen_ = new MixerSquareButton({{}, "headphones"}, Theme::program(), "Headphones", "",
                                     [this] {
-                                        if (state_.soloActive()) {
-                                            state_.clearSolo();
+                                        if (queries_.soloActive()) {
+                                            actions_.clearSolo();
                                             return;
                                         }
-                                        auto& live = state_.settings().monitorLive;
+                                        auto& live = settings_.monitorLive;
                                         live.set(!live());
                                     },
                                     this);
@@ -267,8 +274,8 @@ MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_
     row->addStretch();
     column->addLayout(row);
 
-    knob_ = new MixerKnobView([this] { return state_.settings().monitorVolume(); },
-                              [this](double volume) { state_.settings().monitorVolume.set(volume); },
+    knob_ = new MixerKnobView([this] { return settings_.monitorVolume(); },
+                              [this](double volume) { settings_.monitorVolume.set(volume); },
                               "Headphones level", this);
     column->addWidget(knob_, 0, Qt::AlignHCenter);
     volume_ = secondaryLabel({}, 10, this);
@@ -277,18 +284,17 @@ MixerMonitorStrip::MixerMonitorStrip(AppState& state, bool compact, std::shared_
     clearSolo_ = new QPushButton("Clear Solo", this);
     clearSolo_->setFont(Fonts::text(9));
     clearSolo_->setToolTip("Clear Solo: your headphones hear Program again.");
-    connect(clearSolo_, &QPushButton::clicked, this, [this] { state_.clearSolo(); });
+    connect(clearSolo_, &QPushButton::clicked, this, [this] { actions_.clearSolo(); });
     column->addWidget(clearSolo_, 0, Qt::AlignHCenter);
 
-    AppSettings& settings = state_.settings();
     connections_.push_back(settings.monitorLive.connect([this](bool) { refresh(); }));
     connections_.push_back(settings.monitorVolume.connect([this](double) { refresh(); }));
     connections_.push_back(settings.monitorOutputDeviceUID.connect([this](const auto&) { refresh(); }));
     // What decides whether a solo is on, and what it names.
-    connections_.push_back(state_.mediaModel.soloInputs.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.mediaModel.soloPreview.connect([this](bool) { refresh(); }));
-    connections_.push_back(state_.switcher.connect([this](const auto&) { refresh(); }));
-    connections_.push_back(state_.mediaPreviewCue.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(mediaModel.soloInputs.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(mediaModel.soloPreview.connect([this](bool) { refresh(); }));
+    connections_.push_back(switching.switcher.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(media.mediaPreviewCue.connect([this](const auto&) { refresh(); }));
     if (devices_) connections_.push_back(devices_->observeChanges([this] { refresh(); }));
     refresh();
 }
@@ -297,7 +303,7 @@ MixerMonitorStrip::~MixerMonitorStrip() = default;
 
 std::string MixerMonitorStrip::outputName() const {
     if (!devices_) return std::string(ListenOnMenuItems::computerOutput);
-    return ListenOnMenuItems::monitorOutputName(state_.settings().monitorOutputDeviceUID(), *devices_);
+    return ListenOnMenuItems::monitorOutputName(settings_.monitorOutputDeviceUID(), *devices_);
 }
 
 void MixerMonitorStrip::setCompact(bool compact) {
@@ -308,11 +314,11 @@ void MixerMonitorStrip::setCompact(bool compact) {
 
 void MixerMonitorStrip::refresh() {
     MixerMonitorStripRules::Inputs inputs;
-    inputs.soloActive = state_.soloActive();
-    inputs.soloDescription = inputs.soloActive ? state_.soloDescription() : std::string();
-    inputs.monitorLive = state_.settings().monitorLive();
-    inputs.volume = state_.settings().monitorVolume();
-    inputs.deviceChosen = state_.settings().monitorOutputDeviceUID().has_value();
+    inputs.soloActive = queries_.soloActive();
+    inputs.soloDescription = inputs.soloActive ? queries_.soloDescription() : std::string();
+    inputs.monitorLive = settings_.monitorLive();
+    inputs.volume = settings_.monitorVolume();
+    inputs.deviceChosen = settings_.monitorOutputDeviceUID().has_value();
     inputs.outputName = outputName();
     inputs.compact = compact_;
     knob_->refresh();

@@ -2,8 +2,8 @@
 // The mixer's output strips. `MixerBusStrip` is one bus: the master (Program's level, and a mute
 // that silences Program on every output) or bus A or B (own level, mute and output device).
 // `MixerMonitorStrip` is the headphones: what the operator hears on this computer, never aired.
-// Both read and write everything through the model and the stored settings; they keep only
-// what they last drew, and only their meters redraw for level changes.
+// Both read the stored settings and the model's parts they show, and write through the operator
+// actions; they keep only what they last drew, and only their meters redraw for level changes.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,8 +26,10 @@ namespace velmorant {
 
 class ModelMonitorOutputChooser;
 
-class AppState;
+class AppSettings;
 class AudioDevices;
+class DelayEditsModel;
+class MediaModel;
 class MixerFaderView;
 class MixerKnobView;
 class MixerLevelLabel;
@@ -35,13 +37,20 @@ class MixerMenuButton;
 class MixerMeterView;
 class MixerSquareButton;
 class MixerStripTitle;
+class OperatorActions;
+class SwitcherQueries;
+struct MediaState;
+struct SwitchingState;
 
 class MixerBusStrip : public QWidget, public AccessibleValueSource {
 public:
-    /// `devices` lists the outputs a bus can play on (none: only "No Output"); `openSettings`
-    /// is the master's link to the application's settings.
-    MixerBusStrip(AppState& state, AudioBus bus, bool compact, std::shared_ptr<const AudioDevices> devices,
-                  std::function<void()> onCollapse, std::function<void()> openSettings, QWidget* parent = nullptr);
+    /// The master's mute is `edits.programMuted`; `read` is the bus's level now; `devices` lists
+    /// the outputs a bus can play on (none: only "No Output"); `openSettings` is the master's
+    /// link to the application's settings.
+    MixerBusStrip(OperatorActions& actions, AppSettings& settings, DelayEditsModel& edits,
+                  std::function<StereoMeter::Reading()> read, AudioBus bus, bool compact,
+                  std::shared_ptr<const AudioDevices> devices, std::function<void()> onCollapse,
+                  std::function<void()> openSettings, QWidget* parent = nullptr);
     ~MixerBusStrip() override;
 
     AudioBus bus() const { return bus_; }
@@ -79,7 +88,9 @@ private:
     AudioBusOutput output() const;
     std::optional<std::string> deviceName(const std::optional<std::string>& uid) const;
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    DelayEditsModel& edits_;
     AudioBus bus_;
     bool compact_;
     std::shared_ptr<const AudioDevices> devices_;
@@ -105,8 +116,10 @@ private:
 class MixerMonitorStrip : public QWidget, public AccessibleValueSource {
 public:
     /// `devices` lists the outputs the headphones can play on (none: the system's default only).
-    MixerMonitorStrip(AppState& state, bool compact, std::shared_ptr<const AudioDevices> devices,
-                      QWidget* parent = nullptr);
+    /// The switcher, the media preview's cue and the solo inputs decide whether a solo is on.
+    MixerMonitorStrip(OperatorActions& actions, AppSettings& settings, SwitcherQueries& queries,
+                      SwitchingState& switching, MediaState& media, MediaModel& mediaModel, bool compact,
+                      std::shared_ptr<const AudioDevices> devices, QWidget* parent = nullptr);
     ~MixerMonitorStrip() override;
 
     void setCompact(bool compact);
@@ -133,7 +146,9 @@ protected:
 private:
     void refresh();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    AppSettings& settings_;
+    SwitcherQueries& queries_;
     bool compact_;
     std::shared_ptr<const AudioDevices> devices_;
     std::unique_ptr<ModelMonitorOutputChooser> chooser_;

@@ -9,9 +9,12 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/SwitcherMeters.h"
-#include "settings/AppSettings.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/PaintedText.h"
@@ -97,9 +100,12 @@ void MixerLevelLabel::set(const std::string& text, bool muted) {
 
 // ---- MixerInputStrip
 
-MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, std::function<void()> onSettings,
+MixerInputStrip::MixerInputStrip(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                                 EnginePresence& engines, MediaModel& media, SwitcherQueries& queries, Reads reads,
+                                 Uuid inputID, bool compact, std::function<void()> onSettings,
                                  std::function<void()> onCollapse, QWidget* parent)
-    : QWidget(parent), state_(state), inputID_(inputID), compact_(compact), onSettings_(std::move(onSettings)),
+    : QWidget(parent), actions_(actions), switching_(switching), recording_(recording), media_(media),
+      queries_(queries), liveIsOnAir_(std::move(reads.liveIsOnAir)), inputID_(inputID), compact_(compact), onSettings_(std::move(onSettings)),
       onCollapse_(std::move(onCollapse)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 6, 0, 6);
@@ -129,16 +135,16 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
                                   "Solo (monitor only): hear " + name +
                                       " in your headphones instead of Program, after its effects and fader, even "
                                       "when it is muted. Viewers never hear Solo.",
-                                  [this] { state_.toggleSolo(inputID_); }, this);
+                                  [this] { actions_.toggleSolo(inputID_); }, this);
     autoMix_ = new MixerSquareButton({{}, "arrow.left.arrow.right"}, Theme::caution(), "Automatically mix " + name, "",
                                      [this] {
                                          if (const auto now = input())
-                                             state_.setAutoMix(now->audio.mode != SwitcherAudioMode::follow, *now);
+                                             actions_.setAutoMix(now->audio.mode != SwitcherAudioMode::follow, *now);
                                      },
                                      this);
     mute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "Mute " + name, "",
                                   [this] {
-                                      if (const auto now = input()) state_.toggleMute(*now);
+                                      if (const auto now = input()) actions_.toggleMute(*now);
                                   },
                                   this);
     for (QWidget* toggle : std::initializer_list<QWidget*>{settings_, solo_, autoMix_, mute_})
@@ -149,8 +155,7 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
                                 [this](double db) { write([&](SwitcherAudioSetting& a) { a.gainDB = db; }); }, name,
                                 {-60, 10}, 12, this);
     controls->addWidget(fader_);
-    meter_ = new MixerMeterView([this] { return switcherInputReading(state_, inputID_, false, meterNow()); }, true,
-                                name + " level", this);
+    meter_ = new MixerMeterView(std::move(reads.read), true, name + " level", this);
     meter_->setFixedWidth(10);
     controls->addWidget(meter_);
     column->addLayout(controls, 1);
@@ -171,15 +176,15 @@ MixerInputStrip::MixerInputStrip(AppState& state, Uuid inputID, bool compact, st
     }
     column->addWidget(routing_, 0, Qt::AlignHCenter);
 
-    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { refresh(); }));
-    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.push_back(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
+    connections_.push_back(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
     // The engines can arrive with a running switcher, which decides whether the mix applies.
-    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
-    connections_.push_back(state_.mediaModel.soloInputs.connect([this](const std::set<Uuid>&) { refresh(); }));
+    connections_.push_back(engines.connectEnginesChanged([this] { refresh(); }));
+    connections_.push_back(media_.soloInputs.connect([this](const std::set<Uuid>&) { refresh(); }));
     refresh();
 }
 
-std::optional<SwitcherInputState> MixerInputStrip::input() const { return state_.switcherInput(inputID_); }
+std::optional<SwitcherInputState> MixerInputStrip::input() const { return switching_.switcherInput(inputID_); }
 
 void MixerInputStrip::setCompact(bool compact) {
     if (compact == compact_) return;
@@ -192,25 +197,25 @@ void MixerInputStrip::write(const std::function<void(SwitcherAudioSetting&)>& ch
     if (!now) return;
     SwitcherAudioSetting audio = now->audio;
     change(audio);
-    state_.setSwitcherAudio(inputID_, audio);
+    actions_.setSwitcherAudio(inputID_, audio);
     refresh();
 }
 
 void MixerInputStrip::refresh() {
     const auto now = input();
     if (!now) return;  // the mixer drops the strip of a removed input
-    const SwitcherState& switcher = state_.switcher();
+    const SwitcherState& switcher = switching_.switcher();
     MixerInputStripRules::Inputs inputs;
     inputs.name = now->name;
     inputs.number = now->number;
     inputs.audio = now->audio;
     inputs.isLive = switcher.liveID == inputID_;
     inputs.isPreview = switcher.previewID == inputID_;
-    inputs.liveIsOnAir = inputs.isLive && state_.switcherLiveIsOnAir();
-    inputs.heard = state_.switcherInputIsHeard(*now);
-    inputs.soloed = state_.mediaModel.soloInputs().count(inputID_) > 0;
-    inputs.mixApplies = state_.switcherMixApplies();
-    inputs.captureActive = state_.engine().captureState.isActive();
+    inputs.liveIsOnAir = inputs.isLive && liveIsOnAir_();
+    inputs.heard = queries_.switcherInputIsHeard(*now);
+    inputs.soloed = media_.soloInputs().count(inputID_) > 0;
+    inputs.mixApplies = queries_.switcherMixApplies();
+    inputs.captureActive = recording_.engine().captureState.isActive();
     inputs.compact = compact_;
     // Level changes never come here: only the meter redraws for them.
     if (drawn_ && inputs == inputs_) {

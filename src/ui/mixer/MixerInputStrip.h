@@ -1,8 +1,9 @@
 #pragma once
 // One input's strip of the audio mixer: title with number and tally bar, the square toggles
 // (audio settings, Solo, automatic mix, mute), balance, fader beside the post-fader meter, the
-// level read-out and the bus routing row. It follows its input in the model and writes every
-// edit through it; only the meter redraws for level changes, pulling its own readings.
+// level read-out and the bus routing row. It follows its input in the switcher and writes every
+// edit through the operator actions; only the meter redraws for level changes, pulling its own
+// readings.
 #include <array>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "audio/StereoMeter.h"
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
 #include "ui/mixer/model/MixerStripRules.h"
@@ -19,11 +21,16 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class EnginePresence;
+class MediaModel;
 class MixerBalanceView;
 class MixerFaderView;
 class MixerMeterView;
 class MixerSquareButton;
+class OperatorActions;
+class SwitcherQueries;
+struct RecordingState;
+struct SwitchingState;
 
 /// The title row of a strip: number, name, and the tally bar over it; a double click collapses.
 class MixerStripTitle : public QWidget {
@@ -60,8 +67,17 @@ private:
 
 class MixerInputStrip : public QWidget {
 public:
-    MixerInputStrip(AppState& state, Uuid inputID, bool compact, std::function<void()> onSettings,
-                    std::function<void()> onCollapse, QWidget* parent = nullptr);
+    /// What the strip asks its maker: `liveIsOnAir`, whether the switcher's Live input is on air
+    /// now; `read`, the input's post-strip level now.
+    struct Reads {
+        std::function<bool()> liveIsOnAir;
+        std::function<StereoMeter::Reading()> read;
+    };
+
+    MixerInputStrip(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
+                    EnginePresence& engines, MediaModel& media, SwitcherQueries& queries, Reads reads, Uuid inputID,
+                    bool compact, std::function<void()> onSettings, std::function<void()> onCollapse,
+                    QWidget* parent = nullptr);
 
     void setCompact(bool compact);
     const MixerInputStripRules::ViewState& view() const { return view_; }
@@ -88,7 +104,12 @@ private:
     void write(const std::function<void(SwitcherAudioSetting&)>& change);
     std::optional<SwitcherInputState> input() const;
 
-    AppState& state_;
+    OperatorActions& actions_;
+    SwitchingState& switching_;
+    RecordingState& recording_;
+    MediaModel& media_;
+    SwitcherQueries& queries_;
+    std::function<bool()> liveIsOnAir_;
     Uuid inputID_;
     bool compact_;
     std::function<void()> onSettings_;

@@ -4,9 +4,14 @@
 
 #include <QMenu>
 
-#include "app/AppState.h"
 #include "app/InputFamilies.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "app/WindowState.h"
 #include "capture/CaptureDeviceInfo.h"
+#include "control/OperatorActions.h"
 #include "devices/ndi/NDICaptureProvider.h"
 #include "program/MediaInputSource.h"
 #include "settings/AppSettings.h"
@@ -100,36 +105,38 @@ std::vector<Entry> derive(const Facts& facts) {
     return entries;
 }
 
-Facts facts(AppState& state) {
+Facts facts(const SwitcherQueries& queries, const AppSettings& settings, const NDICaptureProvider* ndi,
+            const SwitchingState& switching, const MediaModel& mediaModel, const MediaState& media) {
     Facts facts;
-    facts.addable = state.switcherAddableDevices();
-    facts.ndiDiscoveryOn = state.settings().ndiDiscovery() || (state.ndiProvider && state.ndiProvider->isDiscoveryWanted());
-    facts.inputs = state.switcher().inputs;
-    const MediaDocument& media = state.mediaModel.mediaDocument();
-    facts.assets = media.assets;
-    facts.playlists = media.playlists;
-    facts.youTubeRunning = state.youTubeImport() && state.youTubeImport()->isRunning();
+    facts.addable = queries.switcherAddableDevices();
+    facts.ndiDiscoveryOn = settings.ndiDiscovery() || (ndi && ndi->isDiscoveryWanted());
+    facts.inputs = switching.switcher().inputs;
+    const MediaDocument& library = mediaModel.mediaDocument();
+    facts.assets = library.assets;
+    facts.playlists = library.playlists;
+    facts.youTubeRunning = media.youTubeImport() && media.youTubeImport()->isRunning();
     return facts;
 }
 
-void perform(AppState& state, const Choice& choice) {
+void perform(OperatorActions& actions, AppSettings& settings, NDICaptureProvider* ndi, WindowState& windows,
+             const Choice& choice) {
     if (auto* device = std::get_if<AddDevice>(&choice)) {
-        state.addSwitcherInput(device->device);
+        actions.addSwitcherInput(device->device);
     } else if (auto* media = std::get_if<AddMedia>(&choice)) {
-        state.addSwitcherMediaInput(media->sourceID, media->name);
+        actions.addSwitcherMediaInput(media->sourceID, media->name);
     } else if (std::holds_alternative<LookForNDI>(choice)) {
-        state.settings().ndiDiscovery.set(true);
-        if (state.ndiProvider) state.ndiProvider->beginDiscovery();
+        settings.ndiDiscovery.set(true);
+        if (ndi) ndi->beginDiscovery();
     } else if (std::holds_alternative<YouTubeVideo>(choice)) {
-        state.youTubeInputPrefill.set(std::nullopt);
-        state.isYouTubeInputSheetPresented.set(true);
+        windows.youTubeInputPrefill.set(std::nullopt);
+        windows.isYouTubeInputSheetPresented.set(true);
     } else if (std::holds_alternative<SRTInput>(choice)) {
         SRTInputSheetRequest request;
         request.id = Uuid::random();
         request.addToSwitcher = true;
-        state.srtInputSheet.set(request);
+        windows.srtInputSheet.set(request);
     } else if (std::holds_alternative<SelectInputOne>(choice)) {
-        state.isDeviceSheetPresented.set(true);
+        windows.isDeviceSheetPresented.set(true);
     }
 }
 
@@ -168,11 +175,11 @@ void build(QMenu& menu, const std::vector<Entry>& entries, const std::function<v
     if (!menu.actions().isEmpty()) menu.setToolTipsVisible(true);
 }
 
-void fill(QMenu& menu, AppState& state) {
+void fill(QMenu& menu, const Facts& facts, const std::function<void(const Choice&)>& perform) {
     menu.clear();
     // The submenus of the last showing belong to the menu, not to its actions.
     for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
-    build(menu, derive(facts(state)), [&state](const Choice& choice) { perform(state, choice); });
+    build(menu, derive(facts), perform);
 }
 
 }  // namespace velmorant::AddInputMenu

@@ -2,7 +2,8 @@
 // What the add tile's menu offers: the capture devices not yet in use grouped by family, NDI
 // discovery, the media library's items and playlists that are not inputs yet, a YouTube link,
 // an SRT feed and the device of input 1. `derive` works on plain values copied from the model;
-// `fill` builds the Qt menu from them and performs the choices on the model.
+// `fill` builds the Qt menu from them, and `perform` carries out a choice.
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,7 +20,14 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class MediaModel;
+class NDICaptureProvider;
+class OperatorActions;
+class SwitcherQueries;
+struct MediaState;
+struct SwitchingState;
+struct WindowState;
 
 namespace AddInputMenu {
 
@@ -72,12 +80,15 @@ std::vector<Entry> mediaEntries(const std::vector<MediaAsset>& assets, const std
 /// The whole menu, top to bottom.
 std::vector<Entry> derive(const Facts& facts);
 
-/// The facts as the model has them now.
-Facts facts(AppState& state);
-/// Carries out a choice on the model.
-void perform(AppState& state, const Choice& choice);
-/// Replaces `menu`'s contents with the menu for the model as it is now.
-void fill(QMenu& menu, AppState& state);
+/// The facts as the model has them now; `ndi` is the NDI provider, when there is one.
+Facts facts(const SwitcherQueries& queries, const AppSettings& settings, const NDICaptureProvider* ndi,
+            const SwitchingState& switching, const MediaModel& mediaModel, const MediaState& media);
+/// Carries out a choice: an input added through the actions, NDI discovery started, or a sheet
+/// asked for.
+void perform(OperatorActions& actions, AppSettings& settings, NDICaptureProvider* ndi, WindowState& windows,
+             const Choice& choice);
+/// Replaces `menu`'s contents with the menu for `facts`; chosen items call `perform`.
+void fill(QMenu& menu, const Facts& facts, const std::function<void(const Choice&)>& perform);
 /// Builds Qt actions for `entries` into `menu`; chosen items call `perform`.
 void build(QMenu& menu, const std::vector<Entry>& entries, const std::function<void(const Choice&)>& perform);
 

@@ -23,7 +23,9 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/inputsetup/InputSettingsView.h"
+#include "ui/inputsetup/InputSourceSection.h"
 #include "ui/kit/AccessibilityHeading.h"
+#include "ui/mixer/model/MixerBusReading.h"
 #include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/AddInputTile.h"
 #include "ui/tiles/model/InputsBarRules.h"
@@ -59,7 +61,7 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     overlayBar_->setFixedWidth(0);
     bar->addWidget(overlayBar_);
 
-    add_ = new AddInputTile([this](QMenu& menu) { AddInputMenu::fill(menu, state_); }, this);
+    add_ = new AddInputTile([this](QMenu& menu) { fillAddInputMenu(menu, state_); }, this);
     download_ = new YouTubeInputDownloadTile(
         {[this] {
              state_.youTubeInputPrefill.set(std::nullopt);
@@ -138,6 +140,14 @@ InputTileActions InputsBar::actions(const SwitcherInputState& input) {
 
 bool InputsBar::showsAddTile(int64_t inputCount) { return inputCount <= AddInputTile::inputLimit - 1; }
 
+void InputsBar::fillAddInputMenu(QMenu& menu, AppState& state) {
+    const AddInputMenu::Facts facts = AddInputMenu::facts(state, state.settings(), state.ndiProvider.get(), state,
+                                                          state.mediaModel, state);
+    AddInputMenu::fill(menu, facts, [&state](const AddInputMenu::Choice& choice) {
+        AddInputMenu::perform(state, state.settings(), state.ndiProvider.get(), state, choice);
+    });
+}
+
 bool InputsBar::showsDownloadTile(const std::optional<YouTubeImportJob>& job) {
     return job && job->asInput && !job->finishedAssetID;
 }
@@ -177,7 +187,10 @@ void InputsBar::refresh() {
             tile = new InputTile(tileModel(), this);
             tile->setObjectName("InputTile");
         }
-        tile->setValues(InputsBarRules::values(state_, input, height_));
+        tile->setValues(InputsBarRules::values(state_, state_, state_, state_.settings(), state_.replayModel,
+                                               state_.mediaModel, state_.switcherLiveIsOnAir(),
+                                               InputsBarRules::store(state_, state_, state_.liveFrameStore, input),
+                                               input, height_));
         tile->setActions(actions(input));
         kept.emplace(input.id, tile);
     }
@@ -277,7 +290,15 @@ void InputsBar::openSettings(const Uuid& id) {
     if (settingsSheet_) settingsSheet_->close();
     // Input 1's device choice opens the picker once the sheet has gone.
     auto selectInputOne = [this] { handOver([this] { state_.isDeviceSheetPresented.set(true); }); };
-    auto* sheet = new InputSettingsView(state_, id, InputSettingsView::Page::input, selectInputOne,
+    AppState& state = state_;
+    MakeInputSourceSection makeSource = [&state](const SwitcherInputSetting& setting, std::function<void()> dismiss,
+                                                 std::function<void(std::function<void()>)> handOver) {
+        return new InputSourceSection(state, state, state, state, state, *state.deviceManager, setting,
+                                      std::move(dismiss), std::move(handOver));
+    };
+    auto* sheet = new InputSettingsView(state_, state_, state_, state_, state_.settings(),
+                                        MixerBusReading::inputMeters(state_), std::move(makeSource), id,
+                                        InputSettingsView::Page::input, selectInputOne,
                                         [this](std::function<void()> work) { handOver(std::move(work)); }, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &QDialog::finished, this, [this] { settingsFor_.reset(); });

@@ -24,6 +24,7 @@
 
 class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 
 namespace velmorant {
 
@@ -50,6 +51,9 @@ public:
     InputTileActions actions(const SwitcherInputState& input);
     /// The add tile shows below the input limit (the replay input not counted).
     static bool showsAddTile(int64_t inputCount);
+    /// Replaces `menu`'s contents with the add tile's menu for the model as it is now; its
+    /// choices are carried out on the model.
+    static void fillAddInputMenu(QMenu& menu, AppState& state);
     /// The download tile shows for a job that adds an input and has not finished.
     static bool showsDownloadTile(const std::optional<YouTubeImportJob>& job);
 

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
-#include "app/AppState.h"
+#include "app/MediaModel.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "capture/VideoFrameStore.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
@@ -16,49 +21,55 @@ bool monitorOnly(const EngineStatus& engine) { return engine.monitorState.isActi
 
 }  // namespace
 
-std::shared_ptr<VideoFrameStore> InputsBarRules::store(AppState& state, const SwitcherInputState& input) {
-    if (auto store = state.switcherFrameStore(input.id)) return store;
+std::shared_ptr<VideoFrameStore> InputsBarRules::store(const SwitcherQueries& queries, const RecordingState& recording,
+                                                       VideoFrameStore& live, const SwitcherInputState& input) {
+    if (auto store = queries.switcherFrameStore(input.id)) return store;
     if (input.id != SwitcherInputSetting::primaryID) return nullptr;
-    const EngineStatus& engine = state.engine();
+    const EngineStatus& engine = recording.engine();
     if (engine.captureState.isActive() || monitorOnly(engine))
         // The model owns its live store for its whole life: share it without owning it.
-        return std::shared_ptr<VideoFrameStore>(std::shared_ptr<void>(), &state.liveFrameStore);
+        return std::shared_ptr<VideoFrameStore>(std::shared_ptr<void>(), &live);
     return nullptr;
 }
 
-bool InputsBarRules::hasSignal(const AppState& state, const SwitcherInputState& input) {
-    if (state.switcherDeviceRuns()) return input.hasSignal;
+bool InputsBarRules::hasSignal(const SwitcherQueries& queries, const RecordingState& recording,
+                               const SwitcherInputState& input) {
+    if (queries.switcherDeviceRuns()) return input.hasSignal;
     if (input.id != SwitcherInputSetting::primaryID) return false;
-    const EngineStatus& engine = state.engine();
+    const EngineStatus& engine = recording.engine();
     return (monitorOnly(engine) ? engine.monitorSignal : engine.signal).isLocked();
 }
 
-InputTileValues InputsBarRules::values(AppState& state, const SwitcherInputState& input, double barHeight) {
-    const SwitcherState& switcher = state.switcher();
-    const EngineStatus& engine = state.engine();
-    const auto recorded = state.settings().recordedInputID();
+InputTileValues InputsBarRules::values(const SwitcherQueries& queries, const SwitchingState& switching,
+                                       const RecordingState& recording, const AppSettings& settings,
+                                       const ReplayActionsModel& replay, const MediaModel& media, bool liveOnAir,
+                                       std::shared_ptr<VideoFrameStore> store, const SwitcherInputState& input,
+                                       double barHeight) {
+    const SwitcherState& switcher = switching.switcher();
+    const EngineStatus& engine = recording.engine();
+    const auto recorded = settings.recordedInputID();
     InputTileValues v;
     InputTileFacts& f = v.facts;
     f.input = input;
     f.isLive = switcher.liveID == input.id;
-    f.isPreview = switcher.previewID == input.id && state.switcherCanSwitch();
-    f.liveOnAir = state.switcherLiveIsOnAir();
-    v.store = store(state, input);
+    f.isPreview = switcher.previewID == input.id && switching.switcherCanSwitch();
+    f.liveOnAir = liveOnAir;
+    v.store = std::move(store);
     f.hasStore = v.store != nullptr;
-    f.hasSignal = hasSignal(state, input);
+    f.hasSignal = hasSignal(queries, recording, input);
     f.recording = engine.captureState.isActive();
     f.showsInputs = monitorOnly(engine);
-    f.heard = state.switcherInputIsHeard(input);
+    f.heard = queries.switcherInputIsHeard(input);
     f.isRecorded = recorded == input.id;
     f.recordedInputChosen = recorded.has_value();
-    const auto& angles = state.replayModel.replayAngles();
+    const auto& angles = replay.replayAngles();
     v.angleRecording = std::any_of(angles.begin(), angles.end(), [&](const auto& a) { return a.inputID == input.id; });
-    v.metering = state.switcherDeviceRuns();
-    v.showInputMeters = state.settings().showInputMeters();
-    v.mixApplies = state.switcherMixApplies();
-    v.soloed = state.mediaModel.soloInputs().contains(input.id);
+    v.metering = queries.switcherDeviceRuns();
+    v.showInputMeters = settings.showInputMeters();
+    v.mixApplies = queries.switcherMixApplies();
+    v.soloed = media.soloInputs().contains(input.id);
     if (!InputTileRules::isMediaInput(input) && !InputTileRules::isReplayInput(input))
-        v.recordsForReplay = state.recordsForReplay(input.id);
+        v.recordsForReplay = SwitchingState::recordsForReplay(settings, input.id);
     v.flatPicture = RunMode::current().snapshotRun;
     v.maxWidth = InputTileSizes::maxTileWidth(barHeight);
     v.corner = InputTileSizes::corner;
