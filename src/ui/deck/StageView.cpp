@@ -150,7 +150,7 @@ void StageView::showEvent(QShowEvent* event) {
 }
 
 void StageView::updateBypass() {
-    if (StageRules::programBypassesDelay(state_)) {
+    if (StageRules::programBypassesDelay(state_, state_.settings(), state_.replayModel)) {
         if (!bypassSince_) bypassSince_ = now_();
     } else {
         bypassSince_.reset();
