@@ -38,7 +38,7 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     take_->setCompact(compact);
     live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
-    meters_ = new MeterStrip(state_, this);
+    meters_ = new MeterStrip(new AudioMetersPanel(state_, true), this);
     armedTakeBar_ = new ArmedTakeBarView(state_, state_.streamsModel, state_, state_.settings(),
                                          {[this] { return state_.programIsOnAir(); },
                                           [this] { return state_.delayFigures().viewerDelaySeconds(); }},
