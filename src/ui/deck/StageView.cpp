@@ -13,6 +13,7 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/mixer/AudioMetersPanel.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/MeterStrip.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
@@ -36,7 +37,8 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     preview_ = new PreviewMonitor(state_, compact, placeholderPictures, this);
     take_ = new TakeColumn(state_, bypassSince_, this);
     take_->setCompact(compact);
-    live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
+    live_ = new LiveMonitor(state_, state_, state_, state_, state_.clocks, state_.settings(), monitorPictures(state_),
+                            new LiveMediaBar(state_, std::nullopt, compact), compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
     meters_ = new MeterStrip(new AudioMetersPanel(state_, true), this);
     armedTakeBar_ = new ArmedTakeBarView(state_, state_.streamsModel, state_, state_.settings(),
