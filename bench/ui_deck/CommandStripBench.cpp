@@ -11,6 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "OffscreenApplication.h"
+#include "app/MediaPlayButton.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/commandstrip/NowPlayingTime.h"
 #include "ui/commandstrip/model/NowPlayingRules.h"
@@ -40,7 +41,8 @@ void BM_NowPlaying_PositionTick(benchmark::State& state) {
     test::offscreenApplication();
     auto model = test::makeState();
     mediaOnProgram(*model);
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [&] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     QApplication::processEvents();
     const int paintsBefore = view.time()->paints();

@@ -69,7 +69,8 @@ void BM_PreviewControls_ClocksTick(benchmark::State& bench) {
     column->addLayout(chips);
     column->addWidget(new PreviewScrubBar(state, state, state.mediaModel, state.clocks, scrub,
                                           std::make_unique<ModelMonitorOutputChooser>(state, state.settings()), false, &stage));
-    column->addWidget(new SwitcherMediaCueBar(*model, SwitcherMediaCue{mediaInput, "Clip", true, 600, false}, false, &stage));
+    column->addWidget(new SwitcherMediaCueBar(state, state, state, state.mediaModel, state.clocks, state.settings(),
+                                              SwitcherMediaCue{mediaInput, "Clip", true, 600, false}, false, &stage));
     stage.resize(640, 160);
     stage.show();
     QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "capture/TimeFormatter.h"
 #include "settings/AppSettings.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/ProgramChips.h"
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/model/ProgramMonitorRules.h"
@@ -57,7 +58,9 @@ void BM_ProgramMonitor_ClocksTick(benchmark::State& bench) {
     everyChip(*model);
     monitorTick(*model, 0);
     QWidget stage;
-    auto* live = new LiveMonitor(*model, false, true, &stage);
+    auto* live = new LiveMonitor(*model, *model, *model, *model, model->clocks, model->settings(),
+                                 monitorPictures(*model), new LiveMediaBar(*model, std::nullopt, false), false, true,
+                                 &stage);
     auto* program = new ProgramMonitor(*model, false, start, true, &stage);
     live->setGeometry(0, 0, 640, 400);
     program->setGeometry(650, 0, 640, 400);

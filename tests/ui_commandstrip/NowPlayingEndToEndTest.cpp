@@ -12,6 +12,7 @@
 
 #include "CoordinatorFixture.h"
 #include "ViewTestSupport.h"
+#include "app/MediaPlayButton.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
 #include "ui/commandstrip/NowPlaying.h"
@@ -68,7 +69,8 @@ TEST_F(NowPlayingEndToEndTest, followsAndDrivesTheProgramPlayer) {
                state->media().player.isPlaying;
     }));
 
-    NowPlaying view(*state, StripStep::full);
+    NowPlaying view(*state, *state, *state, *state, *state, state->clocks, [&] { deckMediaPlayPause(*state); },
+                    StripStep::full);
     view.show();
     const auto shownMatchesThePlayer = [&] {
         const QString expected = QString::fromStdString(

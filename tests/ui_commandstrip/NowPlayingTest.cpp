@@ -84,7 +84,8 @@ protected:
 };
 
 TEST_F(NowPlayingTest, eachStepChoosesItsForm) {
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     struct Case {
         StripStep step;
@@ -115,7 +116,8 @@ TEST_F(NowPlayingTest, thenTextFollowsTheTimeUnfoldedAndLeadsTheMoreMenuFolded) 
     ASSERT_TRUE(then.has_value());
     const QString thenText = QString::fromStdString(*then);
 
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     EXPECT_TRUE(view.thenLabel()->isVisible());
     EXPECT_EQ(view.thenLabel()->text(), " \u00B7 " + thenText);
@@ -141,7 +143,8 @@ TEST_F(NowPlayingTest, thenTextFollowsTheTimeUnfoldedAndLeadsTheMoreMenuFolded) 
 TEST_F(NowPlayingTest, withoutThenTextOrNameOnlyTheNameIsSaid) {
     playing("", 0, 1.0f);
     ASSERT_FALSE(model->mediaThenDescription().has_value());
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     EXPECT_EQ(view.nameLabel()->text(), "Media");
     EXPECT_FALSE(view.thenLabel()->isVisible());
@@ -158,7 +161,8 @@ TEST_F(NowPlayingTest, withoutThenTextOrNameOnlyTheNameIsSaid) {
 }
 
 TEST_F(NowPlayingTest, volumeControlsFollowThePlayer) {
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     struct Case {
         float volume;
@@ -194,7 +198,8 @@ TEST_F(NowPlayingTest, volumeControlsFollowThePlayer) {
 }
 
 TEST_F(NowPlayingTest, transportFollowsThePlaylistAndThePlayer) {
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     struct Case {
         int items;
@@ -219,7 +224,8 @@ TEST_F(NowPlayingTest, transportFollowsThePlaylistAndThePlayer) {
 }
 
 TEST_F(NowPlayingTest, withoutServicesThePlayerActionsDoNothing) {
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.show();
     // Nothing to reach: each returns quietly.
     QTest::mouseClick(view.muteButton(), Qt::LeftButton);
@@ -235,7 +241,8 @@ TEST_F(NowPlayingTest, withoutServicesThePlayerActionsDoNothing) {
 }
 
 TEST_F(NowPlayingTest, aPositionChangeRepaintsTheTimeAlone) {
-    NowPlaying view(*model, StripStep::full);
+    NowPlaying view(*model, *model, *model, *model, *model, model->clocks, [this] { deckMediaPlayPause(*model); },
+                    StripStep::full);
     view.resize(view.sizeHint());
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -13,6 +13,7 @@
 #include "ui/outputs/ConfidenceMonitors.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
 
@@ -38,7 +39,8 @@ TEST(StageConfidenceEntries, EachMonitorOffersItsOwnSourceAndTheMenuActs) {
     FakeScreenDirectory screens({test::laptop(), test::hdmi()});
     ConfidenceMonitors monitors(screens);
     auto preview = std::make_unique<PreviewMonitor>(*state, false, true);
-    LiveMonitor live(*state, false, true);
+    LiveMonitor live(*state, *state, *state, *state, state->clocks, state->settings(), monitorPictures(*state),
+                     new LiveMediaBar(*state, std::nullopt, false), false, true);
     ProgramMonitor program(*state, false, std::nullopt, true);
     attachStageConfidenceEntries(*preview, live, program, monitors, state->settings(), *state, *state,
                                  monitorPictures(*state));

@@ -16,6 +16,7 @@
 #include "ReplayFixture.h"
 #include "settings/AppSettings.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/MonitorSlate.h"
 #include "ui/stage/ProgramMonitor.h"
@@ -69,7 +70,8 @@ TEST_F(MonitorsEndToEndTest, TheRecordingBuildsTheDelayThatAirsThePatternAndProg
     executor.drain();
 
     ProgramMonitor program(*state, false, std::nullopt, false);
-    LiveMonitor live(*state, false, false);
+    LiveMonitor live(*state, *state, *state, *state, state->clocks, state->settings(), monitorPictures(*state),
+                     new LiveMediaBar(*state, std::nullopt, false), false, false);
     program.resize(480, 300);
     live.resize(480, 300);
     program.show();

@@ -247,7 +247,9 @@ struct MediaInputModel {
 
 TEST(SwitcherMediaCueBar, StoresLoopAndAutoPlayAndDropsTheDragForAnotherInput) {
     MediaInputModel m;
-    SwitcherMediaCueBar bar(*m.model, m.cue(m.first, "Opener"), false);
+    AppState& state = *m.model;
+    SwitcherMediaCueBar bar(state, state, state, state.mediaModel, state.clocks, state.settings(),
+                            m.cue(m.first, "Opener"), false);
     ASSERT_TRUE(m.model->mediaInputOptions(m.first));
     EXPECT_TRUE(bar.autoPlayToggle()->isOn()) << "no stored options: Auto Play on";
     QTest::mouseClick(bar.autoPlayToggle(), Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"
 #include "ui/stage/ProgramMenu.h"
@@ -490,7 +491,8 @@ TEST(LiveMonitor, ShowsTheRecordingStateAndTheLiveTimecode) {
     engine.frameRate = FrameRate(1, 25);
     model->engine.set(engine);
     model->settings().showTimecodeOverlay.set(true);
-    LiveMonitor monitor(*model, false, true);
+    LiveMonitor monitor(*model, *model, *model, *model, model->clocks, model->settings(), monitorPictures(*model),
+                        new LiveMediaBar(*model, std::nullopt, false), false, true);
     monitor.resize(480, 300);
     monitor.show();
     QApplication::processEvents();

@@ -10,8 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
 #include "app/MediaPlayButton.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "control/OperatorActions.h"
 #include "media/MediaPlayerStatus.h"
 #include "ui/commandstrip/NowPlayingTime.h"
 #include "ui/editpoints/EditPointsGroup.h"
@@ -57,8 +62,17 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-NowPlaying::NowPlaying(AppState& state, StripStep step, QWidget* parent)
-    : QWidget(parent), state_(state), step_(step) {
+NowPlaying::NowPlaying(OperatorActions& actions, const ProgramStatusQueries& status, MediaState& media,
+                       ProgramState& program, RecordingState& recording, Clocks& clocks,
+                       std::function<void()> playPause, StripStep step, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      status_(status),
+      media_(media),
+      program_(program),
+      clocks_(clocks),
+      playPause_(std::move(playPause)),
+      step_(step) {
     setObjectName("NowPlaying");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // One container that keeps its children; its value names the item.
@@ -89,7 +103,7 @@ NowPlaying::NowPlaying(AppState& state, StripStep step, QWidget* parent)
     column->addWidget(name_);
     auto* timeRow = new QHBoxLayout;
     timeRow->setSpacing(0);
-    time_ = new NowPlayingTime(state_.clocks, titleColumn_);
+    time_ = new NowPlayingTime(clocks_, titleColumn_);
     time_->setBackground(panelFill(palette()));
     then_ = new ElidingLabel(titleColumn_);
     then_->setElideMode(Qt::ElideRight);
@@ -150,18 +164,18 @@ NowPlaying::NowPlaying(AppState& state, StripStep step, QWidget* parent)
     setSymbolLabel(next_, "Next Item", "forward.end.fill", true, std::nullopt);
     next_->setToolTip("Next Item. Plays the next item in the playlist.");
     connect(previous_, &QToolButton::clicked, this, [this] { previousItem(); });
-    connect(play_, &QToolButton::clicked, this, [this] { deckMediaPlayPause(state_); });
+    connect(play_, &QToolButton::clicked, this, [this] { playPause_(); });
     connect(next_, &QToolButton::clicked, this, [this] { nextItem(); });
-    connect(mute_, &QToolButton::clicked, this, [this] { setMuted(!state_.media().player.isMuted); });
+    connect(mute_, &QToolButton::clicked, this, [this] { setMuted(!media_.media().player.isMuted); });
     connect(slider_, &QSlider::valueChanged, this, [this](int value) {
         if (!settingSlider_) setVolume(float(value) / float(sliderSteps));
     });
 
     const auto changed = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.media.connect(changed));
-    connections_.push_back(state_.program.connect(changed));
-    connections_.push_back(state_.engine.connect(changed));
-    connections_.push_back(state_.clocks.connect(Clocks::Field::mediaPosition, [this] { refreshMenuTime(); }));
+    connections_.push_back(media_.media.connect(changed));
+    connections_.push_back(program_.program.connect(changed));
+    connections_.push_back(recording.engine.connect(changed));
+    connections_.push_back(clocks_.connect(Clocks::Field::mediaPosition, [this] { refreshMenuTime(); }));
     refresh();
 }
 
@@ -174,18 +188,19 @@ void NowPlaying::setStep(StripStep step) {
 }
 
 NowPlaying::Shown NowPlaying::read() const {
-    const MediaStatus media = state_.media();
+    const MediaStatus media = media_.media();
     const MediaPlayerStatus& player = media.player;
+    const bool mediaOnProgram = program_.program().source == ProgramSource::media;
     return {NowPlayingRules::name(player.assetName),
-            state_.mediaThenDescription(),
+            status_.mediaThenDescription(),
             player.isPlaying,
             player.duration,
             NowPlayingRules::volume(player.volume),
             player.isMuted,
             media.itemCount,
             media.hasNextItem,
-            mediaPlayTitle(state_),
-            mediaPlayHelp(state_),
+            MediaPlayButton::title(mediaOnProgram, player.isPlaying),
+            MediaPlayButton::help(mediaOnProgram, player.isPlaying),
             step_};
 }
 
@@ -268,12 +283,12 @@ void NowPlaying::fillMoreMenu(const Shown& s) {
 void NowPlaying::fillIconMenu(const Shown& s) {
     iconMenu_->clear();
     iconMenu_->addAction(qs(s.name))->setEnabled(false);
-    menuTime_ = iconMenu_->addAction(qs(NowPlayingRules::timeText(state_.clocks.mediaPosition(), s.duration)));
+    menuTime_ = iconMenu_->addAction(qs(NowPlayingRules::timeText(clocks_.mediaPosition(), s.duration)));
     menuTime_->setEnabled(false);
     if (s.then) iconMenu_->addAction(qs(*s.then))->setEnabled(false);
     iconMenu_->addSeparator();
     QAction* play = iconMenu_->addAction(qs(s.playTitle));
-    connect(play, &QAction::triggered, this, [this] { deckMediaPlayPause(state_); });
+    connect(play, &QAction::triggered, this, [this] { playPause_(); });
     QAction* previous = iconMenu_->addAction("Previous Item");
     previous->setEnabled(s.itemCount >= 2);
     connect(previous, &QAction::triggered, this, [this] { previousItem(); });
@@ -286,13 +301,13 @@ void NowPlaying::fillIconMenu(const Shown& s) {
 
 void NowPlaying::refreshMenuTime() {
     if (!menuTime_ || !shown_ || NowPlayingRules::form(shown_->step) != NowPlayingForm::icon) return;
-    const QString text = qs(NowPlayingRules::timeText(state_.clocks.mediaPosition(), shown_->duration));
+    const QString text = qs(NowPlayingRules::timeText(clocks_.mediaPosition(), shown_->duration));
     if (menuTime_->text() != text) menuTime_->setText(text);
 }
 
-void NowPlaying::previousItem() { state_.programMediaPrevious(); }
-void NowPlaying::nextItem() { state_.programMediaNext(); }
-void NowPlaying::setMuted(bool muted) { state_.setProgramMediaMuted(muted); }
-void NowPlaying::setVolume(float volume) { state_.setProgramMediaVolume(volume); }
+void NowPlaying::previousItem() { actions_.programMediaPrevious(); }
+void NowPlaying::nextItem() { actions_.programMediaNext(); }
+void NowPlaying::setMuted(bool muted) { actions_.setProgramMediaMuted(muted); }
+void NowPlaying::setVolume(float volume) { actions_.setProgramMediaVolume(volume); }
 
 }  // namespace velmorant

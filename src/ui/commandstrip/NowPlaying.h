@@ -3,8 +3,9 @@
 // Program does when it ends, the media transport and the volume. It gives way in two stages
 // by the strip's fold step: folded (the then-text and the volume move into a "More" menu, the
 // title column narrows), then a single icon button with a menu. Media-player actions go to the
-// model, which reaches the Program player at the moment they run; without engines they do
-// nothing. The position is read by the time widget alone.
+// operator actions, which reach the Program player at the moment they run; without engines they
+// do nothing. The position is read by the time widget alone.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +23,24 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
 class ElidingLabel;
 class NowPlayingTime;
+class OperatorActions;
+class ProgramStatusQueries;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
 
 class NowPlaying final : public QWidget {
 public:
-    NowPlaying(AppState& state, StripStep step, QWidget* parent = nullptr);
+    /// Shows `media`'s Program player and what follows it (`status`), for the source on
+    /// `program`; redraws as they and the recording change. `playPause` is the play button's
+    /// action: it plays or pauses the media on Program, else puts media there as the operator's
+    /// switch.
+    NowPlaying(OperatorActions& actions, const ProgramStatusQueries& status, MediaState& media, ProgramState& program,
+               RecordingState& recording, Clocks& clocks, std::function<void()> playPause, StripStep step,
+               QWidget* parent = nullptr);
     ~NowPlaying() override;
 
     /// No-op when equal.
@@ -82,7 +94,12 @@ private:
     void setMuted(bool muted);
     void setVolume(float volume);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    const ProgramStatusQueries& status_;
+    MediaState& media_;
+    ProgramState& program_;
+    Clocks& clocks_;
+    std::function<void()> playPause_;
     StripStep step_;
     std::optional<Shown> shown_;
     QWidget* wide_;

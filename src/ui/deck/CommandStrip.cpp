@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 
 #include "app/AppState.h"
+#include "app/MediaPlayButton.h"
 #include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/delay/BandModelWatch.h"
@@ -162,7 +163,8 @@ struct CommandStrip::Row {
         tail = new QHBoxLayout;
         tail->setSpacing(CommandStripLayout::tailSpacing(false));
         mark = new MarkButton(state, state.replayModel, state, false, left->inner());
-        nowPlaying = new NowPlaying(state, StripStep::full, left->inner());
+        nowPlaying = new NowPlaying(state, state, state, state, state, state.clocks,
+                                    [&state] { deckMediaPlayPause(state); }, StripStep::full, left->inner());
         tail->addWidget(mark, 0, Qt::AlignVCenter);
         tail->addWidget(nowPlaying, 0, Qt::AlignVCenter);
         inner->addWidget(cluster, 0, Qt::AlignVCenter);

@@ -13,6 +13,7 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/mixer/AudioMetersPanel.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MediaCueBars.h"
 #include "ui/stage/MeterStrip.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
@@ -36,9 +37,10 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     preview_ = new PreviewMonitor(state_, compact, placeholderPictures, this);
     take_ = new TakeColumn(state_, bypassSince_, this);
     take_->setCompact(compact);
-    live_ = new LiveMonitor(state_, compact, placeholderPictures, this);
+    live_ = new LiveMonitor(state_, state_, state_, state_, state_.clocks, state_.settings(), monitorPictures(state_),
+                            new LiveMediaBar(state_, std::nullopt, compact), compact, placeholderPictures, this);
     program_ = new ProgramMonitor(state_, compact, bypassSince_, placeholderPictures, this);
-    meters_ = new MeterStrip(state_, this);
+    meters_ = new MeterStrip(new AudioMetersPanel(state_, true), this);
     armedTakeBar_ = new ArmedTakeBarView(state_, state_.streamsModel, state_, state_.settings(),
                                          {[this] { return state_.programIsOnAir(); },
                                           [this] { return state_.delayFigures().viewerDelaySeconds(); }},
@@ -150,7 +152,7 @@ void StageView::showEvent(QShowEvent* event) {
 }
 
 void StageView::updateBypass() {
-    if (StageRules::programBypassesDelay(state_)) {
+    if (StageRules::programBypassesDelay(state_, state_.settings(), state_.replayModel)) {
         if (!bypassSince_) bypassSince_ = now_();
     } else {
         bypassSince_.reset();

@@ -4,7 +4,11 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/RecordingState.h"
+#include "app/SwitchingState.h"
+#include "app/WindowState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -32,17 +36,27 @@ private:
     LiveMonitor* monitor_;
 };
 
-LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact) {
+LiveMonitor::LiveMonitor(OperatorActions& actions, RecordingState& recording, SwitchingState& switching,
+                         WindowState& window, Clocks& clocks, AppSettings& settings, MonitorPictures pictures,
+                         LiveMediaBar* mediaBar, bool compact, bool placeholderPictures, QWidget* parent)
+    : QWidget(parent),
+      actions_(actions),
+      recording_(recording),
+      switching_(switching),
+      window_(window),
+      settings_(settings),
+      compact_(compact) {
     setObjectName("LiveMonitor");
-    surface_ = new VideoSurfaceHost(monitorPictures(state_), MonitorChannel::live, placeholderPictures);
+    surface_ = new VideoSurfaceHost(std::move(pictures), MonitorChannel::live, placeholderPictures);
     overlay_ = new Overlay(this);
-    mediaBar_ = new LiveMediaBar(state_, std::nullopt, compact_, overlay_);
+    mediaBar_ = mediaBar;
+    mediaBar_->setParent(overlay_);
     mediaBar_->hide();
-    timecode_ = new ClockChip(state_.clocks, "LiveTimecodeChip", "Live timecode ",
+    timecode_ = new ClockChip(clocks, "LiveTimecodeChip", "Live timecode ",
                               {{ClocksSnapshot::Field::liveFrame}, [this](const Clocks& clocks) {
                                    if (!inputs_.showTimecodeOverlay) return std::string();
-                                   return LiveMonitorRules::timecodeText(clocks.liveFrame(), state_.engine().frameRate);
+                                   return LiveMonitorRules::timecodeText(clocks.liveFrame(),
+                                                                         recording_.engine().frameRate);
                                }},
                               ClockChip::Face::timecode, compact_, overlay_);
     mark_ = new QToolButton;
@@ -50,21 +64,21 @@ LiveMonitor::LiveMonitor(AppState& state, bool compact, bool placeholderPictures
     mark_->setAutoRaise(true);
     mark_->setFocusPolicy(Qt::NoFocus);
     mark_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    frame_ = new MonitorFrame(state_.clocks, {}, compact_, surface_, overlay_, mark_, this);
+    frame_ = new MonitorFrame(clocks, {}, compact_, surface_, overlay_, mark_, this);
     frame_->setTally(MonitorTally::neutral);
     auto again = [this](const auto&) { modelChanged(); };
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.switcher.connect(again));
-    connections_.push_back(state_.switcherLiveMediaCue.connect(again));
-    connections_.push_back(state_.settings().recordedInputID.connect(again));
-    connections_.push_back(state_.settings().showTimecodeOverlay.connect(again));
+    connections_.push_back(recording_.engine.connect(again));
+    connections_.push_back(switching_.switcher.connect(again));
+    connections_.push_back(switching_.switcherLiveMediaCue.connect(again));
+    connections_.push_back(settings_.recordedInputID.connect(again));
+    connections_.push_back(settings_.showTimecodeOverlay.connect(again));
     modelChanged();
 }
 
 LiveMonitor::~LiveMonitor() { connections_.clear(); }
 
 void LiveMonitor::modelChanged() {
-    LiveMonitorInputs next = LiveMonitorInputs::from(state_, state_, state_.settings());
+    LiveMonitorInputs next = LiveMonitorInputs::from(recording_, switching_, settings_);
     if (derived_ && next == inputs_) return;
     const bool timecodeChanged = !derived_ || next.showTimecodeOverlay != inputs_.showTimecodeOverlay;
     inputs_ = std::move(next);
@@ -77,7 +91,7 @@ void LiveMonitor::modelChanged() {
     header.subtitleWins = false;
     if (!(header == frame_->header())) frame_->setHeader(header);
     frame_->setSlate(LiveMonitorRules::slate(
-        inputs_, {[this] { state_.isDeviceSheetPresented.set(true); }, [this] { state_.startCapture(); }}));
+        inputs_, {[this] { window_.isDeviceSheetPresented.set(true); }, [this] { actions_.startCapture(); }}));
 
     const auto mark = LiveMonitorRules::recordingMark(inputs_);
     const ColorScheme scheme = colorSchemeOf(this);

@@ -13,21 +13,34 @@
 
 #include "base/Connection.h"
 #include "ui/stage/model/LiveMonitorRules.h"
+#include "ui/stage/model/MonitorChannel.h"
 
 class QMenu;
 class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class ClockChip;
+class Clocks;
 class LiveMediaBar;
 class MonitorFrame;
+class OperatorActions;
 class VideoSurfaceHost;
+struct RecordingState;
+struct SwitchingState;
+struct WindowState;
 
 class LiveMonitor final : public QWidget {
 public:
-    LiveMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
+    /// Shows input 1 and the recording of `recording`, the switcher's Live input of `switching`,
+    /// the settings' recorded input and timecode choice, the live store of `pictures` and the live
+    /// clock; its slate's buttons open Select Input (`window`) and start recording (`actions`).
+    /// `mediaBar` is the live media bar over the picture, made by the caller in the same compact
+    /// form; the monitor takes it over.
+    LiveMonitor(OperatorActions& actions, RecordingState& recording, SwitchingState& switching, WindowState& window,
+                Clocks& clocks, AppSettings& settings, MonitorPictures pictures, LiveMediaBar* mediaBar, bool compact,
+                bool placeholderPictures, QWidget* parent = nullptr);
     ~LiveMonitor() override;
 
     void setCompact(bool compact);
@@ -54,7 +67,11 @@ private:
     void modelChanged();
     void placeOverlay();
 
-    AppState& state_;
+    OperatorActions& actions_;
+    RecordingState& recording_;
+    SwitchingState& switching_;
+    WindowState& window_;
+    AppSettings& settings_;
     bool compact_;
     LiveMonitorInputs inputs_;
     bool derived_ = false;

@@ -8,6 +8,11 @@
 #include <QToolButton>
 
 #include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/MediaModel.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "control/OperatorActions.h"
 #include "program/MediaInputOptions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -94,29 +99,31 @@ void applyTransport(QToolButton* play, QToolButton* back, const R::MediaCueBarSt
 
 }  // namespace
 
-SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), cue_(std::move(cue)) {
+SwitcherMediaCueBar::SwitcherMediaCueBar(OperatorActions& actions, SwitcherQueries& switcher,
+                                         SwitchingState& switching, MediaModel& media, Clocks& clocks,
+                                         AppSettings& settings, SwitcherMediaCue cue, bool compact, QWidget* parent)
+    : QWidget(parent), actions_(actions), switcher_(switcher), media_(media), clocks_(clocks), cue_(std::move(cue)) {
     setObjectName("SwitcherMediaCueBar");
     QHBoxLayout* layout = hudBar(this, compact);
     QWidget* row = layout->parentWidget();
     play_ = hudIconButton(row, "playCue");
-    QObject::connect(play_, &QToolButton::clicked, this, [this] { state_.switcherMediaTogglePlay(); });
+    QObject::connect(play_, &QToolButton::clicked, this, [this] { actions_.switcherMediaTogglePlay(); });
     back_ = hudIconButton(row, "backToStart");
     setHudIcon(back_, "backward.end.fill", "Back to Start");
-    QObject::connect(back_, &QToolButton::clicked, this, [this] { state_.switcherMediaBackToStart(); });
-    slider_ = new MediaScrubSlider(scrub_, [this](double seconds) { state_.switcherMediaSeek(seconds); }, row);
+    QObject::connect(back_, &QToolButton::clicked, this, [this] { actions_.switcherMediaBackToStart(); });
+    slider_ = new MediaScrubSlider(scrub_, [this](double seconds) { actions_.switcherMediaSeek(seconds); }, row);
     slider_->setObjectName("cuePosition");
     time_ = timeLabel(row, compact);
     time_->setObjectName("cueTime");
     // Loop toggles what the model holds now, even if this bar has not redrawn since it changed.
     loop_ = new CueToggle(false, "repeat", "Loop", "", [this] {
-        state_.setMediaInputLoops(cue_.inputID, !state_.mediaInputLoops(cue_.inputID));
+        actions_.setMediaInputLoops(cue_.inputID, !switcher_.mediaInputLoops(cue_.inputID));
     }, row);
     autoPlay_ = new CueToggle(true, "play.square", "Auto Play", "", [this] {
-        state_.setMediaInputAutoPlay(cue_.inputID, !shown_.autoPlay.isOn);
+        actions_.setMediaInputAutoPlay(cue_.inputID, !shown_.autoPlay.isOn);
     }, row);
-    solo_ = new SoloButton(cue_.name, true, [this] { state_.toggleSolo(cue_.inputID); }, row);
-    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(state_, state_.settings());
+    solo_ = new SoloButton(cue_.name, true, [this] { actions_.toggleSolo(cue_.inputID); }, row);
+    listenOn_ = std::make_unique<ModelMonitorOutputChooser>(actions_, settings);
     solo_->setListenOn(AudioMixerView::systemOutputDevices(), listenOn_.get());
     layout->addWidget(play_);
     layout->addWidget(back_);
@@ -127,10 +134,10 @@ SwitcherMediaCueBar::SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, 
     layout->addWidget(solo_);
 
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.clocks.connect(Clocks::Field::switcherMediaPosition, [this] { refreshPosition(); }));
-    connections_.push_back(state_.switcher.connect(redraw));
-    connections_.push_back(state_.settings().mediaInputOptions.connect(redraw));
-    connections_.push_back(state_.mediaModel.soloInputs.connect(redraw));
+    connections_.push_back(clocks_.connect(Clocks::Field::switcherMediaPosition, [this] { refreshPosition(); }));
+    connections_.push_back(switching.switcher.connect(redraw));
+    connections_.push_back(settings.mediaInputOptions.connect(redraw));
+    connections_.push_back(media_.soloInputs.connect(redraw));
     connections_.push_back(scrub_.connect([this] { refreshPosition(); }));
     refresh();
 }
@@ -145,7 +152,7 @@ void SwitcherMediaCueBar::setCue(SwitcherMediaCue cue) {
 }
 
 void SwitcherMediaCueBar::refreshPosition() {
-    const double position = scrub_.value() ? *scrub_.value() : state_.clocks.switcherMediaPosition();
+    const double position = scrub_.value() ? *scrub_.value() : clocks_.switcherMediaPosition();
     const R::MediaSlider next = R::mediaSlider(position, cue_.duration);
     if (next != shown_.slider) applySlider(next);
 }
@@ -158,12 +165,12 @@ void SwitcherMediaCueBar::applySlider(const R::MediaSlider& next) {
 }
 
 void SwitcherMediaCueBar::refresh() {
-    const double position = scrub_.value() ? *scrub_.value() : state_.clocks.switcherMediaPosition();
-    const auto options = state_.mediaInputOptions(cue_.inputID);
+    const double position = scrub_.value() ? *scrub_.value() : clocks_.switcherMediaPosition();
+    const auto options = switcher_.mediaInputOptions(cue_.inputID);
     const R::MediaCueBarState next = R::switcherCueBar(
-        cue_.name, cue_.isPlaying, cue_.duration, position, state_.mediaInputLoops(cue_.inputID),
+        cue_.name, cue_.isPlaying, cue_.duration, position, switcher_.mediaInputLoops(cue_.inputID),
         R::autoPlayShown(options ? std::optional<bool>(options->autoPlay) : std::nullopt),
-        state_.mediaModel.soloInputs().count(cue_.inputID) > 0);
+        media_.soloInputs().count(cue_.inputID) > 0);
     if (applied_ && next == shown_) return;
     const bool first = !applied_;
     const R::MediaCueBarState previous = shown_;

@@ -25,8 +25,14 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
+class Clocks;
+class MediaModel;
+class OperatorActions;
 class SoloButton;
+class SwitcherQueries;
+struct SwitchingState;
 
 /// One line that, when too narrow, cuts the name in the middle of the whole text: the start of
 /// the name and the suffix after it (the times) stay visible.
@@ -69,7 +75,11 @@ private:
 
 class SwitcherMediaCueBar : public QWidget {
 public:
-    SwitcherMediaCueBar(AppState& state, SwitcherMediaCue cue, bool compact, QWidget* parent = nullptr);
+    /// Acts through `actions`; reads the input's options of `switcher` and `settings`, the
+    /// switcher's state, the solo inputs of `media` and the cue's position in `clocks`.
+    SwitcherMediaCueBar(OperatorActions& actions, SwitcherQueries& switcher, SwitchingState& switching,
+                        MediaModel& media, Clocks& clocks, AppSettings& settings, SwitcherMediaCue cue, bool compact,
+                        QWidget* parent = nullptr);
     /// Another cue; a different input drops the held drag position at once.
     void setCue(SwitcherMediaCue cue);
     const SwitcherMediaCue& cue() const { return cue_; }
@@ -89,7 +99,10 @@ private:
     void refreshPosition();
     void applySlider(const PreviewControlRules::MediaSlider& next);
 
-    AppState& state_;
+    OperatorActions& actions_;
+    SwitcherQueries& switcher_;
+    MediaModel& media_;
+    Clocks& clocks_;
     SwitcherMediaCue cue_;
     ScrubHold scrub_;
     QToolButton* play_;

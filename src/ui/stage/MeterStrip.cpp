@@ -6,8 +6,7 @@
 
 namespace velmorant {
 
-MeterStrip::MeterStrip(AppState& state, QWidget* parent)
-    : QWidget(parent), panel_(new AudioMetersPanel(state, true)) {
+MeterStrip::MeterStrip(AudioMetersPanel* panel, QWidget* parent) : QWidget(parent), panel_(panel) {
     setObjectName("MeterStrip");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

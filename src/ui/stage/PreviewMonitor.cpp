@@ -267,7 +267,8 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->addWidget(new PreviewScrubBar(state_, state_, state_.mediaModel, state_.clocks, *scrub_,
                                           std::make_unique<ModelMonitorOutputChooser>(state_, state_.settings()), compact_, overlay));
     column->addWidget(
-        new SwitcherMediaCueBar(state_, extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
+        new SwitcherMediaCueBar(state_, state_, state_, state_.mediaModel, state_.clocks, state_.settings(),
+                                extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     const DeckValuesReader deck = [&state = state_] { return state.deckValues(); };

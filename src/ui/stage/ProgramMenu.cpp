@@ -5,9 +5,12 @@
 #include <QActionGroup>
 #include <QMenu>
 
-#include "app/AppState.h"
-#include "app/AppStateKeyboard.h"
+#include "app/MediaQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
 #include "control/DeckCue.h"
+#include "control/DeckProgramWatcher.h"
+#include "control/OperatorActions.h"
 #include "format/UIFormat.h"
 #include "program/TransitionPresets.h"
 #include "settings/AppSettings.h"
@@ -25,10 +28,11 @@ constexpr ProgramSource sourcesInOrder[] = {ProgramSource::editedDelay, ProgramS
 
 }  // namespace
 
-std::string ProgramMenuItems::help(const AppState& state, ProgramSource source) {
+std::string ProgramMenuItems::help(const ProgramState& program, const ProgramStatusQueries& status,
+                                   ProgramSource source) {
     const std::string name = ProgramMonitorRules::sourceName(source);
-    if (state.program().source == source) return name + " is on Program.";
-    if (auto reason = state.programSourceUnavailableReason(source)) return *reason;
+    if (program.program().source == source) return name + " is on Program.";
+    if (auto reason = status.programSourceUnavailableReason(source)) return *reason;
     return "Put " + name + " on Program.";
 }
 
@@ -39,25 +43,28 @@ std::vector<TransitionStyle> ProgramMenuItems::transitionRows(const TransitionSt
     return rows;
 }
 
-void ProgramMenuItems::addTo(QMenu& menu, AppState& state,
+void ProgramMenuItems::addTo(QMenu& menu, OperatorActions& actions, const ProgramStatusQueries& status,
+                             MediaQueries& media, const ProgramState& program, AppSettings& settings,
+                             SourceSwitch switchSource,
                              std::function<void(const std::string& message)> confirmStartNow) {
     menu.setToolTipsVisible(true);
-    const ProgramSource onProgram = state.program().source;
-    const DelayFigures figures = state.delayFigures();
-    if (const auto build = figures.delayBuild(); state.isDelayBuilding() && build) {
+    const ProgramSource onProgram = program.program().source;
+    const DelayFigures figures = status.delayFigures();
+    if (const auto build = figures.delayBuild(); program.isDelayBuilding(settings) && build) {
         if (onProgram != ProgramSource::media) {
-            const bool has = state.hasHoldingMedia();
-            QAction* play = menu.addAction("Play Holding Media", [&state] { state.playHoldingMedia(); });
+            const bool has = media.hasHoldingMedia();
+            QAction* play = menu.addAction("Play Holding Media", [&actions] { actions.playHoldingMedia(); });
             play->setObjectName("playHoldingMedia");
             play->setEnabled(has);
             play->setToolTip(q(ProgramBuildingSlate::playHoldingMediaHelp(has)));
         }
         const auto reason = figures.startNowUnavailableReason(*build);
-        QAction* startNow = menu.addAction("Start Now\u2026", [&state, confirmStartNow] {
+        QAction* startNow = menu.addAction("Start Now\u2026", [&status, &media, &program, &settings, confirmStartNow] {
             // The build is read again: it may have ended while the menu was open.
-            const auto current = state.delayFigures().delayBuild();
+            const auto current = status.delayFigures().delayBuild();
             if (!current || !confirmStartNow) return;
-            confirmStartNow(ProgramBuildingSlate::startNowMessage(ProgramBuildInputs::from(state), *current));
+            confirmStartNow(ProgramBuildingSlate::startNowMessage(
+                ProgramBuildInputs::from(status, media, program, settings), *current));
         });
         startNow->setObjectName("startNow");
         startNow->setEnabled(!reason);
@@ -71,16 +78,16 @@ void ProgramMenuItems::addTo(QMenu& menu, AppState& state,
     QMenu* sources = menu.addMenu("Program Source");
     sources->setObjectName("programSource");
     sources->setToolTipsVisible(true);
-    const DeckValues deck = state.deckValues();
+    const DeckValues deck = status.deckValues();
     for (const ProgramSource source : sourcesInOrder) {
-        const auto unavailable = state.programSourceUnavailableReason(source);
+        const auto unavailable = status.programSourceUnavailableReason(source);
         if (source == ProgramSource::editedDelay) {
             if (const auto cueTitle = delayCueMenuTitle(deck)) {
-                QAction* cue = sources->addAction(q(*cueTitle), [&state] {
+                QAction* cue = sources->addAction(q(*cueTitle), [switchSource] {
                     if (DeckCue::shared().delayCued())
                         DeckCue::shared().delayCued.set(false);
-                    else
-                        setProgramSourceManually(state, ProgramSource::editedDelay);
+                    else if (switchSource)
+                        switchSource(ProgramSource::editedDelay);
                 });
                 cue->setEnabled(!unavailable);
                 cue->setToolTip(q(delayCueMenuHelp(deck)));
@@ -92,10 +99,10 @@ void ProgramMenuItems::addTo(QMenu& menu, AppState& state,
         toggle->setCheckable(true);
         toggle->setChecked(current);
         toggle->setEnabled(!current && !unavailable);
-        toggle->setToolTip(q(help(state, source)));
-        QObject::connect(toggle, &QAction::toggled, toggle, [&state, source](bool on) {
+        toggle->setToolTip(q(help(program, status, source)));
+        QObject::connect(toggle, &QAction::toggled, toggle, [switchSource, source](bool on) {
             // Switching an entry off does nothing: Program always has a source.
-            if (on) setProgramSourceManually(state, source);
+            if (on && switchSource) switchSource(source);
         });
     }
 
@@ -103,13 +110,13 @@ void ProgramMenuItems::addTo(QMenu& menu, AppState& state,
     transitions->setObjectName("transition");
     auto* group = new QActionGroup(transitions);
     group->setExclusive(true);
-    const TransitionStyle chosen = state.settings().programTransition();
+    const TransitionStyle chosen = settings.programTransition();
     for (const TransitionStyle& style : transitionRows(chosen)) {
         QAction* row = transitions->addAction(q(title(style)));
         row->setCheckable(true);
         row->setChecked(style == chosen);
         group->addAction(row);
-        QObject::connect(row, &QAction::triggered, row, [&state, style] { state.settings().programTransition.set(style); });
+        QObject::connect(row, &QAction::triggered, row, [&settings, style] { settings.programTransition.set(style); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "app/AppState.h"
+#include "app/AppStateKeyboard.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -89,7 +90,8 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
                            {{Field::programDate, Field::liveDate, Field::replayDate, Field::mediaPosition},
                             [this](const Clocks&) {
                                 const auto chips = ProgramMonitorRules::chipRow(compact_, inputs_.operatorMode, false, false);
-                                return chips.clock ? ProgramMonitorRules::clockText(state_) : std::string();
+                                return chips.clock ? ProgramMonitorRules::clockText(state_, state_, state_.clocks)
+                                                   : std::string();
                             }},
                            ClockChip::Face::clock, compact_);
     outputs_ = new ProgramOutputsChip(state_, state_, state_, state_, state_.settings(), state_.delayEditsModel);
@@ -97,7 +99,8 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
                               {{Field::programFrame, Field::liveFrame, Field::replayFrame},
                                [this](const Clocks&) {
                                    if (!inputs_.showTimecodeOverlay || !timecodeFits_) return std::string();
-                                   return ProgramMonitorRules::timecodeText(state_).value_or("");
+                                   return ProgramMonitorRules::timecodeText(state_, state_, state_, state_.clocks)
+                                       .value_or("");
                                }},
                               ClockChip::Face::timecode, compact_);
     row->addWidget(clock_, 0, Qt::AlignBottom);
@@ -111,7 +114,8 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     MonitorFrame::Header header;
     header.title = "Program";
     header.titleHelpLeaf = ClockLeafFunction{{Field::delayFrames}, [this](const Clocks&) {
-                                                 return ProgramMonitorRules::titleHelp(state_);
+                                                 return ProgramMonitorRules::titleHelp(state_, state_, state_.clocks,
+                                                                                       state_.settings());
                                              }};
     header.titleAccessoryPriority = 2;
     frame_ = new MonitorFrame(state_.clocks, header, compact_, surface_, overlay_, audience_, this);
@@ -161,6 +165,12 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
 
 ProgramMonitor::~ProgramMonitor() { connections_.clear(); }
 
+void ProgramMenuItems::addTo(QMenu& menu, AppState& state,
+                             std::function<void(const std::string& message)> confirmStartNow) {
+    addTo(menu, state, state, state, state, state.settings(),
+          [&state](ProgramSource source) { setProgramSourceManually(state, source); }, std::move(confirmStartNow));
+}
+
 void ProgramMonitor::buildAudience() {
     audience_ = new FitChooser(FitChooser::Axis::horizontal);
     audience_->setObjectName("AudienceBadge");
@@ -176,7 +186,8 @@ void ProgramMonitor::buildAudience() {
 
 void ProgramMonitor::modelChanged() {
     ++derivations_;
-    const ProgramMonitorInputs next = ProgramMonitorInputs::from(state_);
+    const ProgramMonitorInputs next = ProgramMonitorInputs::from(state_, state_, state_, state_.delayEditsModel,
+                                                                 state_.replayModel, state_.settings());
     if (derived_ && next == inputs_) return;
     const ProgramMonitorInputs previous = inputs_;
     const bool first = !derived_;
@@ -189,7 +200,9 @@ void ProgramMonitor::modelChanged() {
     std::optional<MonitorSlate> slate = ProgramMonitorRules::baseSlate(inputs_, compact_);
     if (slate) {
         const bool withHolding = inputs_.source != ProgramSource::editedDelay;
-        slate->resolve = [this, withHolding] { return ProgramBuildingSlate::make(state_, withHolding); };
+        slate->resolve = [this, withHolding] {
+            return ProgramBuildingSlate::make(state_, state_, state_, state_, state_.settings(), withHolding);
+        };
         // Only the building slates are filled in from the build.
         if (slate->title == "Program Starts with Recording") slate->resolve = nullptr;
     }

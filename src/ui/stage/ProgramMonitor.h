@@ -24,6 +24,7 @@ class QMessageBox;
 
 namespace velmorant {
 
+class AppState;
 class BypassChip;
 class ClockLeafBinding;
 class ClockChip;

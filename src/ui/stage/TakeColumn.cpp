@@ -104,7 +104,7 @@ R::TakeColumnInputs TakeColumn::inputs() const {
     in.backWaitsForCapture = state_.backWaitsForCapture();
     in.deckIsParked = state_.deckIsParked();
     in.archiveOpen = state_.replayModel.archive().has_value();
-    in.bypass = StageRules::programBypassesDelay(state_);
+    in.bypass = StageRules::programBypassesDelay(state_, state_.settings(), state_.replayModel);
     return in;
 }
 

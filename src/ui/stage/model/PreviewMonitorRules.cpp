@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/AppState.h"
 #include "capture/TimeFormatter.h"
 #include "ui/kit/model/Theme.h"
 

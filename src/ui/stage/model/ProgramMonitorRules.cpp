@@ -3,30 +3,41 @@
 #include <chrono>
 #include <cmath>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/FootageQueries.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
 #include "capture/TimeFormatter.h"
+#include "control/DeckState.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
 
-ProgramMonitorInputs ProgramMonitorInputs::from(AppState& state) {
+ProgramMonitorInputs ProgramMonitorInputs::from(const ProgramStatusQueries& status, const ProgramState& program,
+                                                const RecordingState& recording, const DelayEditsModel& delayEdits,
+                                                const ReplayActionsModel& replay, const AppSettings& settings) {
     ProgramMonitorInputs in;
-    const AppSettings& settings = state.settings();
-    in.source = state.program().source;
-    const ProgramDelayStatus& delay = state.programDelay();
+    in.source = program.program().source;
+    const ProgramDelayStatus& delay = program.programDelay();
     in.delayState = delay.state;
-    in.isEmergencyActive = state.delayEditsModel.isEmergencyActive();
-    in.programIsOnAir = state.programIsOnAir();
+    in.isEmergencyActive = delayEdits.isEmergencyActive();
+    // One reading of the deck's values answers both on-air and the normal source.
+    const DeckValues deck = status.deckValues();
+    in.programIsOnAir = velmorant::programIsOnAir(deck);
     in.programDelayEnabled = settings.programDelayEnabled();
-    in.captureActive = state.engine().captureState.isActive();
-    in.isDelayBuilding = state.isDelayBuilding();
+    in.captureActive = recording.engine().captureState.isActive();
+    in.isDelayBuilding = program.isDelayBuilding(settings);
     in.awaitingGo = delay.awaitingGo;
     in.readyForGo = delay.readyForGo;
-    in.holdingOnAir = state.holdingOnAir().has_value();
+    in.holdingOnAir = status.holdingOnAir().has_value();
     in.programDelaySeconds = settings.programDelaySeconds();
-    in.normalProgramSource = state.normalProgramSource();
-    in.archiveOpen = bool(state.replayModel.archive());
+    in.normalProgramSource = velmorant::normalProgramSource(deck);
+    in.archiveOpen = bool(replay.archive());
     in.operatorMode = settings.operatorMode();
     in.showTimecodeOverlay = settings.showTimecodeOverlay();
     in.showSafeAreas = settings.showSafeAreas();
@@ -55,9 +66,10 @@ std::string ProgramMonitorRules::titleHelp(bool programDelayEnabled, const Progr
     return "Program: what viewers see. It runs " + UIFormat::delay(seconds) + " behind live.";
 }
 
-std::string ProgramMonitorRules::titleHelp(const AppState& state) {
-    return titleHelp(state.settings().programDelayEnabled(), state.programDelay().state, state.clocks.delayFrames(),
-                     state.engine().frameRate);
+std::string ProgramMonitorRules::titleHelp(const ProgramState& program, const RecordingState& recording,
+                                           const Clocks& clocks, const AppSettings& settings) {
+    return titleHelp(settings.programDelayEnabled(), program.programDelay().state, clocks.delayFrames(),
+                     recording.engine().frameRate);
 }
 
 std::optional<MonitorSlate> ProgramMonitorRules::baseSlate(const ProgramMonitorInputs& in, bool compact) {
@@ -106,10 +118,10 @@ std::string ProgramMonitorRules::clockText(ProgramSource source, std::optional<D
     return {};
 }
 
-std::string ProgramMonitorRules::clockText(const AppState& state) {
-    const Clocks& c = state.clocks;
-    return clockText(state.program().source, c.programDate(), c.liveDate(), c.replayDate(), c.mediaPosition(),
-                     state.media().player.duration);
+std::string ProgramMonitorRules::clockText(const ProgramState& program, const MediaState& media, const Clocks& clocks) {
+    const Clocks& c = clocks;
+    return clockText(program.program().source, c.programDate(), c.liveDate(), c.replayDate(), c.mediaPosition(),
+                     media.media().player.duration);
 }
 
 std::optional<std::string> ProgramMonitorRules::timecodeText(ProgramSource source, std::optional<int64_t> programFrame,
@@ -129,12 +141,14 @@ std::optional<std::string> ProgramMonitorRules::timecodeText(ProgramSource sourc
     return std::nullopt;
 }
 
-std::optional<std::string> ProgramMonitorRules::timecodeText(const AppState& state) {
-    const Clocks& c = state.clocks;
-    const ProgramSource source = state.program().source;
+std::optional<std::string> ProgramMonitorRules::timecodeText(const ProgramState& program,
+                                                             const RecordingState& recording,
+                                                             const FootageQueries& footage, const Clocks& clocks) {
+    const Clocks& c = clocks;
+    const ProgramSource source = program.program().source;
     // The footage is read only for the replay: it copies the open archive's status.
-    return timecodeText(source, c.programFrame(), c.liveFrame(), c.replayFrame(), state.engine().frameRate,
-                        source == ProgramSource::replay ? state.footage().frameRate : state.engine().frameRate);
+    return timecodeText(source, c.programFrame(), c.liveFrame(), c.replayFrame(), recording.engine().frameRate,
+                        source == ProgramSource::replay ? footage.footage().frameRate : recording.engine().frameRate);
 }
 
 ProgramMonitorRules::ChipRow ProgramMonitorRules::chipRow(bool compact, bool operatorMode, bool showTimecodeOverlay,

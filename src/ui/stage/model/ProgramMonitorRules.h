@@ -17,7 +17,15 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class FootageQueries;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
 
 struct ProgramMonitorInputs {
     ProgramSource source = ProgramSource::editedDelay;
@@ -39,7 +47,9 @@ struct ProgramMonitorInputs {
     bool showTimecodeOverlay = true;
     bool showSafeAreas = false;
 
-    static ProgramMonitorInputs from(AppState& state);
+    static ProgramMonitorInputs from(const ProgramStatusQueries& status, const ProgramState& program,
+                                     const RecordingState& recording, const DelayEditsModel& delayEdits,
+                                     const ReplayActionsModel& replay, const AppSettings& settings);
     bool operator==(const ProgramMonitorInputs&) const = default;
 };
 
@@ -49,7 +59,8 @@ MonitorTally tally(const ProgramMonitorInputs& in);
 /// "Program: what viewers see.", and how far behind live it runs while the delay is on.
 std::string titleHelp(bool programDelayEnabled, const ProgramDelayState& delayState, int64_t delayFrames,
                       const FrameRate& rate);
-std::string titleHelp(const AppState& state);
+std::string titleHelp(const ProgramState& program, const RecordingState& recording, const Clocks& clocks,
+                      const AppSettings& settings);
 /// The slate over the picture, before its resolve hook is attached; none: the picture shows.
 std::optional<MonitorSlate> baseSlate(const ProgramMonitorInputs& in, bool compact);
 /// The chip row shows without a slate or under a card.
@@ -58,12 +69,13 @@ bool showsChips(const std::optional<MonitorSlate>& slate);
 /// The wall-clock time of Program's picture, or the media position and length.
 std::string clockText(ProgramSource source, std::optional<Date> programDate, std::optional<Date> liveDate,
                       std::optional<Date> replayDate, double mediaPosition, double mediaDuration);
-std::string clockText(const AppState& state);
+std::string clockText(const ProgramState& program, const MediaState& media, const Clocks& clocks);
 /// The recorded timecode of Program's picture; none while Program shows media.
 std::optional<std::string> timecodeText(ProgramSource source, std::optional<int64_t> programFrame,
                                         std::optional<int64_t> liveFrame, std::optional<int64_t> replayFrame,
                                         const FrameRate& engineRate, const FrameRate& footageRate);
-std::optional<std::string> timecodeText(const AppState& state);
+std::optional<std::string> timecodeText(const ProgramState& program, const RecordingState& recording,
+                                        const FootageQueries& footage, const Clocks& clocks);
 
 /// Which chips the bottom row holds.
 struct ChipRow {

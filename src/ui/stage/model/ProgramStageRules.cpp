@@ -2,8 +2,12 @@
 
 #include <cmath>
 
-#include "app/AppState.h"
+#include "app/MediaQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/ReplayActionsModel.h"
 #include "control/DeckCue.h"
+#include "control/OperatorActions.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 
@@ -37,29 +41,30 @@ std::string holdingPrefix(std::optional<bool> holdingIsImage) {
 
 }  // namespace
 
-ProgramBuildInputs ProgramBuildInputs::from(AppState& state) {
+ProgramBuildInputs ProgramBuildInputs::from(const ProgramStatusQueries& status, MediaQueries& media,
+                                            const ProgramState& program, const AppSettings& settings) {
     ProgramBuildInputs in;
-    const DelayFigures figures = state.delayFigures();
+    const DelayFigures figures = status.delayFigures();
     in.build = figures.delayBuild();
-    in.isDelayBuilding = state.isDelayBuilding();
-    const ProgramDelayStatus& delay = state.programDelay();
+    in.isDelayBuilding = program.isDelayBuilding(settings);
+    const ProgramDelayStatus& delay = program.programDelay();
     in.awaitingGo = delay.awaitingGo;
     in.readyForGo = delay.readyForGo;
     in.delayCued = DeckCue::shared().delayCued();
-    in.hasHoldingMedia = state.hasHoldingMedia();
-    in.source = state.program().source;
+    in.hasHoldingMedia = media.hasHoldingMedia();
+    in.source = program.program().source;
     if (in.build) {
         in.startNowUnavailableReason = figures.startNowUnavailableReason(*in.build);
         in.startNowDelaySeconds = figures.startNowDelaySeconds(*in.build);
     }
     in.removedAheadOfProgramFrames = figures.removedAheadOfProgramFrames();
-    in.programDelaySeconds = state.settings().programDelaySeconds();
+    in.programDelaySeconds = settings.programDelaySeconds();
     return in;
 }
 
-ProgramBuildActions ProgramBuildActions::of(AppState& state) {
-    return {[&state] { state.playHoldingMedia(); }, [&state] { state.startDelayNow(); },
-            [&state] { state.goToProgram(); }};
+ProgramBuildActions ProgramBuildActions::of(OperatorActions& actions) {
+    return {[&actions] { actions.playHoldingMedia(); }, [&actions] { actions.startDelayNow(); },
+            [&actions] { actions.goToProgram(); }};
 }
 
 std::string ProgramBuildingSlate::playHoldingMediaHelp(bool hasHoldingMedia) {
@@ -131,11 +136,14 @@ MonitorSlate ProgramBuildingSlate::make(const ProgramBuildInputs& in, std::optio
     return slate;
 }
 
-MonitorSlate ProgramBuildingSlate::make(AppState& state, bool withHolding) {
+MonitorSlate ProgramBuildingSlate::make(OperatorActions& actions, const ProgramStatusQueries& status,
+                                        MediaQueries& media, const ProgramState& program, const AppSettings& settings,
+                                        bool withHolding) {
     std::optional<bool> holdingIsImage;
     if (withHolding)
-        if (const auto holding = state.holdingOnAir()) holdingIsImage = holding->isImage;
-    return make(ProgramBuildInputs::from(state), holdingIsImage, ProgramBuildActions::of(state));
+        if (const auto holding = status.holdingOnAir()) holdingIsImage = holding->isImage;
+    return make(ProgramBuildInputs::from(status, media, program, settings), holdingIsImage,
+                ProgramBuildActions::of(actions));
 }
 
 std::string ProgramBuildingSlate::startNowMessage(const ProgramBuildInputs& in, const DelayBuild& build) {
@@ -153,9 +161,10 @@ bool StageRules::programBypassesDelay(ProgramSource source, bool delayEnabled, c
            delayState.kind() != ProgramDelayState::Kind::off && !archiveOpen;
 }
 
-bool StageRules::programBypassesDelay(const AppState& state) {
-    return programBypassesDelay(state.program().source, state.settings().programDelayEnabled(),
-                                state.programDelay().state, bool(state.replayModel.archive()));
+bool StageRules::programBypassesDelay(const ProgramState& program, const AppSettings& settings,
+                                      const ReplayActionsModel& replay) {
+    return programBypassesDelay(program.program().source, settings.programDelayEnabled(), program.programDelay().state,
+                                bool(replay.archive()));
 }
 
 }  // namespace velmorant

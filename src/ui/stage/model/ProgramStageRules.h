@@ -2,7 +2,8 @@
 // The Program side's rules while the delay builds: the building slate (how long until the delay
 // is ready, the progress, and the ways out: Play Holding Media, Start Now…, Go To Program), the
 // question asked before Start Now, and when Program bypasses the delay. Plain functions over a
-// small record of model values, so tables test them; `from` gathers that record from the model.
+// small record of model values, so tables test them; `from` gathers that record from the Program
+// status queries, the media library's, the Program state and the settings.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,7 +16,12 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class MediaQueries;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct ProgramState;
 
 struct ProgramBuildInputs {
     std::optional<DelayBuild> build;
@@ -33,14 +39,15 @@ struct ProgramBuildInputs {
     int64_t removedAheadOfProgramFrames = 0;
     double programDelaySeconds = 30;
 
-    static ProgramBuildInputs from(AppState& state);
+    static ProgramBuildInputs from(const ProgramStatusQueries& status, MediaQueries& media, const ProgramState& program,
+                                   const AppSettings& settings);
     bool operator==(const ProgramBuildInputs&) const = default;
 };
 
 /// What the slate's buttons do.
 struct ProgramBuildActions {
     std::function<void()> playHoldingMedia, startDelayNow, goToProgram;
-    static ProgramBuildActions of(AppState& state);
+    static ProgramBuildActions of(OperatorActions& actions);
 };
 
 namespace ProgramBuildingSlate {
@@ -56,8 +63,9 @@ double fraction(const DelayBuild& build);
 /// a slide, false for a video).
 MonitorSlate make(const ProgramBuildInputs& in, std::optional<bool> holdingIsImage,
                   const ProgramBuildActions& actions = {});
-/// The same from the model; with `withHolding` the holding media on Program is named.
-MonitorSlate make(AppState& state, bool withHolding);
+/// The same from the model's parts; with `withHolding` the holding media on Program is named.
+MonitorSlate make(OperatorActions& actions, const ProgramStatusQueries& status, MediaQueries& media,
+                  const ProgramState& program, const AppSettings& settings, bool withHolding);
 /// The question asked before Start Now.
 std::string startNowMessage(const ProgramBuildInputs& in, const DelayBuild& build);
 /// The Play Holding Media and Start Now… actions, as slate and menu offer them.
@@ -70,7 +78,7 @@ namespace StageRules {
 /// enabled and not off, and no archive is open.
 bool programBypassesDelay(ProgramSource source, bool delayEnabled, const ProgramDelayState& delayState,
                           bool archiveOpen);
-bool programBypassesDelay(const AppState& state);
+bool programBypassesDelay(const ProgramState& program, const AppSettings& settings, const ReplayActionsModel& replay);
 }  // namespace StageRules
 
 }  // namespace velmorant
