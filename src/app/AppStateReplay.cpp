@@ -12,6 +12,7 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "format/AlertTitles.h"
+#include "app/RecordingSetupQueries.h"
 #include "app/ReplayRules.h"
 #include "capture/TimeFormatter.h"
 #include "replay/ReplayEngine.h"
@@ -19,18 +20,6 @@
 #include "timeline/TimelineDataSource.h"
 
 namespace velmorant {
-
-namespace {
-
-// Whole bytes of a count of decimal gigabytes, the fraction dropped, held within 64 bits.
-int64_t decimalGigabytes(double gigabytes) {
-    const double bytes = std::trunc(gigabytes * 1e9);
-    if (std::isnan(bytes)) return 0;
-    constexpr double limit = 9.2e18;
-    return int64_t(std::clamp(bytes, -limit, limit));
-}
-
-}  // namespace
 
 // ---- Footage.
 
@@ -77,23 +66,7 @@ std::string AppState::footageAmount(double seconds) { return ReplayRules::footag
 
 RecordingEstimate AppState::estimate(RecordingCodec codec, const RecordingDrive& drive,
                                      const std::optional<CaptureFormat>& format) const {
-    const AppSettings& s = *settings_;
-    const CaptureFormat& measured = format ? *format : engine().format ? *engine().format : s.mockFormat();
-    RecordingEstimate result;
-    RecordingEstimate::Inputs& inputs = result.inputs;
-    inputs.freeBytes = drive.freeBytes;
-    inputs.minimumFreeBytes = decimalGigabytes(s.minimumFreeSpaceGB());
-    inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, measured));
-    inputs.bufferSeconds = s.bufferDurationSeconds();
-    inputs.recordsProgram = s.recordProgramOutput();
-    // Only the drive of the recording folder holds any of the current recording.
-    const auto& published = recordingEstimate();
-    if (published && RecordingDrives::isURL(s.recordingRootURL(), drive)) {
-        inputs.currentISOBytes = published->inputs.currentISOBytes;
-        inputs.reclaimableBytes = published->inputs.reclaimableBytes;
-        inputs.bufferHeldSeconds = published->inputs.bufferHeldSeconds;
-    }
-    return result;
+    return recordingEstimateOnDrive(*this, *settings_, codec, drive, format);
 }
 
 void AppState::openArchive(const RecordingSessionInfo& session) {

@@ -1,6 +1,10 @@
 #include "app/RecordingSetupQueries.h"
 
-#include "app/AppState.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/RecordingState.h"
 #include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 
@@ -8,39 +12,71 @@ namespace velmorant {
 
 namespace {
 
-bool isRecording(const AppState& state) { return state.engine().captureState.isActive(); }
+bool isRecording(const RecordingState& recording) { return recording.engine().captureState.isActive(); }
 
-std::optional<RecordingDrive> recordingFolderDrive(const AppState& state, const std::vector<RecordingDrive>& drives) {
+std::optional<RecordingDrive> recordingFolderDrive(const AppSettings& settings,
+                                                  const std::vector<RecordingDrive>& drives) {
     if (drives.empty()) return std::nullopt;
-    return RecordingDrives::drive(state.settings().recordingRootURL(), drives);
+    return RecordingDrives::drive(settings.recordingRootURL(), drives);
+}
+
+// Whole bytes of a count of decimal gigabytes, the fraction dropped, held within 64 bits.
+int64_t decimalGigabytes(double gigabytes) {
+    const double bytes = std::trunc(gigabytes * 1e9);
+    if (std::isnan(bytes)) return 0;
+    constexpr double limit = 9.2e18;
+    return int64_t(std::clamp(bytes, -limit, limit));
 }
 
 }  // namespace
 
-std::optional<RecordingEstimate> recordingSetupEstimate(const AppState& state,
+RecordingEstimate recordingEstimateOnDrive(const RecordingState& recording, const AppSettings& settings,
+                                           RecordingCodec codec, const RecordingDrive& drive,
+                                           const std::optional<CaptureFormat>& format) {
+    const EngineStatus& engine = recording.engine();
+    const CaptureFormat& measured = format ? *format : engine.format ? *engine.format : settings.mockFormat();
+    RecordingEstimate result;
+    RecordingEstimate::Inputs& inputs = result.inputs;
+    inputs.freeBytes = drive.freeBytes;
+    inputs.minimumFreeBytes = decimalGigabytes(settings.minimumFreeSpaceGB());
+    inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, measured));
+    inputs.bufferSeconds = settings.bufferDurationSeconds();
+    inputs.recordsProgram = settings.recordProgramOutput();
+    // Only the drive of the recording folder holds any of the current recording.
+    const auto& published = recording.recordingEstimate();
+    if (published && RecordingDrives::isURL(settings.recordingRootURL(), drive)) {
+        inputs.currentISOBytes = published->inputs.currentISOBytes;
+        inputs.reclaimableBytes = published->inputs.reclaimableBytes;
+        inputs.bufferHeldSeconds = published->inputs.bufferHeldSeconds;
+    }
+    return result;
+}
+
+std::optional<RecordingEstimate> recordingSetupEstimate(const RecordingState& recording, const AppSettings& settings,
                                                         const std::vector<RecordingDrive>& drives,
                                                         const std::optional<CaptureFormat>& format) {
-    if (isRecording(state)) return state.recordingEstimate();
-    if (const auto drive = recordingFolderDrive(state, drives))
-        return state.estimate(state.settings().codec(), *drive, format);
+    if (isRecording(recording)) return recording.recordingEstimate();
+    if (const auto drive = recordingFolderDrive(settings, drives))
+        return recordingEstimateOnDrive(recording, settings, settings.codec(), *drive, format);
     if (format) return std::nullopt;
-    return state.recordingEstimate();
+    return recording.recordingEstimate();
 }
 
-std::string recordingDriveName(const AppState& state, const std::vector<RecordingDrive>& drives) {
-    if (const auto drive = recordingFolderDrive(state, drives)) return drive->name;
-    return state.engine().disk.volumeName;
+std::string recordingDriveName(const RecordingState& recording, const AppSettings& settings,
+                               const std::vector<RecordingDrive>& drives) {
+    if (const auto drive = recordingFolderDrive(settings, drives)) return drive->name;
+    return recording.engine().disk.volumeName;
 }
 
-RecordingCodec recordingSetupCodec(const AppState& state) {
-    return isRecording(state) ? state.engine().codec : state.settings().codec();
+RecordingCodec recordingSetupCodec(const RecordingState& recording, const AppSettings& settings) {
+    return isRecording(recording) ? recording.engine().codec : settings.codec();
 }
 
-std::optional<std::string> missingRecordingDrive(const AppState& state) {
-    const DiskStatus& disk = state.engine().disk;
+std::optional<std::string> missingRecordingDrive(const RecordingState& recording, const AppSettings& settings) {
+    const DiskStatus& disk = recording.engine().disk;
     if (disk.isAvailable || disk.path.empty()) return std::nullopt;
     if (!disk.volumeName.empty() && disk.volumeName != "\u2014") return disk.volumeName;
-    return standardizedPath(state.settings().recordingRootURL()).filename().string();
+    return standardizedPath(settings.recordingRootURL()).filename().string();
 }
 
 }  // namespace velmorant

@@ -76,7 +76,7 @@ RecordingSetupStatus RecordingSetupStatus::read(const AppState& state, std::vect
     status.captureState = state.engine().captureState;
     status.estimate = state.recordingEstimate();
     status.driveName = state.engine().disk.volumeName;
-    status.codec = recordingSetupCodec(state);
+    status.codec = recordingSetupCodec(state, state.settings());
     status.recordingRoot = state.settings().recordingRootURL();
     status.drives = std::move(drives);
     return status;

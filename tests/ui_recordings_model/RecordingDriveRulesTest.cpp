@@ -206,18 +206,18 @@ TEST(RecordingSetupQueries, MissingDriveAndEstimateSource) {
     EngineStatus engine = model->engine();
     engine.disk.path = "";
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), std::nullopt);  // no folder known yet
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), std::nullopt);  // no folder known yet
     engine.disk.path = "/media/show/Media SSD/Show Recordings";
     engine.disk.isAvailable = false;
     engine.disk.volumeName = "Media SSD";
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), "Media SSD");
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), "Media SSD");
     engine.disk.volumeName = "\u2014";
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), "Show Recordings");
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), "Show Recordings");
     engine.disk.isAvailable = true;
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), std::nullopt);
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), std::nullopt);
 
     // Idle with the drive listed: the estimate is worked out for it; unlisted: the engine's.
     model->recordingEstimate.set(lasting(100));
@@ -226,17 +226,18 @@ TEST(RecordingSetupQueries, MissingDriveAndEstimateSource) {
     drive.name = "Media SSD";
     drive.freeBytes = 77'000'000'000;
     drive.capacityBytes = 100'000'000'000;
-    const auto listed = recordingSetupEstimate(*model, {drive}, std::nullopt);
+    const auto listed = recordingSetupEstimate(*model, model->settings(), {drive}, std::nullopt);
     ASSERT_TRUE(listed);
     EXPECT_EQ(listed->inputs.freeBytes, 77'000'000'000);
-    EXPECT_EQ(recordingDriveName(*model, {drive}), "Media SSD");
-    EXPECT_EQ(recordingSetupEstimate(*model, {}, std::nullopt), lasting(100));
-    EXPECT_EQ(recordingSetupEstimate(*model, {}, AppSettings::defaultCaptureConfiguration().format), std::nullopt);
+    EXPECT_EQ(recordingDriveName(*model, model->settings(), {drive}), "Media SSD");
+    EXPECT_EQ(recordingSetupEstimate(*model, model->settings(), {}, std::nullopt), lasting(100));
+    EXPECT_EQ(recordingSetupEstimate(*model, model->settings(), {}, AppSettings::defaultCaptureConfiguration().format),
+              std::nullopt);
     engine.captureState = CaptureState::capturing();
     engine.codec = RecordingCodec::hevcIntra;
     model->engine.set(engine);
-    EXPECT_EQ(recordingSetupEstimate(*model, {drive}, std::nullopt), lasting(100));
-    EXPECT_EQ(recordingSetupCodec(*model), RecordingCodec::hevcIntra);
+    EXPECT_EQ(recordingSetupEstimate(*model, model->settings(), {drive}, std::nullopt), lasting(100));
+    EXPECT_EQ(recordingSetupCodec(*model, model->settings()), RecordingCodec::hevcIntra);
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ TEST_F(Queries, TheCodecOfARunningRecordingStaysWhatItIs) {
     engine.codec = RecordingCodec::proRes422HQ;
     model->engine.set(engine);
     model->settings().codec.set(RecordingCodec::h264Intra);
-    EXPECT_EQ(recordingSetupCodec(*model), RecordingCodec::h264Intra);
+    EXPECT_EQ(recordingSetupCodec(*model, model->settings()), RecordingCodec::h264Intra);
     record(true);
     model->settings().codec.set(RecordingCodec::hevcIntra);
-    EXPECT_EQ(recordingSetupCodec(*model), RecordingCodec::proRes422HQ);
+    EXPECT_EQ(recordingSetupCodec(*model, model->settings()), RecordingCodec::proRes422HQ);
 }
 
 TEST_F(Queries, AMissingDriveIsNamedOnlyOnceAPathWasReported) {
@@ -109,18 +109,18 @@ TEST_F(Queries, AMissingDriveIsNamedOnlyOnceAPathWasReported) {
     engine.disk.isAvailable = false;
     engine.disk.path.clear();
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), std::nullopt);
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), std::nullopt);
     engine.disk.path = "/media/show/Studio SSD/Recordings";
     engine.disk.volumeName = "Studio SSD";
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), "Studio SSD");
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), "Studio SSD");
     engine.disk.volumeName = "\u2014";
     model->engine.set(engine);
     model->settings().recordingRootURL.set("/media/show/Studio SSD/Show Folder");
-    EXPECT_EQ(missingRecordingDrive(*model), "Show Folder");
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), "Show Folder");
     engine.disk.isAvailable = true;
     model->engine.set(engine);
-    EXPECT_EQ(missingRecordingDrive(*model), std::nullopt);
+    EXPECT_EQ(missingRecordingDrive(*model, model->settings()), std::nullopt);
 }
 
 TEST_F(Queries, TheEstimateComesFromTheRecordingOrTheListedDrive) {
@@ -135,20 +135,20 @@ TEST_F(Queries, TheEstimateComesFromTheRecordingOrTheListedDrive) {
     const CaptureFormat format = model->settings().mockFormat();
 
     // Drive found: computed for it.
-    auto estimate = recordingSetupEstimate(*model, {media}, std::nullopt);
+    auto estimate = recordingSetupEstimate(*model, model->settings(), {media}, std::nullopt);
     ASSERT_TRUE(estimate);
     EXPECT_EQ(estimate->inputs.freeBytes, 300'000'000'000);
-    EXPECT_EQ(recordingDriveName(*model, {media}), "Media SSD");
+    EXPECT_EQ(recordingDriveName(*model, model->settings(), {media}), "Media SSD");
     // No drive holds the folder: the live estimate without a format, none with one.
     model->settings().recordingRootURL.set("/media/show/Gone/Recordings");
-    estimate = recordingSetupEstimate(*model, {media}, std::nullopt);
+    estimate = recordingSetupEstimate(*model, model->settings(), {media}, std::nullopt);
     ASSERT_TRUE(estimate);
     EXPECT_EQ(estimate->inputs.freeBytes, 42);
-    EXPECT_EQ(recordingSetupEstimate(*model, {media}, format), std::nullopt);
+    EXPECT_EQ(recordingSetupEstimate(*model, model->settings(), {media}, format), std::nullopt);
     // Recording: always the live one.
     model->settings().recordingRootURL.set("/media/show/Media SSD/Recordings");
     record(true);
-    estimate = recordingSetupEstimate(*model, {media}, format);
+    estimate = recordingSetupEstimate(*model, model->settings(), {media}, format);
     ASSERT_TRUE(estimate);
     EXPECT_EQ(estimate->inputs.freeBytes, 42);
 }

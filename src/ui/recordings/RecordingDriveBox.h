@@ -52,7 +52,9 @@ public:
                       DriveListLoader::Environment drives = {})
         : RecordingDriveBox(
               model.settings(), model, model, model,
-              [&model](const std::vector<RecordingDrive>& list) { return RecordingDriveRules::read(model, list); },
+              [&model](const std::vector<RecordingDrive>& list) {
+                  return RecordingDriveRules::read(model, model, model.settings(), list);
+              },
               columns, boxed, parent, std::move(drives)) {}
     ~RecordingDriveBox() override;
 

@@ -159,7 +159,7 @@ RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
     in.drives = drives_;
     in.recordingRoot = s.recordingRootURL();
     in.standardRoot = AppSettings::defaultRecordingRoot();
-    in.missingDrive = missingRecordingDrive(state_);
+    in.missingDrive = missingRecordingDrive(state_, state_.settings());
     in.diskAvailable = engine.disk.isAvailable;
     in.diskVolumeName = engine.disk.volumeName;
     in.diskFreeBytes = engine.disk.freeBytes;
@@ -177,7 +177,7 @@ RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
     in.programDelaySeconds = s.programDelaySeconds();
     in.keepWholeShow = s.keepWholeRecording();
     in.recordProgram = s.recordProgramOutput();
-    in.estimate = recordingSetupEstimate(state_, drives_, in.recording ? std::nullopt : format_);
+    in.estimate = recordingSetupEstimate(state_, state_.settings(), drives_, in.recording ? std::nullopt : format_);
     return in;
 }
 
@@ -185,8 +185,8 @@ void RecordingSetupSection::refresh() {
     const RecordingSetupRules::Inputs in = inputs();
     RecordingEstimateHeadline headline;
     headline.estimate = in.estimate;
-    headline.driveName = recordingDriveName(state_, drives_);
-    headline.codec = recordingSetupCodec(state_);
+    headline.driveName = recordingDriveName(state_, state_.settings(), drives_);
+    headline.codec = recordingSetupCodec(state_, state_.settings());
     headline.missingDrive = in.missingDrive;
     headline_->setHeadline(headline);
     apply(RecordingSetupRules::derive(in));

@@ -4,10 +4,11 @@
 
 #include <fmt/format.h>
 
-#include "app/AppState.h"
 #include "app/DiagnosticsState.h"
+#include "app/ListingsState.h"
 #include "app/ProgramStatusTexts.h"
 #include "app/RecordingSetupQueries.h"
+#include "app/RecordingState.h"
 #include "capture/TimeFormatter.h"
 #include "format/ByteCount.h"
 #include "format/RecordingEstimateText.h"
@@ -174,19 +175,21 @@ RecordingDriveRules::ViewState RecordingDriveRules::derive(const Inputs& in) {
     return result;
 }
 
-RecordingDriveRules::Inputs RecordingDriveRules::read(const AppState& state, const std::vector<RecordingDrive>& drives) {
+RecordingDriveRules::Inputs RecordingDriveRules::read(const RecordingState& recording, const ListingsState& listings,
+                                                      const AppSettings& settings,
+                                                      const std::vector<RecordingDrive>& drives) {
     Inputs in;
-    const EngineStatus& engine = state.engine();
-    in.estimate = recordingSetupEstimate(state, drives, std::nullopt);
-    in.missingDrive = missingRecordingDrive(state);
-    in.driveName = recordingDriveName(state, drives);
-    in.codec = recordingSetupCodec(state);
+    const EngineStatus& engine = recording.engine();
+    in.estimate = recordingSetupEstimate(recording, settings, drives, std::nullopt);
+    in.missingDrive = missingRecordingDrive(recording, settings);
+    in.driveName = recordingDriveName(recording, settings, drives);
+    in.codec = recordingSetupCodec(recording, settings);
     in.recording = engine.captureState.isActive();
-    const auto& list = state.recordings();
+    const auto& list = listings.recordings();
     in.olderRecordingListed = std::any_of(list.begin(), list.end(), [](const auto& row) { return !row.isCurrent; });
     in.disk = engine.disk;
-    in.format = engine.format ? *engine.format : state.settings().mockFormat();
-    in.recordingRoot = state.settings().recordingRootURL();
+    in.format = engine.format ? *engine.format : settings.mockFormat();
+    in.recordingRoot = settings.recordingRootURL();
     return in;
 }
 

@@ -19,8 +19,10 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 struct DiagnosticsState;
+struct ListingsState;
+struct RecordingState;
 
 /// One figure of the stat grid with its caption.
 struct Stat {
@@ -114,8 +116,10 @@ public:
     /// "%.0f MB/s" of a byte rate.
     static std::string writeRate(double bytesPerSecond);
     static ViewState derive(const Inputs& in);
-    /// The inputs as the model holds them now, with the box's drive list.
-    static Inputs read(const AppState& state, const std::vector<RecordingDrive>& drives);
+    /// The inputs as the recording state, the listings and the settings hold them now, with the
+    /// box's drive list.
+    static Inputs read(const RecordingState& recording, const ListingsState& listings, const AppSettings& settings,
+                       const std::vector<RecordingDrive>& drives);
 };
 
 }  // namespace velmorant

@@ -71,7 +71,7 @@ StatusLampSources StatusLampSources::read(const AppState& state, bool droppedWar
     s.inputs = StatusLampInputs::read(state, state, state, state, state.replayModel, state.settings());
     s.engine = state.engine();
     s.estimate = state.recordingEstimate();
-    s.codec = recordingSetupCodec(state);
+    s.codec = recordingSetupCodec(state, state.settings());
     s.audioHealth = state.meters.health();
     s.awaitingGo = state.programDelay().awaitingGo;
     s.readyForGo = state.programDelay().readyForGo;
