@@ -40,10 +40,7 @@ protected:
     /// bar reads it.
     InputTileValues tileValues(const SwitcherInputState& input, double barHeight) {
         AppState& model = *state;
-        return InputsBarRules::values(model, model, model, model.settings(), model.replayModel, model.mediaModel,
-                                      model.switcherLiveIsOnAir(),
-                                      InputsBarRules::store(model, model, model.liveFrameStore, input), input,
-                                      barHeight);
+        return InputsBarRules::values(model, input, barHeight);
     }
 
     MediaPlaylist playlist = [] {

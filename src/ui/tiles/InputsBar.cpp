@@ -187,10 +187,7 @@ void InputsBar::refresh() {
             tile = new InputTile(tileModel(), this);
             tile->setObjectName("InputTile");
         }
-        tile->setValues(InputsBarRules::values(state_, state_, state_, state_.settings(), state_.replayModel,
-                                               state_.mediaModel, state_.switcherLiveIsOnAir(),
-                                               InputsBarRules::store(state_, state_, state_.liveFrameStore, input),
-                                               input, height_));
+        tile->setValues(InputsBarRules::values(state_, input, height_));
         tile->setActions(actions(input));
         kept.emplace(input.id, tile);
     }

@@ -31,6 +31,13 @@ struct InputsBarRules {
                                   const ReplayActionsModel& replay, const MediaModel& media, bool liveOnAir,
                                   std::shared_ptr<VideoFrameStore> store, const SwitcherInputState& input,
                                   double barHeight);
+    /// The same over a model that is all of those parts and holds the live picture (the
+    /// application's): what the bar gives each of its tiles.
+    template <class Model>
+    static InputTileValues values(Model& model, const SwitcherInputState& input, double barHeight) {
+        return values(model, model, model, model.settings(), model.replayModel, model.mediaModel,
+                      model.switcherLiveIsOnAir(), store(model, model, model.liveFrameStore, input), input, barHeight);
+    }
 };
 
 }  // namespace velmorant
