@@ -750,9 +750,7 @@ public:
     /// The timeline's feed: made once by the engine coordinator and refilled for each series;
     /// not observed.
     std::shared_ptr<TimelineDataSource> timelineData;
-    /// What the timeline shows for the footage on screen: `timelineData`, unless an archive of
-    /// another series is open.
-    std::shared_ptr<TimelineDataSource> footageTimelineData() const;
+    std::shared_ptr<TimelineDataSource> footageTimelineData() const override;
 
 private:
     /// Records one export request and starts it.
@@ -813,6 +811,9 @@ public:
 
     /// Media is cued in Preview and Program runs without the delay.
     bool mediaCueTakesThroughSwitcher() const override;
+    StereoMeter::Reading switcherInputReading(const Uuid& id, bool pre, double now) const override;
+    double switcherInputGainReduction(const Uuid& id) const override;
+    StereoMeter::Reading switcherBusReading(AudioBus bus, double now) const override;
     void takeMediaThroughSwitcher(bool transition) override;
     /// The input that plays `source`, added when there is none; none when adding was refused.
     std::optional<Uuid> mediaInputID(const Uuid& source, const std::string& name);
@@ -892,9 +893,7 @@ public:
     void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) override;
     /// A cut point ahead of Program, at the snapped frame.
     void blade(int64_t at) override;
-    /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
-    /// nearby frame when snapping to pauses is on.
-    int64_t snapped(int64_t frame) const;
+    int64_t snapped(int64_t frame) const override;
     void saveEditSelectionAsClip() override;
 
     /// Undo and redo of the edit list, asking first when they would put material back on air.

@@ -1,9 +1,10 @@
 #pragma once
 // What the delay controls ask of the model before they change the Program Delay: what a new
 // length would do now, whether a raise would freeze Program for viewers, the delay switch's
-// questions, the disk a delay takes, and the span the edit marks hold. The answers join the
-// delay's mirrors, the clocks, the outputs and the settings, so they are the model's to give; a
-// control that reads them takes this instead of the whole model. Main thread only.
+// questions, the disk a delay takes, the span the edit marks hold and where an edit lands. The
+// answers join the delay's mirrors, the clocks, the outputs and the settings, so they are the
+// model's to give; a control that reads them takes this instead of the whole model. Main thread
+// only.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ public:
     virtual std::optional<int64_t> editDurationFrames() const = 0;
     /// The frame edit In and Out mark: the review's frame while reviewing, else Program's.
     virtual std::optional<int64_t> editCursor() const = 0;
+    /// Where a cut or edge dropped at `frame` lands: a marker within 3 frames, else the quietest
+    /// nearby frame when snapping to pauses is on.
+    virtual int64_t snapped(int64_t frame) const = 0;
 
 protected:
     ~DelayQueries() = default;

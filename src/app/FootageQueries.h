@@ -3,12 +3,15 @@
 // archive when there is one, else the live recording. The model answers them; a view that needs
 // only these takes this instead of the model. Main thread.
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "base/Json.h"
 #include "recording/EngineStatus.h"
 
 namespace velmorant {
+
+class TimelineDataSource;
 
 class FootageQueries {
 public:
@@ -23,6 +26,9 @@ public:
     virtual std::optional<int64_t> replayHead() const = 0;
     /// The footage holds frames of a known series.
     virtual bool hasRecording() const = 0;
+    /// What the timeline shows for the footage on screen: the live recording's timeline data,
+    /// unless an archive of another series is open.
+    virtual std::shared_ptr<TimelineDataSource> footageTimelineData() const = 0;
 
 protected:
     ~FootageQueries() = default;

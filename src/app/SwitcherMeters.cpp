@@ -36,4 +36,16 @@ StereoMeter::Reading switcherBusReading(const AppState& state, AudioBus bus, dou
     return meter ? meter->reading(now) : StereoMeter::Reading{};
 }
 
+StereoMeter::Reading AppState::switcherInputReading(const Uuid& id, bool pre, double now) const {
+    return velmorant::switcherInputReading(*this, id, pre, now);
+}
+
+double AppState::switcherInputGainReduction(const Uuid& id) const {
+    return velmorant::switcherInputGainReduction(*this, id);
+}
+
+StereoMeter::Reading AppState::switcherBusReading(AudioBus bus, double now) const {
+    return velmorant::switcherBusReading(*this, bus, now);
+}
+
 }  // namespace velmorant

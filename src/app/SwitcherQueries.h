@@ -1,15 +1,16 @@
 #pragma once
 // What the switcher's views read of it beyond its state: whether the mix and an input are heard,
 // solo listening, an input's stored setting and picture store, the devices that may be added,
-// the mixer's bus strips, the overlay slots, the SRT inputs and the media inputs' options. The
-// answers join the switching state with the settings, the media library and the running
-// engines, so they are the model's to give. Main thread only.
+// the mixer's bus strips and the running switcher's meters, the overlay slots, the SRT inputs
+// and the media inputs' options. The answers join the switching state with the settings, the
+// media library and the running engines, so they are the model's to give. Main thread only.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "audio/StereoMeter.h"
 #include "base/Uuid.h"
 
 namespace velmorant {
@@ -56,6 +57,13 @@ public:
     virtual std::optional<MediaInputOptions> mediaInputOptions(const Uuid& inputID) const = 0;
     /// Media is cued in Preview and Program runs without the delay.
     virtual bool mediaCueTakesThroughSwitcher() const = 0;
+    /// An input's meter in the running switcher at `now`, before (`pre`) or after its strip;
+    /// silence without a switcher or that input.
+    virtual StereoMeter::Reading switcherInputReading(const Uuid& id, bool pre, double now) const = 0;
+    /// How far the input's compressor turns it down now, in dB; 0 without one.
+    virtual double switcherInputGainReduction(const Uuid& id) const = 0;
+    /// A bus's meter at `now`; silence without engines or a meter for it.
+    virtual StereoMeter::Reading switcherBusReading(AudioBus bus, double now) const = 0;
 
 protected:
     ~SwitcherQueries() = default;
