@@ -1,25 +1,25 @@
 #include "ui/stage/model/MonitorChannel.h"
 
-#include "app/AppState.h"
+#include <utility>
 
 namespace velmorant {
 
-VideoFrameStore& frameStore(AppState& state, MonitorChannel channel) {
+VideoFrameStore& frameStore(const MonitorStores& stores, MonitorChannel channel) {
     switch (channel) {
-        case MonitorChannel::program: return state.programMonitorFrameStore;
-        case MonitorChannel::live: return state.liveFrameStore;
-        case MonitorChannel::replay: return state.replayFrameStore;
-        case MonitorChannel::review: return state.reviewFrameStore;
-        case MonitorChannel::onAir: return state.onAirFrameStore;
-        case MonitorChannel::mediaPreview: return state.mediaPreviewFrameStore;
-        case MonitorChannel::switcherPreview: return state.previewBusFrameStore;
+        case MonitorChannel::program: return stores.programMonitor;
+        case MonitorChannel::live: return stores.live;
+        case MonitorChannel::replay: return stores.replay;
+        case MonitorChannel::review: return stores.review;
+        case MonitorChannel::onAir: return stores.onAir;
+        case MonitorChannel::mediaPreview: return stores.mediaPreview;
+        case MonitorChannel::switcherPreview: return stores.previewBus;
     }
-    return state.programMonitorFrameStore;
+    return stores.programMonitor;
 }
 
-MonitorPictures monitorPictures(AppState& state) {
-    return {[&state](MonitorChannel channel) -> VideoFrameStore& { return frameStore(state, channel); },
-            [&state](double ms) { state.reportLiveLatency(ms); }};
+MonitorPictures monitorPictures(const MonitorStores& stores, std::function<void(double ms)> reportLiveLatency) {
+    return {[stores](MonitorChannel channel) -> VideoFrameStore& { return frameStore(stores, channel); },
+            std::move(reportLiveLatency)};
 }
 
 std::string_view toString(MonitorChannel channel) {
