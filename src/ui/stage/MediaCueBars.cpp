@@ -7,9 +7,11 @@
 #include <QSlider>
 #include <QToolButton>
 
-#include "app/AppState.h"
 #include "app/Clocks.h"
+#include "app/EngineModelCalls.h"
 #include "app/MediaModel.h"
+#include "app/OutputsState.h"
+#include "app/StreamingState.h"
 #include "app/SwitcherQueries.h"
 #include "app/SwitchingState.h"
 #include "control/OperatorActions.h"
@@ -212,18 +214,19 @@ void MediaTitleLabel::paintEvent(QPaintEvent*) {
     painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
 }
 
-LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), cue_(std::move(cue)) {
+LiveMediaBar::LiveMediaBar(const LiveMediaBarSources& sources, std::optional<SwitcherMediaCue> cue, bool compact,
+                           QWidget* parent)
+    : QWidget(parent), sources_(sources), cue_(std::move(cue)) {
     setObjectName("LiveMediaBar");
     QHBoxLayout* layout = hudBar(this, compact);
     QWidget* row = layout->parentWidget();
     status_ = new QLabel(row);
     status_->setObjectName("liveStatus");
     play_ = hudIconButton(row, "playLive");
-    QObject::connect(play_, &QToolButton::clicked, this, [this] { state_.switcherLiveMediaTogglePlay(); });
+    QObject::connect(play_, &QToolButton::clicked, this, [this] { sources_.actions.switcherLiveMediaTogglePlay(); });
     back_ = hudIconButton(row, "backToStart");
     setHudIcon(back_, "backward.end.fill", "Back to Start");
-    QObject::connect(back_, &QToolButton::clicked, this, [this] { state_.switcherLiveMediaBackToStart(); });
+    QObject::connect(back_, &QToolButton::clicked, this, [this] { sources_.actions.switcherLiveMediaBackToStart(); });
     title_ = new MediaTitleLabel(row);
     title_->setObjectName("liveTitle");
     title_->setFont(compact ? Fonts::caption() : Fonts::callout());
@@ -231,10 +234,10 @@ LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue,
     title_->setMinimumWidth(40);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     loop_ = new CueToggle(false, "repeat", "Loop", "", [this] {
-        if (cue_) state_.setMediaInputLoops(cue_->inputID, !shown_.loop.isOn);
+        if (cue_) sources_.actions.setMediaInputLoops(cue_->inputID, !shown_.loop.isOn);
     }, row);
     autoPlay_ = new CueToggle(true, "play.square", "Auto Play", "", [this] {
-        if (cue_) state_.setMediaInputAutoPlay(cue_->inputID, !shown_.autoPlay.isOn);
+        if (cue_) sources_.actions.setMediaInputAutoPlay(cue_->inputID, !shown_.autoPlay.isOn);
     }, row);
     layout->addWidget(status_);
     layout->addWidget(play_);
@@ -245,12 +248,12 @@ LiveMediaBar::LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue,
 
     auto redraw = [this](const auto&) { refresh(); };
     connections_.push_back(
-        state_.clocks.connect(Clocks::Field::switcherLiveMediaPosition, [this] { refreshPosition(); }));
-    connections_.push_back(state_.switcher.connect(redraw));
-    connections_.push_back(state_.settings().mediaInputOptions.connect(redraw));
-    connections_.push_back(state_.stream.connect(redraw));
-    connections_.push_back(state_.hardwareOutput.connect(redraw));
-    connections_.push_back(state_.ndiOutput.connect(redraw));
+        sources_.clocks.connect(Clocks::Field::switcherLiveMediaPosition, [this] { refreshPosition(); }));
+    connections_.push_back(sources_.switching.switcher.connect(redraw));
+    connections_.push_back(sources_.settings.mediaInputOptions.connect(redraw));
+    connections_.push_back(sources_.streaming.stream.connect(redraw));
+    connections_.push_back(sources_.outputs.hardwareOutput.connect(redraw));
+    connections_.push_back(sources_.outputs.ndiOutput.connect(redraw));
     refresh();
 }
 
@@ -262,7 +265,7 @@ void LiveMediaBar::setCue(std::optional<SwitcherMediaCue> cue) {
 
 void LiveMediaBar::refreshPosition() {
     const SwitcherMediaCue cue = cue_.value_or(SwitcherMediaCue{});
-    const R::MediaSlider next = R::mediaSlider(state_.clocks.switcherLiveMediaPosition(), cue.duration);
+    const R::MediaSlider next = R::mediaSlider(sources_.clocks.switcherLiveMediaPosition(), cue.duration);
     if (next.timeText == shown_.slider.timeText) return;
     shown_.slider = next;
     shown_.title = cue.name + " \u00B7 " + next.timeText;
@@ -271,12 +274,12 @@ void LiveMediaBar::refreshPosition() {
 
 void LiveMediaBar::refresh() {
     const SwitcherMediaCue cue = cue_.value_or(SwitcherMediaCue{});
-    const auto options = cue_ ? state_.mediaInputOptions(cue.inputID) : std::nullopt;
+    const auto options = cue_ ? sources_.switcher.mediaInputOptions(cue.inputID) : std::nullopt;
     const R::MediaCueBarState next =
-        R::liveMediaBar(cue.name, cue.isPlaying, cue.duration, state_.clocks.switcherLiveMediaPosition(),
-                        cue_ && state_.mediaInputLoops(cue.inputID),
+        R::liveMediaBar(cue.name, cue.isPlaying, cue.duration, sources_.clocks.switcherLiveMediaPosition(),
+                        cue_ && sources_.switcher.mediaInputLoops(cue.inputID),
                         R::autoPlayShown(options ? std::optional<bool>(options->autoPlay) : std::nullopt),
-                        state_.programIsOnAir());
+                        sources_.engine.programIsOnAir());
     if (applied_ && next == shown_) return;
     const bool first = !applied_;
     const R::MediaCueBarState previous = shown_;

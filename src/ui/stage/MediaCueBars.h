@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QAbstractButton>
@@ -26,12 +27,14 @@ class QToolButton;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 class Clocks;
+class EngineModelCalls;
 class MediaModel;
 class OperatorActions;
 class SoloButton;
 class SwitcherQueries;
+struct OutputsState;
+struct StreamingState;
 struct SwitchingState;
 
 /// One line that, when too narrow, cuts the name in the middle of the whole text: the start of
@@ -118,10 +121,35 @@ private:
     std::vector<Connection> connections_;
 };
 
+/// What the live media bar reads: the media input's options and loop (`switcher`, `settings`),
+/// whether Program is on air (`engine`, redrawn on a change of the switcher, the stream or an
+/// output), the Live media position (`clocks`); it acts through `actions`.
+struct LiveMediaBarSources {
+    OperatorActions& actions;
+    const SwitcherQueries& switcher;
+    const EngineModelCalls& engine;
+    SwitchingState& switching;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    Clocks& clocks;
+    AppSettings& settings;
+
+    template <class Model>
+    static LiveMediaBarSources of(Model& model) {
+        return {model, model, model, model, model, model, model.clocks, model.settings()};
+    }
+};
+
 class LiveMediaBar : public QWidget {
 public:
     /// Shows nothing while `cue` is absent (the placing monitor hides it then).
-    LiveMediaBar(AppState& state, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent = nullptr);
+    LiveMediaBar(const LiveMediaBarSources& sources, std::optional<SwitcherMediaCue> cue, bool compact,
+                 QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, LiveMediaBarSources>)
+    LiveMediaBar(Model& model, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent = nullptr)
+        : LiveMediaBar(LiveMediaBarSources::of(model), std::move(cue), compact, parent) {}
     void setCue(std::optional<SwitcherMediaCue> cue);
     const std::optional<SwitcherMediaCue>& cue() const { return cue_; }
     const PreviewControlRules::MediaCueBarState& shown() const { return shown_; }
@@ -137,7 +165,7 @@ private:
     /// The title's times alone: what a clock tick changes.
     void refreshPosition();
 
-    AppState& state_;
+    LiveMediaBarSources sources_;
     std::optional<SwitcherMediaCue> cue_;
     QLabel* status_;
     QToolButton* play_;
