@@ -4,6 +4,10 @@
 // gets shorter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPushButton>
@@ -12,6 +16,7 @@
 #include <QTimer>
 
 #include "ViewTestSupport.h"
+#include "control/RecordingActions.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/TakeColumn.h"
@@ -177,6 +182,58 @@ TEST(TakeColumn, DropsTheTBarFirstThenTheLengthControl) {
         EXPECT_EQ(column.transitions()->showsLength(), c.length);
     }
     EXPECT_EQ(column.accessibleName(), "Transitions");
+}
+
+TEST(TakeColumn, BuildsEachFormOfItsControlsThroughItsMakerAndActsThroughItsActions) {
+    // Measured forms are made without a parent and go at once; the shown form is a child of
+    // the column and is the one made last.
+    BypassingModel m;
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    struct Made {
+        bool tbar, length;
+        bool parented;
+    };
+    std::vector<Made> made;
+    TransitionControls* last = nullptr;
+    const TakeColumnSources model = TakeColumnSources::of(*m.model);
+    const TakeColumnSources sources{actions,       model.status,  model.engine,   model.program,
+                                    model.recording, model.sections, model.players, model.media,
+                                    model.replay,  model.settings, model.clocks,
+                                    [&](bool tbar, bool length, QWidget* parent) {
+                                        made.push_back({tbar, length, parent != nullptr});
+                                        last = new TransitionControls(*m.model, tbar, length, parent);
+                                        return last;
+                                    }};
+    TakeColumn column(sources, std::nullopt);
+    column.resize(96, 40);
+    column.show();
+    QApplication::processEvents();
+    ASSERT_NE(column.transitions(), nullptr);
+    EXPECT_EQ(column.transitions(), last);
+    EXPECT_EQ(column.transitions()->parentWidget(), &column);
+    EXPECT_FALSE(column.transitions()->showsTBar());
+    EXPECT_FALSE(column.transitions()->showsLength());
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(made.back().parented);
+    // Each form is measured once, however often the column is laid out.
+    const auto measured = [&](bool tbar, bool length) {
+        return std::count_if(made.begin(), made.end(),
+                             [&](const Made& x) { return !x.parented && x.tbar == tbar && x.length == length; });
+    };
+    column.resize(96, 50);
+    column.resize(96, 40);
+    EXPECT_EQ(measured(true, true), 1);
+    EXPECT_EQ(measured(false, true), 1);
+    EXPECT_EQ(measured(false, false), 1);
+
+    // The Back button goes through the actions it was given, not the model's.
+    m.bypass();
+    ASSERT_TRUE(column.backButton()->isVisible());
+    ASSERT_TRUE(column.backButton()->isEnabled());
+    column.backButton()->click();
+    EXPECT_EQ(calls, std::vector<std::string>{"returnToProgram"});
+    EXPECT_EQ(m.model->program().source, ProgramSource::replay);
 }
 
 }  // namespace

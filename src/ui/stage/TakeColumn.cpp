@@ -1,6 +1,7 @@
 #include "ui/stage/TakeColumn.h"
 
 #include <cmath>
+#include <memory>
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -9,7 +10,18 @@
 #include <QStyleOptionButton>
 #include <QTimer>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/EngineModelCalls.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
+#include "delay/ProgramDelayStatus.h"
 #include "ui/kit/model/FontFit.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -31,9 +43,9 @@ constexpr int topPadding = 8, spacing = 8, backTopPadding = 6;
 
 // ---- Take column
 
-TakeColumn::TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget* parent)
+TakeColumn::TakeColumn(const TakeColumnSources& sources, std::optional<Date> bypassSince, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      sources_(sources),
       wallNow_([] { return std::chrono::system_clock::now(); }),
       monotonicNow_([] { return MonotonicClock::now(); }) {
     setObjectName("TakeColumn");
@@ -42,8 +54,8 @@ TakeColumn::TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget
     back_->setObjectName("back");
     back_->setFont(Fonts::text(13, QFont::DemiBold));
     back_->setMinimumHeight(28);
-    QObject::connect(back_, &QPushButton::clicked, this, [this] { state_.returnToProgram(); });
-    help_ = new ClockLeafHelp(back_, state_.clocks, ClockLeafFunction{{ClocksSnapshot::Field::delayFrames}, [this, &s = state_](const Clocks&) {
+    QObject::connect(back_, &QPushButton::clicked, this, [this] { sources_.actions.returnToProgram(); });
+    help_ = new ClockLeafHelp(back_, sources_.clocks, ClockLeafFunction{{ClocksSnapshot::Field::delayFrames}, [this, &s = sources_.status](const Clocks&) {
                                                                    return StageTexts::backHelp(R::backHelpInputs(inputs(), s.delayFigures().delayBuild()));
                                                                }});
     focusKeeper_ = new KeepsFocusAcrossRestyle(back_, false);
@@ -52,17 +64,17 @@ TakeColumn::TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget
     QObject::connect(bypassTimer_, &QTimer::timeout, this, [this] { refresh(); });
 
     auto redraw = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.program.connect(redraw));
-    connections_.push_back(state_.programDelay.connect(redraw));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(redraw));
-    connections_.push_back(state_.replayModel.archive.connect(redraw));
-    connections_.push_back(state_.engine.connect(redraw));
-    connections_.push_back(state_.sidebar.connect(redraw));
-    connections_.push_back(state_.replay.connect(redraw));
-    connections_.push_back(state_.review.connect(redraw));
-    connections_.push_back(state_.mediaPreviewCue.connect(redraw));
+    connections_.push_back(sources_.program.program.connect(redraw));
+    connections_.push_back(sources_.program.programDelay.connect(redraw));
+    connections_.push_back(sources_.settings.programDelayEnabled.connect(redraw));
+    connections_.push_back(sources_.replay.archive.connect(redraw));
+    connections_.push_back(sources_.recording.engine.connect(redraw));
+    connections_.push_back(sources_.sections.sidebar.connect(redraw));
+    connections_.push_back(sources_.players.replay.connect(redraw));
+    connections_.push_back(sources_.players.review.connect(redraw));
+    connections_.push_back(sources_.media.mediaPreviewCue.connect(redraw));
     // Whether the deck is parked and whether the delay builds follow the clocks.
-    connections_.push_back(state_.clocks.connectSnapshot([this] { refresh(); }));
+    connections_.push_back(sources_.clocks.connectSnapshot([this] { refresh(); }));
     setBypassSince(bypassSince);
     refresh();
 }
@@ -96,15 +108,15 @@ std::string TakeColumn::bypassValue() const {
 
 R::TakeColumnInputs TakeColumn::inputs() const {
     R::TakeColumnInputs in;
-    in.programDelayEnabled = state_.settings().programDelayEnabled();
-    in.delayState = state_.programDelay().state.kind();
-    in.programSource = state_.program().source;
-    in.normalSource = state_.normalProgramSource();
-    in.backCuesDelay = state_.backCuesDelay();
-    in.backWaitsForCapture = state_.backWaitsForCapture();
-    in.deckIsParked = state_.deckIsParked();
-    in.archiveOpen = state_.replayModel.archive().has_value();
-    in.bypass = StageRules::programBypassesDelay(state_, state_.settings(), state_.replayModel);
+    in.programDelayEnabled = sources_.settings.programDelayEnabled();
+    in.delayState = sources_.program.programDelay().state.kind();
+    in.programSource = sources_.program.program().source;
+    in.normalSource = sources_.engine.normalProgramSource();
+    in.backCuesDelay = sources_.status.backCuesDelay();
+    in.backWaitsForCapture = sources_.status.backWaitsForCapture();
+    in.deckIsParked = sources_.status.deckIsParked();
+    in.archiveOpen = sources_.replay.archive().has_value();
+    in.bypass = StageRules::programBypassesDelay(sources_.program, sources_.settings, sources_.replay);
     return in;
 }
 
@@ -171,9 +183,9 @@ int TakeColumn::transitionsHeight(bool showsTBar, bool showsLength) const {
     // The controls' own layout decides their height; a form is built once, unseen, to ask it.
     int& height = heights_[size_t(showsTBar) * 2 + size_t(showsLength)];
     if (height == 0) {
-        TransitionControls probe(state_, showsTBar, showsLength);
-        probe.setFont(font());
-        height = probe.sizeHint().height();
+        const std::unique_ptr<TransitionControls> probe(sources_.makeTransitions(showsTBar, showsLength, nullptr));
+        probe->setFont(font());
+        height = probe->sizeHint().height();
     }
     return height;
 }
@@ -199,7 +211,7 @@ void TakeColumn::chooseVariant() {
         // A form is built for its controls; the old one lets go of a held T-bar as it hides and
         // goes once the event that changed the height has been handled.
         TransitionControls* old = transitions_;
-        transitions_ = new TransitionControls(state_, tbar, length, this);
+        transitions_ = sources_.makeTransitions(tbar, length, this);
         transitions_->setCompact(compact_);
         transitions_->show();
         if (old) {

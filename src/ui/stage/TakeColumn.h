@@ -10,6 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include "base/Connection.h"
 #include "base/Json.h"
 #include "ui/stage/model/PreviewControlRules.h"
+#include "ui/switching/TransitionControls.h"
 
 class QPushButton;
 class QTimer;
@@ -24,17 +27,60 @@ class QVBoxLayout;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class ClockLeafHelp;
+class Clocks;
+class EngineModelCalls;
 class KeepsFocusAcrossRestyle;
-class TransitionControls;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct DeckSectionState;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
+struct ReplayState;
+
+/// What the take column reads: the Back button's state of the Program status and the Program
+/// state (`status`, `program`, the normal source of `engine`), the delay setting and the archive;
+/// what redraws it (the recording, the sidebar, the players, the cued media and the clocks); how
+/// it makes its transition controls in a form (with the T-bar, with the length menu).
+struct TakeColumnSources {
+    using MakeTransitions = std::function<TransitionControls*(bool showsTBar, bool showsLength, QWidget* parent)>;
+
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const EngineModelCalls& engine;
+    ProgramState& program;
+    RecordingState& recording;
+    DeckSectionState& sections;
+    ReplayState& players;
+    MediaState& media;
+    ReplayActionsModel& replay;
+    AppSettings& settings;
+    Clocks& clocks;
+    MakeTransitions makeTransitions;
+
+    template <class Model>
+    static TakeColumnSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model, model.replayModel, model.settings(), model.clocks,
+                [&model](bool showsTBar, bool showsLength, QWidget* parent) {
+                    return new TransitionControls(model, showsTBar, showsLength, parent);
+                }};
+    }
+};
 
 class TakeColumn : public QWidget {
 public:
     using MonotonicClock = std::chrono::steady_clock;
 
     /// `bypassSince`: when Program began bypassing the delay (the stage notes it).
-    TakeColumn(AppState& state, std::optional<Date> bypassSince, QWidget* parent = nullptr);
+    TakeColumn(const TakeColumnSources& sources, std::optional<Date> bypassSince, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, TakeColumnSources>)
+    TakeColumn(Model& model, std::optional<Date> bypassSince, QWidget* parent = nullptr)
+        : TakeColumn(TakeColumnSources::of(model), bypassSince, parent) {}
     ~TakeColumn() override;
 
     void setBypassSince(std::optional<Date> since);
@@ -70,7 +116,7 @@ private:
     // that the title is cut at its end (its help and its spoken label say it whole).
     void fitBack();
 
-    AppState& state_;
+    TakeColumnSources sources_;
     std::optional<Date> bypassSince_;
     std::function<Date()> wallNow_;
     std::function<MonotonicClock::time_point()> monotonicNow_;
