@@ -27,6 +27,7 @@
 #include "ui/stage/model/ProgramStageRules.h"
 #include "ui/stage/ProgramBannerView.h"
 #include "ui/stage/VideoSurfaceHost.h"
+#include "ui/stage/VideoSurfaceView.h"
 
 namespace velmorant {
 namespace {
@@ -180,6 +181,49 @@ TEST(ProgramMenu, WhileTheDelayBuildsItOffersTheWaysOutAndTheDelayCue) {
     ASSERT_NE(startNow, nullptr);
     EXPECT_FALSE(startNow->isEnabled());
     EXPECT_EQ(startNow->toolTip(), "Start Now. Start Now works once Minimum Delay (5 s) has recorded.");
+}
+
+TEST(ProgramMonitor, ItsBannerAndItsMenusSwitchOfProgramComeFromItsSources) {
+    test::FakeAppState model;
+    setSource(*model, ProgramSource::live);
+    // Something recorded: Vazaro can go on Program.
+    EngineStatus engine = model->engine();
+    engine.hasFrames = true;
+    engine.seriesID = Uuid::random();
+    model->engine.set(engine);
+    ProgramMonitorSources sources = ProgramMonitorSources::of(*model);
+    struct Asked {
+        bool compact;
+        std::optional<Date> heldSince, bypassSince;
+    };
+    std::vector<Asked> asked;
+    ProgramBannerView* made = nullptr;
+    sources.makeBanner = [&](bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince) {
+        asked.push_back({compact, heldSince, bypassSince});
+        made = new ProgramBannerView(heldSince, bypassSince);
+        return made;
+    };
+    std::vector<ProgramSource> switched;
+    sources.switchSource = [&](ProgramSource source) { switched.push_back(source); };
+    const Date since = Date{} + std::chrono::hours(24 * 365 * 50);
+    ProgramMonitor monitor(sources, true, since, true);
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].compact);
+    EXPECT_EQ(asked[0].heldSince, std::nullopt);
+    EXPECT_EQ(asked[0].bypassSince, since);
+    EXPECT_EQ(monitor.banner(), made);
+
+    const auto menu = monitor.makeMenu();
+    QAction* program = entry(*menu, "Program Source");
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(program->menu(), nullptr);
+    QAction* replay = entry(*program->menu(), "Vazaro");
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(replay->isEnabled()) << replay->toolTip().toStdString();
+    replay->trigger();
+    EXPECT_EQ(switched, std::vector<ProgramSource>{ProgramSource::replay});
+    EXPECT_EQ(model->program().source, ProgramSource::live) << "the model's own switch is not used";
 }
 
 TEST(ProgramMonitor, StartNowAsksAndOnlyTheConfirmButtonStarts) {

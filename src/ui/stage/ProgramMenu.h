@@ -33,8 +33,8 @@ void addTo(QMenu& menu, OperatorActions& actions, const ProgramStatusQueries& st
            const ProgramState& program, AppSettings& settings, SourceSwitch switchSource,
            std::function<void(const std::string& message)> confirmStartNow);
 /// The same over the whole model, a source going through the model's operator switch of Program:
-/// for the callers that hold the model (the Program monitor, which defines it, and the snapshot
-/// harness).
+/// for the callers that hold the model (the snapshot harness, the tests); defined apart
+/// (ProgramMenuOverModel.cpp), the one place here that needs the model's header.
 void addTo(QMenu& menu, AppState& state, std::function<void(const std::string& message)> confirmStartNow);
 /// The help of a source entry: on Program, why it cannot be chosen, or "Put … on Program.".
 std::string help(const ProgramState& program, const ProgramStatusQueries& status, ProgramSource source);

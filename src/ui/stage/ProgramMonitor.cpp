@@ -8,8 +8,17 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/AppState.h"
-#include "app/AppStateKeyboard.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaState.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/StreamingState.h"
+#include "app/SwitchingState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -65,41 +74,43 @@ private:
     bool guides_ = false;
 };
 
-ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date> bypassSince,
+ProgramMonitor::ProgramMonitor(const ProgramMonitorSources& sources, bool compact, std::optional<Date> bypassSince,
                                bool placeholderPictures, QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      sources_(sources),
       compact_(compact),
       bypassSince_(bypassSince),
       now_([] { return std::chrono::system_clock::now(); }) {
     setObjectName("ProgramMonitor");
     // The picture viewers receive: Program as the Program clock hands it to the outputs.
-    surface_ = new VideoSurfaceHost(monitorPictures(state_), MonitorChannel::onAir, placeholderPictures);
+    surface_ = new VideoSurfaceHost(sources_.pictures, MonitorChannel::onAir, placeholderPictures);
 
     overlay_ = new Overlay(this);
     bypass_ = new BypassChip(overlay_);
     bypass_->hide();
-    mediaBar_ = new LiveMediaBar(state_, std::nullopt, compact_, overlay_);
+    mediaBar_ = new LiveMediaBar(sources_.mediaBar, std::nullopt, compact_, overlay_);
     mediaBar_->hide();
     chipRow_ = new QWidget(overlay_);
     chipRow_->setObjectName("ProgramChipRow");
     auto* row = new QHBoxLayout(chipRow_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(chipSpacing);
-    clock_ = new ClockChip(state_.clocks, "ProgramClockChip", "Program clock ",
+    clock_ = new ClockChip(sources_.clocks, "ProgramClockChip", "Program clock ",
                            {{Field::programDate, Field::liveDate, Field::replayDate, Field::mediaPosition},
                             [this](const Clocks&) {
                                 const auto chips = ProgramMonitorRules::chipRow(compact_, inputs_.operatorMode, false, false);
-                                return chips.clock ? ProgramMonitorRules::clockText(state_, state_, state_.clocks)
+                                return chips.clock ? ProgramMonitorRules::clockText(sources_.program, sources_.media, sources_.clocks)
                                                    : std::string();
                             }},
                            ClockChip::Face::clock, compact_);
-    outputs_ = new ProgramOutputsChip(state_, state_, state_, state_, state_.settings(), state_.delayEditsModel);
-    timecode_ = new ClockChip(state_.clocks, "ProgramTimecodeChip", "Program timecode ",
+    outputs_ = new ProgramOutputsChip(sources_.streaming, sources_.outputs, sources_.program, sources_.recording,
+                                      sources_.settings, sources_.delayEdits);
+    timecode_ = new ClockChip(sources_.clocks, "ProgramTimecodeChip", "Program timecode ",
                               {{Field::programFrame, Field::liveFrame, Field::replayFrame},
                                [this](const Clocks&) {
                                    if (!inputs_.showTimecodeOverlay || !timecodeFits_) return std::string();
-                                   return ProgramMonitorRules::timecodeText(state_, state_, state_, state_.clocks)
+                                   return ProgramMonitorRules::timecodeText(sources_.program, sources_.recording, sources_.footage,
+                                                                    sources_.clocks)
                                        .value_or("");
                                }},
                               ClockChip::Face::timecode, compact_);
@@ -109,67 +120,61 @@ ProgramMonitor::ProgramMonitor(AppState& state, bool compact, std::optional<Date
     row->addSpacing(8 - chipSpacing);
     row->addWidget(timecode_, 0, Qt::AlignBottom);
 
-    banner_ = makeProgramBanner(state_, compact_, std::nullopt, bypassSince_);
+    banner_ = sources_.makeBanner(compact_, std::nullopt, bypassSince_);
     buildAudience();
     MonitorFrame::Header header;
     header.title = "Program";
     header.titleHelpLeaf = ClockLeafFunction{{Field::delayFrames}, [this](const Clocks&) {
-                                                 return ProgramMonitorRules::titleHelp(state_, state_, state_.clocks,
-                                                                                       state_.settings());
+                                                 return ProgramMonitorRules::titleHelp(sources_.program, sources_.recording,
+                                                                                       sources_.clocks, sources_.settings);
                                              }};
     header.titleAccessoryPriority = 2;
-    frame_ = new MonitorFrame(state_.clocks, header, compact_, surface_, overlay_, audience_, this);
+    frame_ = new MonitorFrame(sources_.clocks, header, compact_, surface_, overlay_, audience_, this);
     frame_->setHeader(header, banner_);
 
     bypassTick_.setInterval(1000);
     QObject::connect(&bypassTick_, &QTimer::timeout, this, [this] { refreshBypass(); });
 
     auto again = [this](const auto&) { modelChanged(); };
-    connections_.push_back(state_.program.connect([this](const ProgramStatus&) {
+    connections_.push_back(sources_.program.program.connect([this](const ProgramStatus&) {
         modelChanged();
         sourceChanged();
     }));
-    connections_.push_back(state_.programDelay.connect([this](const ProgramDelayStatus&) {
+    connections_.push_back(sources_.program.programDelay.connect([this](const ProgramDelayStatus&) {
         modelChanged();
         trackHold();
     }));
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.media.connect(again));
-    connections_.push_back(state_.replayModel.archive.connect(again));
-    connections_.push_back(state_.stream.connect(again));
-    connections_.push_back(state_.extraStreams.connect(again));
-    connections_.push_back(state_.hardwareOutput.connect(again));
-    connections_.push_back(state_.ndiOutput.connect(again));
-    connections_.push_back(state_.switcherLiveMediaCue.connect(again));
-    connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(again));
-    AppSettings& settings = state_.settings();
+    connections_.push_back(sources_.recording.engine.connect(again));
+    connections_.push_back(sources_.media.media.connect(again));
+    connections_.push_back(sources_.replay.archive.connect(again));
+    connections_.push_back(sources_.streaming.stream.connect(again));
+    connections_.push_back(sources_.streaming.extraStreams.connect(again));
+    connections_.push_back(sources_.outputs.hardwareOutput.connect(again));
+    connections_.push_back(sources_.outputs.ndiOutput.connect(again));
+    connections_.push_back(sources_.switching.switcherLiveMediaCue.connect(again));
+    connections_.push_back(sources_.delayEdits.isEmergencyActive.connect(again));
+    AppSettings& settings = sources_.settings;
     connections_.push_back(settings.programDelayEnabled.connect(again));
     connections_.push_back(settings.programDelaySeconds.connect(again));
     connections_.push_back(settings.operatorMode.connect(again));
     connections_.push_back(settings.showTimecodeOverlay.connect(again));
     connections_.push_back(settings.showSafeAreas.connect(again));
     // The building slate's figures move with the recording.
-    connections_.push_back(state_.clocks.connect(Field::delayFrames, [this] {
+    connections_.push_back(sources_.clocks.connect(Field::delayFrames, [this] {
         if (slate_ && frame_->slateView()) frame_->slateView()->refresh();
     }));
-    connections_.push_back(state_.clocks.connect(Field::liveFrame, [this] {
+    connections_.push_back(sources_.clocks.connect(Field::liveFrame, [this] {
         if (slate_ && frame_->slateView()) frame_->slateView()->refresh();
     }));
     // The summary names the running delay, which moves with the clock.
     summary_ = std::make_unique<ClockLeafBinding>(
-        state_.clocks, ClockLeafFunction{{Field::delayFrames}, [this](const Clocks&) { return state_.programAccessibilitySummary(); }},
+        sources_.clocks, ClockLeafFunction{{Field::delayFrames}, [this](const Clocks&) { return sources_.status.programAccessibilitySummary(); }},
         [this](const std::string& text) { setAccessibleName(QString::fromStdString(text)); });
-    lastSource_ = state_.program().source;
+    lastSource_ = sources_.program.program().source;
     modelChanged();
 }
 
 ProgramMonitor::~ProgramMonitor() { connections_.clear(); }
-
-void ProgramMenuItems::addTo(QMenu& menu, AppState& state,
-                             std::function<void(const std::string& message)> confirmStartNow) {
-    addTo(menu, state, state, state, state, state.settings(),
-          [&state](ProgramSource source) { setProgramSourceManually(state, source); }, std::move(confirmStartNow));
-}
 
 void ProgramMonitor::buildAudience() {
     audience_ = new FitChooser(FitChooser::Axis::horizontal);
@@ -186,8 +191,8 @@ void ProgramMonitor::buildAudience() {
 
 void ProgramMonitor::modelChanged() {
     ++derivations_;
-    const ProgramMonitorInputs next = ProgramMonitorInputs::from(state_, state_, state_, state_.delayEditsModel,
-                                                                 state_.replayModel, state_.settings());
+    const ProgramMonitorInputs next = ProgramMonitorInputs::from(sources_.status, sources_.program, sources_.recording,
+                                                                 sources_.delayEdits, sources_.replay, sources_.settings);
     if (derived_ && next == inputs_) return;
     const ProgramMonitorInputs previous = inputs_;
     const bool first = !derived_;
@@ -201,7 +206,8 @@ void ProgramMonitor::modelChanged() {
     if (slate) {
         const bool withHolding = inputs_.source != ProgramSource::editedDelay;
         slate->resolve = [this, withHolding] {
-            return ProgramBuildingSlate::make(state_, state_, state_, state_, state_.settings(), withHolding);
+            return ProgramBuildingSlate::make(sources_.actions, sources_.status, sources_.mediaQueries, sources_.program,
+                                              sources_.settings, withHolding);
         };
         // Only the building slates are filled in from the build.
         if (slate->title == "Program Starts with Recording") slate->resolve = nullptr;
@@ -225,7 +231,7 @@ void ProgramMonitor::modelChanged() {
     icon->setAccessibleName(QString::fromStdString(full.iconLabel));
 
     overlay_->setGuides(inputs_.showSafeAreas);
-    const auto cue = state_.switcherLiveMediaCue();
+    const auto cue = sources_.switching.switcherLiveMediaCue();
     const bool showsMediaBar = !inputs_.programDelayEnabled && cue.has_value();
     mediaBar_->setCue(cue);
     mediaBar_->setVisible(showsMediaBar);
@@ -296,7 +302,7 @@ void ProgramMonitor::placeOverlay() {
 }
 
 void ProgramMonitor::sourceChanged() {
-    const ProgramSource source = state_.program().source;
+    const ProgramSource source = sources_.program.program().source;
     if (lastSource_ == source) return;
     lastSource_ = source;
     applyBanner();
@@ -318,7 +324,7 @@ void ProgramMonitor::sourceChanged() {
 }
 
 void ProgramMonitor::trackHold() {
-    const ProgramDelayState delay = state_.programDelay().state;
+    const ProgramDelayState delay = sources_.program.programDelay().state;
     if (delay == ProgramDelayState::hold(HoldReason::operatorPause)) {
         if (!holdStartedAt_) holdStartedAt_ = now_();
     } else {
@@ -328,7 +334,7 @@ void ProgramMonitor::trackHold() {
 }
 
 void ProgramMonitor::applyBanner() {
-    banner_->setHeldSince(state_.program().source == ProgramSource::editedDelay ? holdStartedAt_ : std::nullopt);
+    banner_->setHeldSince(sources_.program.program().source == ProgramSource::editedDelay ? holdStartedAt_ : std::nullopt);
     banner_->setBypassSince(bypassSince_);
 }
 
@@ -353,7 +359,9 @@ void ProgramMonitor::setCompact(bool compact) {
 std::unique_ptr<QMenu> ProgramMonitor::makeMenu() {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName("ProgramMenu");
-    ProgramMenuItems::addTo(*menu, state_, [this](const std::string& message) { confirmStartNow(message); });
+    ProgramMenuItems::addTo(*menu, sources_.actions, sources_.status, sources_.mediaQueries, sources_.program,
+                            sources_.settings, sources_.switchSource,
+                            [this](const std::string& message) { confirmStartNow(message); });
     menu->addSeparator();
     if (contextEntries_) contextEntries_(*menu);
     return menu;
@@ -371,7 +379,7 @@ void ProgramMonitor::confirmStartNow(const std::string& message) {
     QPushButton* keep = box->addButton("Keep Building", QMessageBox::RejectRole);
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);
-    QObject::connect(start, &QPushButton::clicked, this, [this] { state_.startDelayNow(); });
+    QObject::connect(start, &QPushButton::clicked, this, [this] { sources_.actions.startDelayNow(); });
     question_ = box;
     // Asked over the monitor without blocking the event loop.
     box->open();

@@ -9,14 +9,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include "app/AppStateKeyboard.h"
 #include "base/Connection.h"
 #include "base/Json.h"
+#include "ui/stage/MediaCueBars.h"
+#include "ui/stage/ProgramBannerView.h"
+#include "ui/stage/ProgramMenu.h"
+#include "ui/stage/model/MonitorChannel.h"
 #include "ui/stage/model/ProgramMonitorRules.h"
 
 class QMenu;
@@ -24,21 +31,90 @@ class QMessageBox;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class BypassChip;
 class ClockLeafBinding;
 class ClockChip;
+class Clocks;
+class DelayEditsModel;
 class FitChooser;
+class FootageQueries;
+class MediaQueries;
 class MonitorFrame;
+class OperatorActions;
 class ProgramOutputsChip;
-class ProgramBannerView;
-class LiveMediaBar;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class VideoSurfaceHost;
+struct MediaState;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+struct SwitchingState;
+
+/// What the Program monitor reads: its rules' inputs (the Program status and state, the
+/// recording, the delay edits, the archive, the settings), the chips' clocks, media, footage and
+/// outputs, the Live media cue, the on-air picture, the live media bar's own parts, the menu's
+/// media answers and switch of Program, and how the Program state banner is made.
+struct ProgramMonitorSources {
+    using MakeBanner =
+        std::function<ProgramBannerView*(bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince)>;
+
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    MediaQueries& mediaQueries;
+    const FootageQueries& footage;
+    ProgramState& program;
+    RecordingState& recording;
+    MediaState& media;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    SwitchingState& switching;
+    DelayEditsModel& delayEdits;
+    ReplayActionsModel& replay;
+    AppSettings& settings;
+    Clocks& clocks;
+    MonitorPictures pictures;
+    LiveMediaBarSources mediaBar;
+    ProgramMenuItems::SourceSwitch switchSource;
+    MakeBanner makeBanner;
+
+    template <class Model>
+    static ProgramMonitorSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.delayEditsModel,
+                model.replayModel,
+                model.settings(),
+                model.clocks,
+                monitorPictures(model),
+                LiveMediaBarSources::of(model),
+                [&model](ProgramSource source) { setProgramSourceManually(model, source); },
+                [&model](bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince) {
+                    return makeProgramBanner(model, compact, heldSince, bypassSince);
+                }};
+    }
+};
 
 class ProgramMonitor final : public QWidget {
 public:
-    ProgramMonitor(AppState& state, bool compact, std::optional<Date> bypassSince, bool placeholderPictures,
-                   QWidget* parent = nullptr);
+    ProgramMonitor(const ProgramMonitorSources& sources, bool compact, std::optional<Date> bypassSince,
+                   bool placeholderPictures, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, ProgramMonitorSources>)
+    ProgramMonitor(Model& model, bool compact, std::optional<Date> bypassSince, bool placeholderPictures,
+                   QWidget* parent = nullptr)
+        : ProgramMonitor(ProgramMonitorSources::of(model), compact, bypassSince, placeholderPictures, parent) {}
     ~ProgramMonitor() override;
 
     void setCompact(bool compact);
@@ -99,7 +175,7 @@ private:
     void buildAudience();
     void applyBanner();
 
-    AppState& state_;
+    ProgramMonitorSources sources_;
     bool compact_;
     std::optional<Date> bypassSince_;
     std::function<Date()> now_;
