@@ -7,15 +7,21 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAction>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "control/RecordingActions.h"
 #include "ui_stage_model/SlateSamples.h"
+#include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/VideoSurfaceHost.h"
+#include "ui/switching/StagePieces.h"
 
 namespace velmorant {
 namespace {
@@ -219,6 +225,43 @@ TEST(PreviewMonitor, ANewSwitcherPreviewInputGetsANewSurfaceAndTheDelayAModePick
     ASSERT_NE(monitor.frame()->titleAccessory(), nullptr);
     EXPECT_EQ(monitor.frame()->titleAccessory()->objectName(), "ModePicker");
     EXPECT_EQ(monitor.viewState().mode, Mode::switcher);  // the deck is parked
+}
+
+TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {
+    test::FakeAppState model;
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    std::vector<std::optional<Uuid>> chosen;
+    const PreviewMonitorSources m = PreviewMonitorSources::of(*model);
+    const PreviewMonitorSources sources{actions,       m.status,     m.switcher,   m.engine,     m.recording,
+                                        m.switching,   m.players,    m.streaming,  m.outputs,    m.program,
+                                        m.media,       m.sections,   m.window,     m.replay,     m.delayEdits,
+                                        m.mediaModel,  m.settings,   m.clocks,     m.pictures,
+                                        [&](const std::optional<Uuid>& angle) { chosen.push_back(angle); }};
+    model->settings().replayIncludesProgram.set(true);
+    model->settings().switcherPrimaryRecordsForReplay.set(true);
+    // Input 1 records for replay: a camera angle.
+    const Uuid cam = SwitcherInputSetting::primaryID;
+    SwitcherState switcher;
+    switcher.inputs = {SwitcherInputState{cam, 1, "Cam"}};
+    model->switcher.set(switcher);
+    PreviewMonitor monitor(sources, false, true);
+
+    QWidget* trailing = monitor.frame()->headerTrailing();
+    trailing->findChild<QToolButton*>("clearPreview")->click();
+    trailing->findChild<QToolButton*>("closeArchive")->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"clearMediaPreview", "closeArchive"}));
+
+    auto* picker = trailing->findChild<ReplayAnglePicker*>("ReplayAnglePicker");
+    ASSERT_NE(picker, nullptr);
+    picker->rebuildMenu();
+    QAction* line = nullptr;
+    for (QAction* action : picker->angleMenu()->actions())
+        if (action->text() == "1 Cam (Meta+1)") line = action;
+    ASSERT_NE(line, nullptr);
+    line->trigger();
+    EXPECT_EQ(chosen, std::vector<std::optional<Uuid>>{cam});
+    EXPECT_EQ(model->replayAngle(), std::nullopt) << "the model's own choice is not used";
 }
 
 }  // namespace

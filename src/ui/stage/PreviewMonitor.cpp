@@ -9,8 +9,24 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/EngineModelCalls.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
+#include "app/StreamingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "app/WindowState.h"
 #include "control/DeckSpeech.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -26,27 +42,27 @@
 
 namespace velmorant {
 
-PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras& extras) {
+PreviewMonitor::Inputs PreviewMonitor::inputsFrom(const PreviewMonitorSources& sources, const Extras& extras) {
     Inputs in;
     // The model's values, unless a test set its own through the extras.
-    const MediaPlayerStatus& preview = state.mediaPreview();
-    in.mediaPreviewCue = extras.mediaPreviewCue ? extras.mediaPreviewCue : state.mediaPreviewCue();
-    in.programDelayEnabled = state.settings().programDelayEnabled();
-    const SwitcherState& switcher = state.switcher();
-    in.deckFocus = state.deckFocus();
-    if (const auto& archive = state.replayModel.archive()) in.archiveName = archive->name;
-    in.deckIsParked = extras.deckIsParked && state.deckIsParked();
+    const MediaPlayerStatus& preview = sources.media.mediaPreview();
+    in.mediaPreviewCue = extras.mediaPreviewCue ? extras.mediaPreviewCue : sources.media.mediaPreviewCue();
+    in.programDelayEnabled = sources.settings.programDelayEnabled();
+    const SwitcherState& switcher = sources.switching.switcher();
+    in.deckFocus = sources.sections.deckFocus();
+    if (const auto& archive = sources.replay.archive()) in.archiveName = archive->name;
+    in.deckIsParked = extras.deckIsParked && sources.status.deckIsParked();
     in.switcherPreviewOnMonitor = !in.mediaPreviewCue && (in.deckIsParked || !in.programDelayEnabled) &&
-                                  switcher.isClocked && (extras.switcherCanSwitch || state.switcherCanSwitch()) &&
+                                  switcher.isClocked && (extras.switcherCanSwitch || sources.switching.switcherCanSwitch()) &&
                                   switcher.previewID.has_value();
-    in.programSource = state.program().source;
-    in.programIsOnAir = state.programIsOnAir();
+    in.programSource = sources.program.program().source;
+    in.programIsOnAir = sources.engine.programIsOnAir();
     in.switcherPreviewID = switcher.previewID;
     if (switcher.previewID)
         for (const auto& input : switcher.inputs)
             if (input.id == *switcher.previewID) in.switcherPreviewInput = input;
-    in.switcherMediaCue = extras.switcherMediaCue ? extras.switcherMediaCue : state.switcherMediaCue();
-    const EngineStatus& engine = state.engine();
+    in.switcherMediaCue = extras.switcherMediaCue ? extras.switcherMediaCue : sources.switching.switcherMediaCue();
+    const EngineStatus& engine = sources.recording.engine();
     in.hasDevice = engine.deviceID.has_value();
     in.deviceName = engine.deviceName;
     in.inputName = engine.inputName;
@@ -57,7 +73,7 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
     in.mediaPreviewAssetID = extras.mediaPreviewAssetID ? extras.mediaPreviewAssetID : preview.assetID;
     in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable || preview.unplayable;
     in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
-    const ProgramStatusTexts::Inputs status = state.programStatusInputs();
+    const ProgramStatusTexts::Inputs status = sources.status.programStatusInputs();
     in.tallyKind = ProgramStatusTexts::tallyKind(status);
     in.emergencyBadgeTitle = ProgramStatusTexts::emergencyBadgeTitle(status);
     in.stageBadgeHelp = ProgramStatusTexts::stageBadgeHelp(status);
@@ -66,40 +82,41 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(AppState& state, const Extras&
 
 // ---- The widget
 
-PreviewMonitor::PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent)
+PreviewMonitor::PreviewMonitor(const PreviewMonitorSources& sources, bool compact, bool placeholderPictures,
+                               QWidget* parent)
     : QWidget(parent),
-      state_(state),
+      sources_(sources),
       compact_(compact),
       placeholderPictures_(placeholderPictures),
       scrub_(std::make_unique<ScrubHold>()) {
     setObjectName("PreviewMonitor");
     say_ = [](const std::string& text) { DeckSpeech::shared().say(text, false); };
     view_ = PreviewMonitorRules::derive(inputs(), compact_, actions());
-    surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
-    frame_ = new MonitorFrame(state_.clocks, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
+    surface_ = new VideoSurfaceHost(sources_.pictures, view_.channel, placeholderPictures_);
+    frame_ = new MonitorFrame(sources_.clocks, view_.header, compact_, surface_, buildOverlay(), buildTrailing(), this);
     apply(view_);
     auto refresh = [this](const auto&) { modelChanged(); };
-    connections_.push_back(state_.engine.connect(refresh));
-    connections_.push_back(state_.switcher.connect(refresh));
-    connections_.push_back(state_.program.connect(refresh));
-    connections_.push_back(state_.replayModel.archive.connect(refresh));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(refresh));
-    connections_.push_back(state_.stream.connect(refresh));
-    connections_.push_back(state_.hardwareOutput.connect(refresh));
-    connections_.push_back(state_.ndiOutput.connect(refresh));
+    connections_.push_back(sources_.recording.engine.connect(refresh));
+    connections_.push_back(sources_.switching.switcher.connect(refresh));
+    connections_.push_back(sources_.program.program.connect(refresh));
+    connections_.push_back(sources_.replay.archive.connect(refresh));
+    connections_.push_back(sources_.settings.programDelayEnabled.connect(refresh));
+    connections_.push_back(sources_.streaming.stream.connect(refresh));
+    connections_.push_back(sources_.outputs.hardwareOutput.connect(refresh));
+    connections_.push_back(sources_.outputs.ndiOutput.connect(refresh));
     // The tally badge's kind, title and help.
-    connections_.push_back(state_.programDelay.connect(refresh));
-    connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(refresh));
-    connections_.push_back(state_.settings().emergencyFallback.connect(refresh));
+    connections_.push_back(sources_.program.programDelay.connect(refresh));
+    connections_.push_back(sources_.delayEdits.isEmergencyActive.connect(refresh));
+    connections_.push_back(sources_.settings.emergencyFallback.connect(refresh));
     // The media cued in Preview and the switcher's media input, and whether the deck is parked.
-    connections_.push_back(state_.mediaPreviewCue.connect(refresh));
-    connections_.push_back(state_.mediaPreview.connect(refresh));
-    connections_.push_back(state_.switcherMediaCue.connect(refresh));
-    connections_.push_back(state_.sidebar.connect(refresh));
-    connections_.push_back(state_.replay.connect(refresh));
-    connections_.push_back(state_.review.connect(refresh));
-    connections_.push_back(state_.replayModel.isReviewing.connect(refresh));
-    connections_.push_back(state_.deckFocus.connect([this](const DeckFocus&) {
+    connections_.push_back(sources_.media.mediaPreviewCue.connect(refresh));
+    connections_.push_back(sources_.media.mediaPreview.connect(refresh));
+    connections_.push_back(sources_.switching.switcherMediaCue.connect(refresh));
+    connections_.push_back(sources_.sections.sidebar.connect(refresh));
+    connections_.push_back(sources_.players.replay.connect(refresh));
+    connections_.push_back(sources_.players.review.connect(refresh));
+    connections_.push_back(sources_.replay.isReviewing.connect(refresh));
+    connections_.push_back(sources_.sections.deckFocus.connect([this](const DeckFocus&) {
         modelChanged();
         focusChanged();
     }));
@@ -119,7 +136,7 @@ void PreviewMonitor::setScrub(std::optional<double> scrub) {
     else scrub_->clear();
 }
 
-PreviewMonitor::Inputs PreviewMonitor::inputs() const { return inputsFrom(state_, extras_); }
+PreviewMonitor::Inputs PreviewMonitor::inputs() const { return inputsFrom(sources_, extras_); }
 
 void PreviewMonitor::setExtras(Extras extras) {
     if (extras == extras_) return;
@@ -138,8 +155,8 @@ void PreviewMonitor::setCompact(bool compact) {
 }
 
 PreviewMonitor::Actions PreviewMonitor::actions() {
-    return {[this] { state_.isDeviceSheetPresented.set(true); }, [this] { state_.requestOpenProject(); },
-            [this] { state_.startCapture(); }};
+    return {[this] { sources_.window.isDeviceSheetPresented.set(true); },
+            [this] { sources_.actions.requestOpenProject(std::nullopt); }, [this] { sources_.actions.startCapture(); }};
 }
 
 void PreviewMonitor::modelChanged() {
@@ -164,7 +181,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     applied_ = true;
     QWidget* accessory = frame_->titleAccessory();
     if (view_.showsModePicker && !accessory) {
-        accessory = new ModePicker(state_, state_);
+        accessory = new ModePicker(sources_.actions, sources_.sections);
     } else if (!view_.showsModePicker) {
         accessory = nullptr;
     }
@@ -175,7 +192,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     if (!first && (previous.videoIdentity != view_.videoIdentity || previous.mode != view_.mode) &&
         (previous.mode == Mode::switcher || view_.mode == Mode::switcher)) {
         // A new surface for every new switcher Preview input.
-        surface_ = new VideoSurfaceHost(monitorPictures(state_), view_.channel, placeholderPictures_);
+        surface_ = new VideoSurfaceHost(sources_.pictures, view_.channel, placeholderPictures_);
         frame_->setVideo(surface_);
     } else {
         surface_->setChannel(view_.channel);
@@ -214,15 +231,14 @@ QWidget* PreviewMonitor::buildTrailing() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* angle = new ReplayAnglePicker(state_, state_, state_.replayModel, state_.settings(),
-                                        [&state = state_](const std::optional<Uuid>& angle) { state.selectReplayAngle(angle); },
-                                        row);
+    auto* angle = new ReplayAnglePicker(sources_.players, sources_.switching, sources_.replay, sources_.settings,
+                                        sources_.selectReplayAngle, row);
     angle->setObjectName("ReplayAnglePicker");
     layout->addWidget(angle);
     auto* badge = new TallyBadgeView(row);
     badge->setObjectName("TallyBadge");
     layout->addWidget(badge);
-    layout->addWidget(new PreviewMediaTime(state_, state_.clocks, *scrub_, compact_, row));
+    layout->addWidget(new PreviewMediaTime(sources_.media, sources_.clocks, *scrub_, compact_, row));
     auto iconButton = [&](const char* name, const char* title, const char* help, std::function<void()> action) {
         auto* button = new QToolButton(row);
         button->setObjectName(name);
@@ -237,7 +253,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     };
     iconButton("clearPreview", "Clear Preview",
                "Clear Preview (Esc). Preview shows what it showed before. Program is not changed.",
-               [this] { state_.clearMediaPreview(); });
+               [this] { sources_.actions.clearMediaPreview(); });
     auto* notOnAir = new QToolButton(row);
     notOnAir->setObjectName("notOnAir");
     notOnAir->setText("Not on air");
@@ -247,7 +263,7 @@ QWidget* PreviewMonitor::buildTrailing() {
     AdaptiveLabelStyle{false}.apply(notOnAir);
     layout->addWidget(notOnAir);
     iconButton("closeArchive", "Close Archive", "Close Archive. Returns the deck to the live recording.",
-               [this] { state_.closeArchive(); });
+               [this] { sources_.actions.closeArchive(); });
     row->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return row;
 }
@@ -259,21 +275,25 @@ QWidget* PreviewMonitor::buildOverlay() {
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
     auto* top = new QHBoxLayout;
-    top->addWidget(new LivePiP(state_, state_, state_.settings(), monitorPictures(state_), view_.livePiPCompact,
-                                 placeholderPictures_, overlay), 0, Qt::AlignTop);
+    top->addWidget(new LivePiP(sources_.recording, sources_.switching, sources_.settings, sources_.pictures,
+                               view_.livePiPCompact, placeholderPictures_, overlay), 0, Qt::AlignTop);
     top->addStretch();
     column->addLayout(top);
     column->addStretch();
-    column->addWidget(new PreviewScrubBar(state_, state_, state_.mediaModel, state_.clocks, *scrub_,
-                                          std::make_unique<ModelMonitorOutputChooser>(state_, state_.settings()), compact_, overlay));
+    column->addWidget(new PreviewScrubBar(sources_.actions, sources_.media, sources_.mediaModel, sources_.clocks, *scrub_,
+                            std::make_unique<ModelMonitorOutputChooser>(sources_.actions, sources_.settings), compact_,
+                            overlay));
     column->addWidget(
-        new SwitcherMediaCueBar(state_, state_, state_, state_.mediaModel, state_.clocks, state_.settings(),
+        new SwitcherMediaCueBar(sources_.actions, sources_.switcher, sources_.switching, sources_.mediaModel,
+                                sources_.clocks, sources_.settings,
                                 extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    const DeckValuesReader deck = [&state = state_] { return state.deckValues(); };
-    row->addWidget(new HeadTimecodeChip(state_.clocks, state_, state_, state_.replayModel, state_, deck, compact_, overlay));
-    row->addWidget(new TransportChip(state_, state_.replayModel, state_, deck, view_.transportCaution, compact_, overlay));
+    const DeckValuesReader deck = [&status = sources_.status] { return status.deckValues(); };
+    row->addWidget(new HeadTimecodeChip(sources_.clocks, sources_.recording, sources_.players, sources_.replay,
+                                      sources_.sections, deck, compact_, overlay));
+    row->addWidget(new TransportChip(sources_.players, sources_.replay, sources_.sections, deck, view_.transportCaution,
+                                   compact_, overlay));
     row->addStretch();
     column->addLayout(row);
     return overlay;
@@ -290,14 +310,14 @@ void PreviewMonitor::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (appeared_) return;
     appeared_ = true;
-    spokenFocus_ = state_.deckFocus();  // noted without speaking
+    spokenFocus_ = sources_.sections.deckFocus();  // noted without speaking
 }
 
 void PreviewMonitor::focusChanged() {
     // Decided after the current update, so a change undone within it is not announced.
     QTimer::singleShot(0, this, [this] {
         if (!appeared_) return;  // noted, unspoken, when the monitor appears
-        const DeckFocus now = state_.deckFocus();
+        const DeckFocus now = sources_.sections.deckFocus();
         if (spokenFocus_ == now) return;
         spokenFocus_ = now;
         if (say_) say_(PreviewMonitorRules::spokenMode(now));

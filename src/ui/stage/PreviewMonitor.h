@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QWidget>
@@ -30,10 +31,79 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class EngineModelCalls;
+class MediaModel;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class ScrubHold;
+class SwitcherQueries;
 class TallyBadgeView;
 class VideoSurfaceHost;
+struct DeckSectionState;
+struct MediaState;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct ReplayState;
+struct StreamingState;
+struct SwitchingState;
+struct WindowState;
+
+/// What the Preview monitor and the controls over its picture read: the recording, the switcher,
+/// the players and the archive, the cued media and its player, the Program state and status,
+/// whether Program is on air (`engine`, redrawn on a change of the stream or an output), the
+/// focus and the sidebar, the delay edits' emergency, the settings and the clocks; its pictures;
+/// the Select Input sheet it opens (`window`); how a replay angle is chosen.
+struct PreviewMonitorSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    SwitcherQueries& switcher;
+    const EngineModelCalls& engine;
+    RecordingState& recording;
+    SwitchingState& switching;
+    ReplayState& players;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    ProgramState& program;
+    MediaState& media;
+    DeckSectionState& sections;
+    WindowState& window;
+    ReplayActionsModel& replay;
+    DelayEditsModel& delayEdits;
+    MediaModel& mediaModel;
+    AppSettings& settings;
+    Clocks& clocks;
+    MonitorPictures pictures;
+    std::function<void(const std::optional<Uuid>& angle)> selectReplayAngle;
+
+    template <class Model>
+    static PreviewMonitorSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.replayModel,
+                model.delayEditsModel,
+                model.mediaModel,
+                model.settings(),
+                model.clocks,
+                monitorPictures(model),
+                [&model](const std::optional<Uuid>& angle) { model.selectReplayAngle(angle); }};
+    }
+};
 
 class PreviewMonitor : public QWidget {
 public:
@@ -42,7 +112,13 @@ public:
     using Actions = PreviewMonitorRules::Actions;
     using ViewState = PreviewMonitorRules::ViewState;
 
-    PreviewMonitor(AppState& state, bool compact, bool placeholderPictures, QWidget* parent = nullptr);
+    PreviewMonitor(const PreviewMonitorSources& sources, bool compact, bool placeholderPictures,
+                   QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, PreviewMonitorSources>)
+    PreviewMonitor(Model& model, bool compact, bool placeholderPictures, QWidget* parent = nullptr)
+        : PreviewMonitor(PreviewMonitorSources::of(model), compact, placeholderPictures, parent) {}
     ~PreviewMonitor() override;
 
     /// Values that stand in for the model's (set ones win) and those it does not publish yet; a
@@ -61,7 +137,7 @@ public:
     const Extras& extras() const { return extras_; }
     /// The model values as the monitor reads them now.
     Inputs inputs() const;
-    static Inputs inputsFrom(AppState& state, const Extras& extras);
+    static Inputs inputsFrom(const PreviewMonitorSources& sources, const Extras& extras);
 
     void setCompact(bool compact);
     /// Adds the monitor's context-menu entries (the confidence monitors' menu); none: no menu.
@@ -97,7 +173,7 @@ private:
     QWidget* buildOverlay();
     void focusChanged();
 
-    AppState& state_;
+    PreviewMonitorSources sources_;
     bool compact_;
     bool placeholderPictures_;
     Extras extras_;
