@@ -10,6 +10,7 @@
 #include "delay/ProgramTimeline.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"
+#include "ui/timeline/EditHistory.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
 
@@ -66,6 +67,18 @@ TEST_F(EditPointsEndToEndTest, RemoveCutsTheSelectionAheadOfProgramAndSaveClipAs
     EXPECT_EQ(removed[0].upperBound, in + 30);
     EXPECT_FALSE(state->delayEditsModel.editIn());
     EXPECT_FALSE(group.removeButton()->isEnabled());
+
+    // The history opened now lists the removal of the engines' edit list.
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(group.historyPopup());
+    group.setShowsHistory(true);
+    ASSERT_TRUE(group.historyPopup());
+    const auto& rows = group.historyPopup()->content()->list()->viewState().rows;
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].action.rfind("Remove", 0), 0u) << rows[0].action;
+    group.historyPopup()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(group.showsHistory());
 
     // The replay focus: Save Clip asks for the clip of the clip points, both ends counted.
     ClipPointsGroup clips(*state, state->replayModel, *state, *state, StripStep::full);

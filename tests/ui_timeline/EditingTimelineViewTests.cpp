@@ -16,6 +16,7 @@
 #include "control/DeckSpeech.h"
 #include "delay/ProgramTimeline.h"
 #include "timeline/TimelineDataSource.h"
+#include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
@@ -319,6 +320,31 @@ TEST_F(EditingTimelineViewTest, anArchivePlacesItsWindowAndClearsThePointerBookk
     EXPECT_EQ(view->interaction().archiveRightEdge(), std::nullopt);
 
     // Leaving the screen forgets the last thumbnail request.
+    view->interaction().lastThumbKey = "key";
+    view->hide();
+    EXPECT_TRUE(view->interaction().lastThumbKey.empty());
+}
+
+TEST_F(EditingTimelineViewTest, leavingTheScreenEmptiesTheThumbnailsOfTheTimelineDataHeldThen) {
+    const auto withThumbnail = [] {
+        auto data = std::make_shared<TimelineDataSource>(fps30);
+        data->thumbnails = TimelineThumbnailService::create(nullptr, nullptr, VideoColorspace::rec709, 48, 1 << 20);
+        data->thumbnails->store(PixelBuffer::create(PixelFormat::bgra, 85, 48), 5);
+        return data;
+    };
+    const auto first = withThumbnail();
+    model->timelineData = first;
+    makeView();
+    // The data the model holds when the view leaves the screen, not the one it held when made.
+    const auto second = withThumbnail();
+    model->timelineData = second;
+    view->hide();
+    EXPECT_EQ(second->thumbnails->imageNear(5, 0), nullptr);
+    EXPECT_NE(first->thumbnails->imageNear(5, 0), nullptr);
+
+    // Without timeline data there is nothing to let go.
+    model->timelineData = nullptr;
+    view->show();
     view->interaction().lastThumbKey = "key";
     view->hide();
     EXPECT_TRUE(view->interaction().lastThumbKey.empty());

@@ -5,7 +5,15 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
+#include "app/EnginePresence.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "settings/AppSettings.h"
 #include "ui/timeline/EditHistory.h"
 #include "ui/kit/RoleInk.h"
@@ -32,13 +40,16 @@ void setSymbolLabel(QToolButton* button, const std::string& title, const std::st
 
 // ---- EditHistoryPopup
 
-EditHistoryPopup::EditHistoryPopup(AppState& state, std::function<void()> closed, QWidget* parent)
+EditHistoryPopup::EditHistoryPopup(const EditPointsGroupSources& sources, std::function<void()> closed,
+                                   QWidget* parent)
     : QWidget(parent, Qt::Popup), closed_(std::move(closed)) {
     setObjectName("EditHistoryPopup");
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    content_ = new EditHistoryPopover(state, [this] { close(); }, this);
+    content_ = new EditHistoryPopover(
+        sources.actions, sources.edits, sources.program, sources.recording, sources.clocks, sources.engines,
+        [&status = sources.status] { return status.programTimeline(); }, [this] { close(); }, this);
     layout->addWidget(content_);
 }
 
@@ -104,9 +115,9 @@ void HistoryClickCatcher::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- EditPointsGroup
 
-EditPointsGroup::EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBinding showsHistory,
-                                 QWidget* parent)
-    : QWidget(parent), state_(state), step_(step), binding_(std::move(showsHistory)) {
+EditPointsGroup::EditPointsGroup(const EditPointsGroupSources& sources, StripStep step,
+                                 ShowsHistoryBinding showsHistory, QWidget* parent)
+    : QWidget(parent), sources_(sources), step_(step), binding_(std::move(showsHistory)) {
     setObjectName("EditPointsGroup");
     setAccessibleName("Edit points");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -123,28 +134,28 @@ EditPointsGroup::EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBi
     row->setSpacing(4);
     row->setSizeConstraint(QLayout::SetFixedSize);
 
-    in_ = new PointButton("In", "I", Theme::Role::caution, [this] { state_.deckSetIn(); }, this);
-    out_ = new PointButton("Out", "O", Theme::Role::caution, [this] { state_.deckSetOut(); }, this);
+    in_ = new PointButton("In", "I", Theme::Role::caution, [this] { sources_.actions.deckSetIn(); }, this);
+    out_ = new PointButton("Out", "O", Theme::Role::caution, [this] { sources_.actions.deckSetOut(); }, this);
     preview_ = new QToolButton(this);
     preview_->setObjectName("PreviewCut");
     preview_->setAccessibleName("Preview Cut");
-    connect(preview_, &QToolButton::clicked, this, [this] { state_.previewCut(); });
+    connect(preview_, &QToolButton::clicked, this, [this] { sources_.actions.previewCut(); });
     const auto openHistory = [this] { setShowsHistory(true); };
     const auto menu = [this](QPoint global) { openMenu(global); };
     remove_ = new RemoveButton(openHistory, menu, this);
-    connect(remove_, &QPushButton::clicked, this, [this] { state_.removeSelection(std::nullopt); });
+    connect(remove_, &QPushButton::clicked, this, [this] { sources_.actions.removeSelection(std::nullopt); });
     ControlAccessibility& removeA11y = ControlAccessibility::of(remove_);
     removeA11y.actions = {
         {"Edit History and Reason", openHistory},
         {"Undo Edit",
          [this] {
-             if (state_.programDelay().canUndo) state_.undoEdit();
+             if (sources_.program.programDelay().canUndo) sources_.actions.undoEdit();
          }},
         {"Redo Edit",
          [this] {
-             if (state_.programDelay().canRedo) state_.redoEdit();
+             if (sources_.program.programDelay().canRedo) sources_.actions.redoEdit();
          }},
-        {"Clear Points", [this] { state_.clearEdit(); }},
+        {"Clear Points", [this] { sources_.actions.clearEdit(); }},
     };
     for (QWidget* child : {static_cast<QWidget*>(in_), static_cast<QWidget*>(out_), static_cast<QWidget*>(preview_),
                            static_cast<QWidget*>(remove_)})
@@ -156,15 +167,15 @@ EditPointsGroup::EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBi
     inBehind_ = new InBehindProgramBadgeView(in_, this);
 
     const auto changed = [this](const auto&) { refresh(); };
-    auto& edits = state_.delayEditsModel;
+    auto& edits = sources_.edits;
     connections_.push_back(edits.editIn.connect(changed));
     connections_.push_back(edits.editOut.connect(changed));
     connections_.push_back(edits.isPreviewingCut.connect(changed));
-    connections_.push_back(state_.engine.connect(changed));
-    connections_.push_back(state_.programDelay.connect(changed));
-    connections_.push_back(state_.program.connect(changed));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(changed));
-    connections_.push_back(state_.clocks.connect(ClocksSnapshot::Field::programFrame, [this] { refreshBadges(); }));
+    connections_.push_back(sources_.recording.engine.connect(changed));
+    connections_.push_back(sources_.program.programDelay.connect(changed));
+    connections_.push_back(sources_.program.program.connect(changed));
+    connections_.push_back(sources_.settings.programDelayEnabled.connect(changed));
+    connections_.push_back(sources_.clocks.connect(ClocksSnapshot::Field::programFrame, [this] { refreshBadges(); }));
     refresh();
     syncHistory();
 }
@@ -192,7 +203,7 @@ void EditPointsGroup::setShowsHistory(bool shows) {
 void EditPointsGroup::syncHistory() {
     const bool shows = binding_.get();
     if (shows && !popup_) {
-        popup_ = new EditHistoryPopup(state_, [this] { setShowsHistory(false); }, this);
+        popup_ = new EditHistoryPopup(sources_, [this] { setShowsHistory(false); }, this);
         popup_->showAnchored(remove_);
     } else if (!shows && popup_) {
         popup_->close();
@@ -203,12 +214,12 @@ QMenu* EditPointsGroup::makeRemoveMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->addAction("Edit History and Reason…", this, [this] { setShowsHistory(true); });
     menu->addSeparator();
-    const ProgramDelayStatus& delay = state_.programDelay();
-    menu->addAction("Undo Edit", this, [this] { state_.undoEdit(); })->setEnabled(delay.canUndo);
-    menu->addAction("Redo Edit", this, [this] { state_.redoEdit(); })->setEnabled(delay.canRedo);
+    const ProgramDelayStatus& delay = sources_.program.programDelay();
+    menu->addAction("Undo Edit", this, [this] { sources_.actions.undoEdit(); })->setEnabled(delay.canUndo);
+    menu->addAction("Redo Edit", this, [this] { sources_.actions.redoEdit(); })->setEnabled(delay.canRedo);
     menu->addSeparator();
-    const bool hasPoints = state_.delayEditsModel.editIn() || state_.delayEditsModel.editOut();
-    menu->addAction("Clear Points", this, [this] { state_.clearEdit(); })->setEnabled(hasPoints);
+    const bool hasPoints = sources_.edits.editIn() || sources_.edits.editOut();
+    menu->addAction("Clear Points", this, [this] { sources_.actions.clearEdit(); })->setEnabled(hasPoints);
     return menu;
 }
 
@@ -232,12 +243,12 @@ void EditPointsGroup::placeCatcher() {
 
 void EditPointsGroup::refresh() {
     namespace R = EditPointsRules;
-    const auto& edits = state_.delayEditsModel;
-    const std::optional<double> seconds = R::editSeconds(state_.editDurationFrames(), state_.engine().frameRate);
+    const auto& edits = sources_.edits;
+    const std::optional<double> seconds = R::editSeconds(sources_.delay.editDurationFrames(), sources_.recording.engine().frameRate);
     const bool previewing = edits.isPreviewingCut();
     // The engine's status changes with every tick; only what the group shows counts.
     Shown shown{seconds, edits.editIn().has_value(), edits.editOut().has_value(), previewing, step_,
-                state_.removeBypassNote(), colorSchemeOf(this)};
+                sources_.status.removeBypassNote(), colorSchemeOf(this)};
     if (shown_ == shown) {
         refreshBadges();
         return;
@@ -256,7 +267,7 @@ void EditPointsGroup::refresh() {
     remove_->setLabel(R::removeLabel(seconds, step_));
     remove_->setInk(RoleInk{Theme::Role::destructive}.resolve(this));
     remove_->setEnabled(seconds.has_value());
-    const QString help = QString::fromStdString(R::removeHelp(seconds, state_.removeBypassNote()));
+    const QString help = QString::fromStdString(R::removeHelp(seconds, sources_.status.removeBypassNote()));
     remove_->setToolTip(help);
     remove_->setAccessibleName(QString::fromStdString(R::removeAccessibilityLabel(seconds)));
     catcher_->setToolTip(help);
@@ -267,8 +278,8 @@ void EditPointsGroup::refresh() {
 }
 
 void EditPointsGroup::refreshBadges() {
-    deadline_->setDeadline(EditPointsRules::airDeadline(state_.delayFigures().pendingCutAirsInSeconds()));
-    inBehind_->setShown(EditPointsRules::inBehindProgram(state_.delayEditsModel.editIn(), state_.clocks.programFrame()));
+    deadline_->setDeadline(EditPointsRules::airDeadline(sources_.status.delayFigures().pendingCutAirsInSeconds()));
+    inBehind_->setShown(EditPointsRules::inBehindProgram(sources_.edits.editIn(), sources_.clocks.programFrame()));
 }
 
 }  // namespace velmorant

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QMenu>
@@ -21,8 +22,38 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class DelayQueries;
 class EditHistoryPopover;
+class EnginePresence;
+class OperatorActions;
+class ProgramStatusQueries;
+struct ProgramState;
+struct RecordingState;
+
+/// What the group and its history popup read and act on: the operator's commands, Program's
+/// status (the bypass note, the delay figures, the edit list), the edit's duration, whether the
+/// engines are there, the edit's points, Program's delay, the recording, the settings and the
+/// clocks.
+struct EditPointsGroupSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const DelayQueries& delay;
+    EnginePresence& engines;
+    DelayEditsModel& edits;
+    ProgramState& program;
+    RecordingState& recording;
+    AppSettings& settings;
+    Clocks& clocks;
+
+    /// Each part is one of the model's.
+    template <class Model>
+    static EditPointsGroupSources of(Model& model) {
+        return {model, model, model, model, model.delayEditsModel, model, model, model.settings(), model.clocks};
+    }
+};
 
 /// Whether the edit history is shown: read and written through its owner, which calls the
 /// group's `syncHistory` after each write.
@@ -35,7 +66,7 @@ struct ShowsHistoryBinding {
 /// its reason field closes it); closing it, by any means, reports through `closed`.
 class EditHistoryPopup final : public QWidget {
 public:
-    EditHistoryPopup(AppState& state, std::function<void()> closed, QWidget* parent);
+    EditHistoryPopup(const EditPointsGroupSources& sources, std::function<void()> closed, QWidget* parent);
     /// Shows the popup with its top edge on `anchor`'s bottom edge.
     void showAnchored(QWidget* anchor);
     EditHistoryPopover* content() const { return content_; }
@@ -84,7 +115,13 @@ private:
 class EditPointsGroup final : public QWidget {
 public:
     /// Without a binding the group keeps the flag itself.
-    EditPointsGroup(AppState& state, StripStep step, ShowsHistoryBinding showsHistory = {}, QWidget* parent = nullptr);
+    EditPointsGroup(const EditPointsGroupSources& sources, StripStep step, ShowsHistoryBinding showsHistory = {},
+                    QWidget* parent = nullptr);
+    /// The same over the whole model.
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, EditPointsGroupSources>)
+    EditPointsGroup(Model& model, StripStep step, ShowsHistoryBinding showsHistory = {}, QWidget* parent = nullptr)
+        : EditPointsGroup(EditPointsGroupSources::of(model), step, std::move(showsHistory), parent) {}
     ~EditPointsGroup() override;
 
     void setStep(StripStep step);
@@ -129,7 +166,7 @@ private:
     };
     std::optional<Shown> shown_;
 
-    AppState& state_;
+    EditPointsGroupSources sources_;
     StripStep step_;
     ShowsHistoryBinding binding_;
     bool ownShowsHistory_ = false;

@@ -13,8 +13,18 @@
 #include <QStackedWidget>
 #include <QVariantAnimation>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "audio/Meters.h"
 #include "control/DeckSpeech.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
@@ -22,8 +32,6 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/timeline/TimelineBar.h"
-#include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineGutter.h"
 #include "ui/timeline/TimelineHint.h"
 #include "ui/timeline/TimelineHoverReadout.h"
@@ -74,25 +82,27 @@ std::string EditingTimelineView::emptyMessage(const RecordingState& recording) {
 
 // ---- The view
 
-EditingTimelineView::EditingTimelineView(AppState& state, QWidget* parent)
-    : EditingTimelineView(state, DeckSpeech::shared(), parent) {}
+EditingTimelineView::EditingTimelineView(const EditingTimelineViewSources& sources, QWidget* parent)
+    : EditingTimelineView(sources, DeckSpeech::shared(), parent) {}
 
-EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QWidget* parent)
-    : QWidget(parent), state_(state), settings_(state.settings().defaults()),
+EditingTimelineView::EditingTimelineView(const EditingTimelineViewSources& sources, DeckSpeech& speech,
+                                         QWidget* parent)
+    : QWidget(parent), sources_(sources), settings_(sources.settings.defaults()),
       interaction_(std::make_unique<TimelineInteraction>()) {
     setObjectName("EditingTimelineView");
-    receipts_ = std::make_unique<EditReceipts>(state, state, state.clocks, state, settings_,
-                                               [this] { return isArchive(); }, speech);
+    receipts_ = std::make_unique<EditReceipts>(sources.program, sources.recording, sources.clocks, sources.status,
+                                               settings_, [this] { return isArchive(); }, speech);
     framing_ = settings_.framing();
-    archiveSeries_ = state.replayModel.archive() ? std::optional<Uuid>(state.replayModel.archive()->seriesID) : std::nullopt;
-    zoomSeconds_ = state.delayEditsModel.timelineZoomSeconds();
-    removedFrames_ = state.programDelay().removedFrames;
-    editCount_ = state.programDelay().editCount;
-    liveSeries_ = state.engine().seriesID;
-    pendingExports_ = state.replayModel.pendingExports().size();
+    const auto& archive = sources.replay.archive();
+    archiveSeries_ = archive ? std::optional<Uuid>(archive->seriesID) : std::nullopt;
+    zoomSeconds_ = sources.edits.timelineZoomSeconds();
+    removedFrames_ = sources.program.programDelay().removedFrames;
+    editCount_ = sources.program.programDelay().editCount;
+    liveSeries_ = sources.recording.engine().seriesID;
+    pendingExports_ = sources.replay.pendingExports().size();
 
     bar_ = new TimelineBar(
-        state,
+        sources.bar,
         TimelineWindowPicker::Actions{[this](double seconds) { navigator().setWindow(seconds); },
                                       [this] { navigator().fitBuffer(); }},
         [this](TimelineFraming framing) { selectFraming(framing); }, this);
@@ -108,7 +118,7 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     area_->setObjectName("canvasArea");
     area_->setMinimumHeight(canvasMinimumHeight);
     area_->installEventFilter(this);
-    canvas_ = new TimelineCanvas(state, *interaction_, framing_, area_);
+    canvas_ = new TimelineCanvas(sources.canvas, *interaction_, framing_, area_);
     canvas_->setOnSelectFraming([this](TimelineFraming framing) { selectFraming(framing); });
     // The gutter lies on the canvas, so that what its plain names do not take reaches the canvas.
     gutter_ = new TimelineGutter(canvas_);
@@ -137,14 +147,15 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     footerRow->setContentsMargins(0, 0, 0, 0);
     footerRow->setSpacing(8);
     readout_ = new TimelineHoverReadout(
-        state.clocks, state, state.replayModel, state, *interaction_,
-        [&state](std::optional<int64_t> frame) {
-            return timelineHoverLine(state, state.replayModel, state.clocks, state, frame);
+        sources.clocks, sources.recording, sources.replay, sources.program, *interaction_,
+        [&footage = sources.footage, &replay = sources.replay, &clocks = sources.clocks,
+         &status = sources.status](std::optional<int64_t> frame) {
+            return timelineHoverLine(footage, replay, clocks, status, frame);
         },
         footer_);
     footerRow->addWidget(readout_);
     stack_ = new QStackedWidget(footer_);
-    receiptRow_ = new EditReceiptRow(state, state, stack_);
+    receiptRow_ = new EditReceiptRow(sources.program, sources.actions, stack_);
     receiptRow_->setFont(Fonts::caption());
     selectionPage_ = new QWidget(stack_);
     auto* selectionRow = new QHBoxLayout(selectionPage_);
@@ -156,10 +167,11 @@ EditingTimelineView::EditingTimelineView(AppState& state, DeckSpeech& speech, QW
     selection_->setFont(Fonts::monospacedCaption(QFont::Medium));
     selectionRow->addWidget(selection_);
     hint_ = new TimelineFooterHint(
-        state, state.delayEditsModel, state.replayModel, state, state.settings(), state.clocks,
-        [&state](bool tipsShow, bool removeLearned, bool clipLearned) {
-            return TimelineHint::Context::of(state, state.delayEditsModel, state, state.replayModel, state.clocks,
-                                             state, tipsShow, removeLearned, clipLearned);
+        sources.deck, sources.edits, sources.replay, sources.program, sources.settings, sources.clocks,
+        [&deck = sources.deck, &edits = sources.edits, &delay = sources.delay, &replay = sources.replay,
+         &clocks = sources.clocks, &status = sources.status](bool tipsShow, bool removeLearned, bool clipLearned) {
+            return TimelineHint::Context::of(deck, edits, delay, replay, clocks, status, tipsShow, removeLearned,
+                                             clipLearned);
         },
         selectionPage_);
     selectionRow->addWidget(hint_, 1);
@@ -190,8 +202,8 @@ EditingTimelineView::~EditingTimelineView() {
 DeckTransportControls* EditingTimelineView::transport() const { return bar_->transport(); }
 
 void EditingTimelineView::connectModel() {
-    DelayEditsModel& edits = state_.delayEditsModel;
-    connections_.add(state_.replayModel.archive.connect([this](const std::optional<ArchiveStatus>& archive) {
+    DelayEditsModel& edits = sources_.edits;
+    connections_.add(sources_.replay.archive.connect([this](const std::optional<ArchiveStatus>& archive) {
         const std::optional<Uuid> series = archive ? std::optional<Uuid>(archive->seriesID) : std::nullopt;
         if (series != archiveSeries_) {
             archiveSeries_ = series;
@@ -206,7 +218,7 @@ void EditingTimelineView::connectModel() {
         if (framing != framing_) {
             framing_ = framing;
             canvas_->setPreference(framing);
-            state_.delayEditsModel.timelineFollowsLive.set(true);
+            sources_.edits.timelineFollowsLive.set(true);
             refreshMode();
         }
         refreshTips();
@@ -222,7 +234,7 @@ void EditingTimelineView::connectModel() {
     }));
     QObject::connect(&TimelineZoomRequest::shared(), &TimelineZoomRequest::requested, this,
                      [this](const QVariantMap& request) { zoomRequested(request); });
-    connections_.add(state_.programDelay.connect([this](const ProgramDelayStatus& status) {
+    connections_.add(sources_.program.programDelay.connect([this](const ProgramDelayStatus& status) {
         const int64_t oldRemoved = removedFrames_, oldCount = editCount_;
         removedFrames_ = status.removedFrames;
         editCount_ = status.editCount;
@@ -231,7 +243,7 @@ void EditingTimelineView::connectModel() {
         receiptRow_->refreshUndo();
         refreshMode();
     }));
-    connections_.add(state_.engine.connect([this](const EngineStatus& engine) {
+    connections_.add(sources_.recording.engine.connect([this](const EngineStatus& engine) {
         if (engine.seriesID != liveSeries_) {
             liveSeries_ = engine.seriesID;
             receipts_->seriesChanged(engine.seriesID);
@@ -241,57 +253,62 @@ void EditingTimelineView::connectModel() {
         refreshMode();
         refreshFooter();
     }));
-    connections_.add(state_.replayModel.pendingExports.connect([this](const std::vector<ClipExportRequest>& pending) {
+    connections_.add(sources_.replay.pendingExports.connect([this](const std::vector<ClipExportRequest>& pending) {
         const size_t old = pendingExports_;
         pendingExports_ = pending.size();
         if (pending.size() > old) settings_.setClipLearned(true);
     }));
-    connections_.add(state_.meters.connectChannelCount([this](int) { refreshLanes(); }));
-    connections_.add(state_.meters.connectSignalChannelCount([this](int) { refreshLanes(); }));
+    connections_.add(sources_.meters.connectChannelCount([this](int) { refreshLanes(); }));
+    connections_.add(sources_.meters.connectSignalChannelCount([this](int) { refreshLanes(); }));
     auto help = [this](const auto&) {
         refreshHelp();
         refreshFooter();
     };
-    connections_.add(state_.sidebar.connect(help));
-    connections_.add(state_.editTool.connect(help));
+    connections_.add(sources_.deck.sidebar.connect(help));
+    connections_.add(sources_.deck.editTool.connect(help));
     auto footer = [this](const auto&) { refreshFooter(); };
     connections_.add(edits.editIn.connect(footer));
     connections_.add(edits.editOut.connect(footer));
-    connections_.add(state_.replayModel.inPoint.connect(footer));
-    connections_.add(state_.replayModel.outPoint.connect(footer));
-    connections_.add(state_.settings().programDelayEnabled.connect([this](const bool&) { refreshMode(); }));
+    connections_.add(sources_.replay.inPoint.connect(footer));
+    connections_.add(sources_.replay.outPoint.connect(footer));
+    connections_.add(sources_.settings.programDelayEnabled.connect([this](const bool&) { refreshMode(); }));
 }
 
-bool EditingTimelineView::isArchive() const { return state_.replayModel.archive().has_value(); }
+bool EditingTimelineView::isArchive() const { return sources_.replay.archive().has_value(); }
 
 std::array<bool, 2> EditingTimelineView::silentLanes() const {
     return EditingTimelineRules::silentLanes(EditingTimelineRules::SilentInputs::of(
-        state_.replayModel, state_, state_.timelineData != nullptr, state_.meters));
+        sources_.replay, sources_.recording, sources_.timelineData() != nullptr, sources_.meters));
 }
 
 std::string EditingTimelineView::helpText() const {
-    return TimelineHint::canvasHelp(state_.sidebar() != SidebarItem::replay, state_.editTool());
+    return TimelineHint::canvasHelp(sources_.deck.sidebar() != SidebarItem::replay, sources_.deck.editTool());
 }
 
 TimelineNavigator EditingTimelineView::navigator() {
-    return {state_, state_.delayEditsModel, state_.replayModel, state_.clocks, *interaction_,
-            [this] { return TimelineFramingInputs::of(state_, interaction_.get()); }, framing_};
+    return {sources_.actions, sources_.edits, sources_.replay, sources_.clocks, *interaction_,
+            [this] { return framingInputs(interaction_.get()); }, framing_};
+}
+
+TimelineFramingInputs EditingTimelineView::framingInputs(const TimelineInteraction* interaction) const {
+    return TimelineFramingInputs::of(sources_.edits, sources_.replay, sources_.clocks, sources_.footage,
+                                     sources_.status, interaction);
 }
 
 void EditingTimelineView::selectFraming(TimelineFraming framing) {
     settings_.setFraming(framing);
     interaction_->setArchiveRightEdge(std::nullopt);
-    state_.delayEditsModel.timelineFollowsLive.set(true);
+    sources_.edits.timelineFollowsLive.set(true);
 }
 
 void EditingTimelineView::setCompact(bool compact) { bar_->setCompact(compact); }
 
 void EditingTimelineView::zoomChanged(double oldSeconds, double newSeconds) {
-    const TimelineFramingInputs framing = TimelineFramingInputs::of(state_, nullptr);
+    const TimelineFramingInputs framing = framingInputs(nullptr);
     if (TimelineViewport::modeOf(framing, framing_) != TimelineFramingMode::upNext) return;
     const std::optional<FrameRange> range = TimelineViewport::upNextRange(framing);
     if (!range || !(oldSeconds > 0)) return;
-    const FrameRate rate = state_.footage().frameRate;
+    const FrameRate rate = sources_.footage.footage().frameRate;
     const double span = rate.timescale != 0
                             ? double(range->upperBound - range->lowerBound) * rate.duration / rate.timescale
                             : 0;
@@ -311,28 +328,28 @@ void EditingTimelineView::archiveReset() {
     interaction_->setArchiveRightEdge(std::nullopt);
     interaction_->pressedMarker.reset();
     interaction_->dragStartFrame.reset();
-    const auto& archive = state_.replayModel.archive();
+    const auto& archive = sources_.replay.archive();
     if (!archive) return;
-    const int64_t f = archive->format.frameRate.frames(state_.delayEditsModel.timelineZoomSeconds());
+    const int64_t f = archive->format.frameRate.frames(sources_.edits.timelineZoomSeconds());
     const int64_t held = archive->range.upperBound - archive->range.lowerBound + 1;
     if (f < held) interaction_->setArchiveRightEdge(archive->range.lowerBound + f - f / 20);
 }
 
 void EditingTimelineView::refreshPresence() {
-    const bool recording = state_.hasRecording();
+    const bool recording = sources_.footage.hasRecording();
     if (shownRecording_ != recording) {
         shownRecording_ = recording;
         barFade_->setShown(recording);
         placeRows();
         updateGeometry();
     }
-    const bool frames = state_.footage().hasFrames;
+    const bool frames = sources_.footage.footage().hasFrames;
     if (shownFrames_ != frames) {
         shownFrames_ = frames;
         canvas_->setEmpty(!frames);
         emptyFade_->setShown(!frames);
     }
-    const std::string message = emptyMessage(state_);
+    const std::string message = emptyMessage(sources_.recording);
     if (message != shownEmpty_) {
         shownEmpty_ = message;
         empty_->setText(QString::fromStdString(message));
@@ -359,7 +376,7 @@ void EditingTimelineView::refreshHelp() {
 }
 
 void EditingTimelineView::refreshMode() {
-    bar_->setMode(TimelineViewport::modeOf(TimelineFramingInputs::of(state_, nullptr), framing_));
+    bar_->setMode(TimelineViewport::modeOf(framingInputs(nullptr), framing_));
 }
 
 void EditingTimelineView::refreshTips() {
@@ -367,12 +384,12 @@ void EditingTimelineView::refreshTips() {
 }
 
 void EditingTimelineView::refreshFooter() {
-    const bool frames = state_.footage().hasFrames;
+    const bool frames = sources_.footage.footage().hasFrames;
     const int page = receipts_->receipt() ? 0 : frames ? 1 : 2;
     if (page == 1) {
-        const auto in = TimelineSelectionText::Inputs::of(state_, state_.replayModel, state_.delayEditsModel, state_);
+        const auto in = TimelineSelectionText::Inputs::of(sources_.deck, sources_.replay, sources_.edits, sources_.footage);
         const std::string text = TimelineSelectionText::text(in, true).value_or("");
-        const bool programFocus = state_.sidebar() != SidebarItem::replay;
+        const bool programFocus = sources_.deck.sidebar() != SidebarItem::replay;
         const std::string key = text + (programFocus ? "\x01" : "\x02");
         if (key != shownSelection_) {
             shownSelection_ = key;
@@ -487,7 +504,7 @@ bool EditingTimelineView::eventFilter(QObject* watched, QEvent* event) {
 
 QSize EditingTimelineView::minimumSizeHint() const {
     const int withoutBar = canvasMinimumHeight + spacing + footerHeight;
-    return {0, state_.hasRecording() ? barHeight + spacing + withoutBar : withoutBar};
+    return {0, sources_.footage.hasRecording() ? barHeight + spacing + withoutBar : withoutBar};
 }
 
 QSize EditingTimelineView::sizeHint() const { return {400, minimumSizeHint().height()}; }
@@ -500,7 +517,7 @@ void EditingTimelineView::showEvent(QShowEvent* event) {
 void EditingTimelineView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // The canvas asks again for the thumbnails it needs the next time it is shown.
-    if (state_.timelineData && state_.timelineData->thumbnails) state_.timelineData->thumbnails->clear();
+    if (const auto data = sources_.timelineData(); data && data->thumbnails) data->thumbnails->clear();
     interaction_->lastThumbKey.clear();
 }
 

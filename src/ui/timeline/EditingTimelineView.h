@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include <QVariantMap>
 #include <QWidget>
@@ -21,6 +22,8 @@
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "ui/timeline/EditReceipt.h"
+#include "ui/timeline/TimelineBar.h"
+#include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/model/TimelineFraming.h"
 #include "ui/timeline/model/TimelineInterfaceSettings.h"
 #include "ui/timeline/model/TimelineScene.h"
@@ -31,18 +34,71 @@ class QPropertyAnimation;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
 class DeckSpeech;
 class DeckTransportControls;
+class DelayEditsModel;
+class DelayQueries;
+class FootageQueries;
+class Meters;
 class OpacityFade;
-class TimelineBar;
-class TimelineCanvas;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+class TimelineDataSource;
 class TimelineFooterHint;
 class TimelineGutter;
 class TimelineHoverReadout;
 class TimelineInteraction;
 class TimelineNavigator;
+struct DeckSectionState;
+struct ProgramState;
 struct RecordingState;
+struct TimelineFramingInputs;
+
+/// What the view hands its bar and canvas, and what it and its footer read and act on: the
+/// operator's commands, Program's status, the edit's queries, the footage, the sidebar and the
+/// tool, the recording, Program's state, the replay's points and archive, the edit's fields, the
+/// settings, the clocks, the meters' channel counts, and `timelineData`, the live recording's
+/// timeline data (whose thumbnails are let go while the view is hidden).
+struct EditingTimelineViewSources {
+    TimelineBarSources bar;
+    TimelineCanvasSources canvas;
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const DelayQueries& delay;
+    const FootageQueries& footage;
+    DeckSectionState& deck;
+    RecordingState& recording;
+    ProgramState& program;
+    ReplayActionsModel& replay;
+    DelayEditsModel& edits;
+    AppSettings& settings;
+    Clocks& clocks;
+    Meters& meters;
+    std::function<std::shared_ptr<TimelineDataSource>()> timelineData;
+
+    /// Each part is one of the model's.
+    template <class Model>
+    static EditingTimelineViewSources of(Model& model) {
+        return {TimelineBarSources::of(model),
+                TimelineCanvasSources::of(model),
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.replayModel,
+                model.delayEditsModel,
+                model.settings(),
+                model.clocks,
+                model.meters,
+                [&model] { return model.timelineData; }};
+    }
+};
 
 class EditingTimelineView final : public QWidget {
 public:
@@ -53,9 +109,18 @@ public:
     /// The message while the footage has no frames, from the live engine's status.
     static std::string emptyMessage(const RecordingState& recording);
 
-    explicit EditingTimelineView(AppState& state, QWidget* parent = nullptr);
+    explicit EditingTimelineView(const EditingTimelineViewSources& sources, QWidget* parent = nullptr);
     /// Receipts are spoken through `speech`.
-    EditingTimelineView(AppState& state, DeckSpeech& speech, QWidget* parent = nullptr);
+    EditingTimelineView(const EditingTimelineViewSources& sources, DeckSpeech& speech, QWidget* parent = nullptr);
+    /// The same two over the whole model.
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, EditingTimelineViewSources>)
+    explicit EditingTimelineView(Model& model, QWidget* parent = nullptr)
+        : EditingTimelineView(EditingTimelineViewSources::of(model), parent) {}
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, EditingTimelineViewSources>)
+    EditingTimelineView(Model& model, DeckSpeech& speech, QWidget* parent = nullptr)
+        : EditingTimelineView(EditingTimelineViewSources::of(model), speech, parent) {}
     ~EditingTimelineView() override;
 
     /// The deck's compact flag.
@@ -108,6 +173,8 @@ protected:
 
 private:
     TimelineNavigator navigator();
+    /// What the framing reads now, with `interaction` (none: its initial values).
+    TimelineFramingInputs framingInputs(const TimelineInteraction* interaction) const;
     void tintEmptyState();
     void connectModel();
     void refreshPresence();
@@ -120,7 +187,7 @@ private:
     void placeRows();
     void receiptChanged();
 
-    AppState& state_;
+    EditingTimelineViewSources sources_;
     TimelineInterfaceSettings settings_;
     std::unique_ptr<TimelineInteraction> interaction_;
     std::unique_ptr<EditReceipts> receipts_;

@@ -7,7 +7,14 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
@@ -16,7 +23,6 @@
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
-#include "ui/overlays/DeckTransportControls.h"
 
 namespace velmorant {
 
@@ -125,9 +131,13 @@ QLayoutItem* TimelineBarLayout::takeAt(int index) {
 
 // ---- TimelineBar
 
-TimelineBar::TimelineBar(AppState& state, TimelineWindowPicker::Actions windowActions,
+TimelineBar::TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker::Actions windowActions,
                          std::function<void(TimelineFraming)> onSelectFraming, QWidget* parent)
-    : QWidget(parent), state_(state), onSelectFraming_(std::move(onSelectFraming)) {
+    : QWidget(parent),
+      status_(sources.status),
+      deck_(sources.deck),
+      replay_(sources.replay),
+      onSelectFraming_(std::move(onSelectFraming)) {
     setObjectName("TimelineBar");
     installHeadingAccessibility();
     layout_ = new TimelineBarLayout(this);
@@ -157,19 +167,19 @@ TimelineBar::TimelineBar(AppState& state, TimelineWindowPicker::Actions windowAc
     connect(toolGroup_, &QButtonGroup::idClicked, this, [this](int id) {
         const auto tool = EditTool(id);
         // Choosing the tool already chosen writes nothing.
-        if (state_.editTool() != tool) state_.editTool.set(tool);
+        if (deck_.editTool() != tool) deck_.editTool.set(tool);
         refreshModel();
     });
 
-    transport_ = new DeckTransportControls(state, false, this);
+    transport_ = sources.makeTransport(false, this);
 
     right_ = new QWidget(this);
     auto* rightRow = new QHBoxLayout(right_);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->setSpacing(16);
     windowPicker_ = new TimelineWindowPicker(
-        state.delayEditsModel, state, state, state.replayModel, state.settings(), state.clocks,
-        [&state] { return state.footage().frameRate; }, std::move(windowActions), right_);
+        sources.edits, sources.recording, sources.program, sources.replay, sources.settings, sources.clocks,
+        [&footage = sources.footage] { return footage.footage().frameRate; }, std::move(windowActions), right_);
     windowPicker_->setOnUpdate([this] {
         measured_ = false;
         chooseVariant();
@@ -226,19 +236,19 @@ TimelineBar::TimelineBar(AppState& state, TimelineWindowPicker::Actions windowAc
     heading_->move(0, 0);
 
     auto any = [this](const auto&) { refreshModel(); };
-    connections_.add(state.sidebar.connect(any));
-    connections_.add(state.editTool.connect(any));
-    connections_.add(state.replayModel.archive.connect(any));
-    connections_.add(state.programDelay.connect(any));
-    connections_.add(state.engine.connect(any));
-    connections_.add(state.settings().programDelayEnabled.connect(any));
+    connections_.add(sources.deck.sidebar.connect(any));
+    connections_.add(sources.deck.editTool.connect(any));
+    connections_.add(sources.replay.archive.connect(any));
+    connections_.add(sources.program.programDelay.connect(any));
+    connections_.add(sources.recording.engine.connect(any));
+    connections_.add(sources.settings.programDelayEnabled.connect(any));
     refreshModel();
     applyVariant(Variant::a);
 }
 
 TimelineBar::~TimelineBar() = default;
 
-bool TimelineBar::isProgramFocus() const { return state_.sidebar() != SidebarItem::replay; }
+bool TimelineBar::isProgramFocus() const { return deck_.sidebar() != SidebarItem::replay; }
 
 QToolButton* TimelineBar::framingButton(TimelineFraming framing) const {
     return framing == TimelineFraming::upNext ? upNext_ : latest_;
@@ -262,14 +272,14 @@ void TimelineBar::setMode(TimelineFramingMode mode) {
 void TimelineBar::refreshFraming() {
     upNext_->setChecked(mode_ == TimelineFramingMode::upNext);
     latest_->setChecked(mode_ == TimelineFramingMode::latest);
-    upNext_->setEnabled(state_.upNextFramingAvailable());
+    upNext_->setEnabled(status_.upNextFramingAvailable());
 }
 
 void TimelineBar::refreshModel() {
-    if (QAbstractButton* current = toolGroup_->button(int(state_.editTool())); current && !current->isChecked())
+    if (QAbstractButton* current = toolGroup_->button(int(deck_.editTool())); current && !current->isChecked())
         current->setChecked(true);
     const bool showTools = isProgramFocus();
-    const bool showArchive = state_.replayModel.archive().has_value();
+    const bool showArchive = replay_.archive().has_value();
     if (tools_->isHidden() == showTools || archive_->isHidden() == showArchive) {
         tools_->setVisible(showTools);
         archive_->setVisible(showArchive);

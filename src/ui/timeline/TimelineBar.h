@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <QLayout>
@@ -15,6 +16,7 @@
 
 #include "base/Connection.h"
 #include "timeline/EditTool.h"
+#include "ui/overlays/DeckTransportControls.h"
 #include "ui/timeline/model/TimelineBarLayoutRule.h"
 #include "ui/timeline/model/TimelineFraming.h"
 #include "ui/timeline/TimelineWindowPicker.h"
@@ -24,8 +26,47 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
-class DeckTransportControls;
+class AppSettings;
+class Clocks;
+class DelayEditsModel;
+class FootageQueries;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct DeckSectionState;
+struct ProgramState;
+struct RecordingState;
+
+/// What the bar reads and what its pickers read: whether Up Next may frame, the footage's rate,
+/// the sidebar and the tool, the recording, Program's delay, the replay's archive, the edit's
+/// timeline fields, the settings and the clocks; and `makeTransport`, which makes the replay
+/// transport over the model (it reads the model whole).
+struct TimelineBarSources {
+    const ProgramStatusQueries& status;
+    const FootageQueries& footage;
+    DeckSectionState& deck;
+    RecordingState& recording;
+    ProgramState& program;
+    ReplayActionsModel& replay;
+    DelayEditsModel& edits;
+    AppSettings& settings;
+    Clocks& clocks;
+    std::function<DeckTransportControls*(bool compact, QWidget* parent)> makeTransport;
+
+    /// Each part is one of the model's.
+    template <class Model>
+    static TimelineBarSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model.replayModel,
+                model.delayEditsModel,
+                model.settings(),
+                model.clocks,
+                [&model](bool compact, QWidget* parent) { return new DeckTransportControls(model, compact, parent); }};
+    }
+};
 
 /// Slot 0 pinned left, 2 pinned right, any other centred between them; each child at its
 /// size hint, never shrunk, vertically centred, as TimelineBarLayoutRule places them.
@@ -59,8 +100,14 @@ public:
     enum class Variant { a, b, c };
 
     /// `windowActions` go to the window picker; `onSelectFraming` hears a framing chosen.
-    TimelineBar(AppState& state, TimelineWindowPicker::Actions windowActions,
+    TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker::Actions windowActions,
                 std::function<void(TimelineFraming)> onSelectFraming, QWidget* parent = nullptr);
+    /// The same over the whole model.
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, TimelineBarSources>)
+    TimelineBar(Model& model, TimelineWindowPicker::Actions windowActions,
+                std::function<void(TimelineFraming)> onSelectFraming, QWidget* parent = nullptr)
+        : TimelineBar(TimelineBarSources::of(model), std::move(windowActions), std::move(onSelectFraming), parent) {}
     ~TimelineBar() override;
 
     /// The deck's compact flag: A and B both use the compact transport, the controls are small.
@@ -98,7 +145,9 @@ private:
     /// Measures the three variants' widths from their parts (only after a content change).
     void measure();
 
-    AppState& state_;
+    const ProgramStatusQueries& status_;
+    DeckSectionState& deck_;
+    ReplayActionsModel& replay_;
     std::function<void(TimelineFraming)> onSelectFraming_;
     bool compact_ = false;
     TimelineFramingMode mode_ = TimelineFramingMode::latest;

@@ -14,7 +14,17 @@
 #include <QPinchGesture>
 #include <QWheelEvent>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
+#include "control/OperatorActions.h"
 #include "delay/ProgramTimeline.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
@@ -98,77 +108,86 @@ TimelineAppearance appearanceOf(const QWidget* widget) {
     return {scheme == ColorScheme::dark, settings.increaseContrast()};
 }
 
-// The gestures' target over the model.
+// The gestures' target over the model's parts.
 class ModelEditTarget final : public TimelineEditTarget {
 public:
-    explicit ModelEditTarget(AppState& state) : state_(state) {}
+    explicit ModelEditTarget(const TimelineCanvasSources& sources) : sources_(sources) {}
 
-    bool replayFocus() const override { return state_.sidebar() == SidebarItem::replay; }
-    EditTool tool() const override { return state_.editTool(); }
+    bool replayFocus() const override { return sources_.deck.sidebar() == SidebarItem::replay; }
+    EditTool tool() const override { return sources_.deck.editTool(); }
     std::optional<FrameRange> archiveRange() const override {
-        const auto& archive = state_.replayModel.archive();
+        const auto& archive = sources_.replay.archive();
         return archive ? std::optional<FrameRange>(archive->range) : std::nullopt;
     }
     std::optional<FrameRange> availableRange() const override {
-        const auto span = state_.clocks.availableRange();
+        const auto span = sources_.clocks.availableRange();
         return span ? std::optional<FrameRange>(FrameRange{span->first, span->last}) : std::nullopt;
     }
-    std::optional<int64_t> programFrame() const override { return state_.clocks.programFrame(); }
+    std::optional<int64_t> programFrame() const override { return sources_.clocks.programFrame(); }
     std::vector<HalfOpenFrameRange> removedRanges() const override {
-        const ProgramTimeline* timeline = state_.programTimeline();
+        const ProgramTimeline* timeline = sources_.status.programTimeline();
         return timeline ? timeline->removedRanges() : std::vector<HalfOpenFrameRange>{};
     }
-    std::vector<ReplayMarker> markers() const override { return state_.replayModel.markers(); }
-    std::optional<Uuid> selectedMarkerID() const override { return state_.replayModel.selectedMarkerID(); }
-    int64_t snapped(int64_t frame) const override { return state_.snapped(frame); }
-    FrameRate frameRate() const override { return state_.footage().frameRate; }
+    std::vector<ReplayMarker> markers() const override { return sources_.replay.markers(); }
+    std::optional<Uuid> selectedMarkerID() const override { return sources_.replay.selectedMarkerID(); }
+    int64_t snapped(int64_t frame) const override { return sources_.delay.snapped(frame); }
+    FrameRate frameRate() const override { return sources_.footage.footage().frameRate; }
 
-    void deckSeek(int64_t frame) override { state_.deckSeek(frame); }
-    void reviewSeek(int64_t frame) override { state_.reviewSeek(frame); }
-    void selectRange(int64_t from, int64_t to) override { state_.selectRange(from, to); }
-    void selectSegment(int64_t containing) override { state_.selectSegment(containing); }
-    void blade(int64_t at) override { state_.blade(at); }
+    void deckSeek(int64_t frame) override { sources_.actions.deckSeek(frame); }
+    void reviewSeek(int64_t frame) override { sources_.actions.reviewSeek(frame); }
+    void selectRange(int64_t from, int64_t to) override { sources_.actions.selectRange(from, to); }
+    void selectSegment(int64_t containing) override { sources_.actions.selectSegment(containing); }
+    void blade(int64_t at) override { sources_.actions.blade(at); }
     void trimRemoval(HalfOpenFrameRange range, CutEdge edge, int64_t to) override {
-        state_.trimRemoval(range, edge, to);
+        sources_.actions.trimRemoval(range, edge, to);
     }
-    void restoreRemoval(HalfOpenFrameRange range) override { state_.restoreRemoval(range); }
-    void selectMarker(const Uuid& id) override { state_.replayModel.selectedMarkerID.set(id); }
-    void jumpToMarker(int direction) override { state_.jumpToMarker(direction); }
+    void restoreRemoval(HalfOpenFrameRange range) override { sources_.actions.restoreRemoval(range); }
+    void selectMarker(const Uuid& id) override { sources_.replay.selectedMarkerID.set(id); }
+    void jumpToMarker(int direction) override { sources_.actions.jumpToMarker(direction); }
 
-    void deckNudge(double seconds) override { state_.deckNudge(seconds); }
-    void deckSetIn() override { state_.deckSetIn(); }
-    void deckSetOut() override { state_.deckSetOut(); }
-    void deckGoTo() override { state_.deckGoTo(); }
-    std::optional<std::pair<std::string, std::string>> bladeRefusal() const override { return state_.bladeRefusal(); }
-    void postRefusal(const std::string& title, const std::string& detail) override {
-        state_.postRefusal(title, detail);
+    void deckNudge(double seconds) override { sources_.actions.deckNudge(seconds); }
+    void deckSetIn() override { sources_.actions.deckSetIn(); }
+    void deckSetOut() override { sources_.actions.deckSetOut(); }
+    void deckGoTo() override { sources_.actions.deckGoTo(); }
+    std::optional<std::pair<std::string, std::string>> bladeRefusal() const override {
+        return sources_.status.bladeRefusal();
     }
-    std::optional<int64_t> editCursor() const override { return state_.editCursor(); }
-    bool hasEditDuration() const override { return state_.editDurationFrames().has_value(); }
-    void rippleDeleteSelection() override { state_.rippleDeleteSelection(); }
+    void postRefusal(const std::string& title, const std::string& detail) override {
+        sources_.actions.postRefusal(title, detail);
+    }
+    std::optional<int64_t> editCursor() const override { return sources_.delay.editCursor(); }
+    bool hasEditDuration() const override { return sources_.delay.editDurationFrames().has_value(); }
+    void rippleDeleteSelection() override { sources_.actions.rippleDeleteSelection(); }
 
 private:
-    AppState& state_;
+    TimelineCanvasSources sources_;
 };
 
-// The navigator over the model, framing with `interaction`.
-TimelineNavigator modelNavigator(AppState& state, TimelineInteraction& interaction, TimelineFraming preference) {
-    return {state, state.delayEditsModel, state.replayModel, state.clocks, interaction,
-            [&state, &interaction] { return TimelineFramingInputs::of(state, &interaction); }, preference};
+// What the framing reads of the model's parts and of `interaction` (none: its initial values).
+TimelineFramingInputs framingOf(const TimelineCanvasSources& sources, const TimelineInteraction* interaction) {
+    return TimelineFramingInputs::of(sources.edits, sources.replay, sources.clocks, sources.footage, sources.status,
+                                     interaction);
+}
+
+// The navigator over the model's parts, framing with `interaction`.
+TimelineNavigator modelNavigator(const TimelineCanvasSources& sources, TimelineInteraction& interaction,
+                                 TimelineFraming preference) {
+    return {sources.actions, sources.edits, sources.replay, sources.clocks, interaction,
+            [sources, &interaction] { return framingOf(sources, &interaction); }, preference};
 }
 
 }  // namespace
 
-TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction, TimelineFraming preference,
-                               QWidget* parent)
+TimelineCanvas::TimelineCanvas(const TimelineCanvasSources& sources, TimelineInteraction& interaction,
+                               TimelineFraming preference, QWidget* parent)
     : TimelineDrawingView(parent),
-      state_(state),
+      sources_(sources),
       interaction_(interaction),
       preference_(preference),
       lanes_(190, {false, false}),
-      modelTarget_(std::make_unique<ModelEditTarget>(state)),
+      modelTarget_(std::make_unique<ModelEditTarget>(sources)),
       target_(modelTarget_.get()),
-      navigator_(modelNavigator(state, interaction, preference)) {
+      navigator_(modelNavigator(sources, interaction, preference)) {
     installAccessibleFactory();
     gestures_ = std::make_unique<TimelineGestures>(interaction_, *target_, [this](bool on) { showResizeCursor(on); });
     setMouseTracking(true);
@@ -180,25 +199,25 @@ TimelineCanvas::TimelineCanvas(AppState& state, TimelineInteraction& interaction
 
     const auto reevaluate = [this] { evaluate(); };
     const auto on = [&](auto& property) { connections_.push_back(property.connect([this](const auto&) { evaluate(); })); };
-    connections_.push_back(state_.clocks.connectSnapshot(reevaluate));
-    connections_.push_back(state_.clocks.connectTimelineDataVersion(reevaluate));
-    on(state_.sidebar);
-    on(state_.editTool);
-    on(state_.engine);
-    on(state_.program);
-    on(state_.programDelay);
-    on(state_.replay);
-    on(state_.replayModel.markers);
-    on(state_.replayModel.archive);
-    on(state_.replayModel.inPoint);
-    on(state_.replayModel.outPoint);
-    on(state_.replayModel.selectedMarkerID);
-    on(state_.replayModel.isReviewing);
-    on(state_.delayEditsModel.editIn);
-    on(state_.delayEditsModel.editOut);
-    on(state_.delayEditsModel.timelineZoomSeconds);
-    on(state_.delayEditsModel.timelineFollowsLive);
-    on(state_.delayEditsModel.timelineRightEdge);
+    connections_.push_back(sources_.clocks.connectSnapshot(reevaluate));
+    connections_.push_back(sources_.clocks.connectTimelineDataVersion(reevaluate));
+    on(sources_.deck.sidebar);
+    on(sources_.deck.editTool);
+    on(sources_.recording.engine);
+    on(sources_.program.program);
+    on(sources_.program.programDelay);
+    on(sources_.player.replay);
+    on(sources_.replay.markers);
+    on(sources_.replay.archive);
+    on(sources_.replay.inPoint);
+    on(sources_.replay.outPoint);
+    on(sources_.replay.selectedMarkerID);
+    on(sources_.replay.isReviewing);
+    on(sources_.edits.editIn);
+    on(sources_.edits.editOut);
+    on(sources_.edits.timelineZoomSeconds);
+    on(sources_.edits.timelineFollowsLive);
+    on(sources_.edits.timelineRightEdge);
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { evaluate(); }));
     connect(&interaction_, &TimelineInteraction::customTracksLiveChanged, this, &TimelineCanvas::evaluate);
     connect(&interaction_, &TimelineInteraction::archiveRightEdgeChanged, this, &TimelineCanvas::evaluate);
@@ -243,20 +262,20 @@ void TimelineCanvas::setLanes(const TimelineLaneLayout& lanes) {
 void TimelineCanvas::setPreference(TimelineFraming preference) {
     if (preference_ == preference) return;
     preference_ = preference;
-    navigator_.emplace(modelNavigator(state_, interaction_, preference_));
+    navigator_.emplace(modelNavigator(sources_, interaction_, preference_));
     evaluate();
 }
 
 void TimelineCanvas::evaluate() {
     const TimelineViewport viewport =
-        TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
-    const TimelineSceneInputs in = TimelineSceneInputs::of(state_);
+        TimelineViewport::of(framingOf(sources_, &interaction_), preference_);
+    const TimelineSceneInputs in = TimelineSceneInputs::of(sources_.scene());
     const TimelineAppearance look = appearanceOf(this);
     setAppearance(look);
     fresh_ = makeScene(in, viewport.window, QSizeF(size()), lanes_);
     lastMode_ = viewport.mode;
     geom_ = TimelineGeom{TimelineScene::labelColumn, fresh_.window.lowerBound, fresh_.pxPerFrame};
-    TimelineDrawingView::evaluate(fresh_, state_.clocks.timelineDataVersion(), signature(fresh_, in, look));
+    TimelineDrawingView::evaluate(fresh_, sources_.clocks.timelineDataVersion(), signature(fresh_, in, look));
 
     // A key that could not be asked for (no frames available yet) is tried again on the next
     // evaluation; an unchanged key asks nothing.
@@ -277,16 +296,17 @@ void TimelineCanvas::announceSummary() {
 std::string TimelineCanvas::accessibilitySummary() const {
     if (empty_) return {};
     const TimelineViewport viewport =
-        TimelineViewport::of(TimelineFramingInputs::of(state_, &interaction_), preference_);
+        TimelineViewport::of(framingOf(sources_, &interaction_), preference_);
     const auto selection =
-        TimelineSelectionText::Inputs::of(state_, state_.replayModel, state_.delayEditsModel, state_);
-    return timelineSummary(TimelineSummaryInputs::of(viewport, selection, state_.footageTimelineData(), state_,
-                                                     state_.replayModel, state_.clocks, state_, state_));
+        TimelineSelectionText::Inputs::of(sources_.deck, sources_.replay, sources_.edits, sources_.footage);
+    return timelineSummary(TimelineSummaryInputs::of(viewport, selection, sources_.footage.footageTimelineData(),
+                                                     sources_.footage, sources_.replay, sources_.clocks,
+                                                     sources_.recording, sources_.status));
 }
 
 std::vector<TimelineActionItem> TimelineCanvas::accessibilityActions() const {
     return timelineActions(target_->replayFocus(),
-                           TimelineViewport::modeOf(TimelineFramingInputs::of(state_, nullptr), preference_),
+                           TimelineViewport::modeOf(framingOf(sources_, nullptr), preference_),
                            target_->hasEditDuration());
 }
 

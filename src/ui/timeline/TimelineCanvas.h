@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QPointF>
@@ -30,8 +31,49 @@ class QNativeGestureEvent;
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class DelayEditsModel;
+class DelayQueries;
+class EngineModelCalls;
+class FootageQueries;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class TimelineInteraction;
+struct DeckSectionState;
+struct ProgramState;
+struct RecordingState;
+struct ReplayState;
+
+/// What the canvas reads and acts on: the operator's commands, Program's status (the edit list,
+/// the blade's refusal), the edit's queries (where a drop lands, the cursor, the duration), the
+/// footage, whether Program airs or builds, the sidebar and the tool, the recording, Program's
+/// state, the replay player, the replay's points and markers, the edit's fields and the clocks.
+struct TimelineCanvasSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const DelayQueries& delay;
+    const FootageQueries& footage;
+    const EngineModelCalls& air;
+    DeckSectionState& deck;
+    RecordingState& recording;
+    ProgramState& program;
+    ReplayState& player;
+    ReplayActionsModel& replay;
+    DelayEditsModel& edits;
+    Clocks& clocks;
+
+    /// Each part is one of the model's.
+    template <class Model>
+    static TimelineCanvasSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model, model, model.replayModel,
+                model.delayEditsModel, model.clocks};
+    }
+    /// The parts a scene is read from.
+    TimelineSceneSources scene() const {
+        return {footage, replay, clocks, deck, player, edits, program, recording, air, status};
+    }
+};
 
 class TimelineCanvas : public TimelineDrawingView {
     Q_OBJECT
@@ -46,8 +88,14 @@ public:
     static constexpr const char* restoreCutHelp =
         "Restore This Cut. What has not aired plays again; the full recording always kept it.";
 
-    TimelineCanvas(AppState& state, TimelineInteraction& interaction, TimelineFraming preference,
-                   QWidget* parent = nullptr);
+    TimelineCanvas(const TimelineCanvasSources& sources, TimelineInteraction& interaction,
+                   TimelineFraming preference, QWidget* parent = nullptr);
+    /// The same over the whole model.
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, TimelineCanvasSources>)
+    TimelineCanvas(Model& model, TimelineInteraction& interaction, TimelineFraming preference,
+                   QWidget* parent = nullptr)
+        : TimelineCanvas(TimelineCanvasSources::of(model), interaction, preference, parent) {}
     ~TimelineCanvas() override;
 
     /// Where the gestures read and act; none: the model. Not owned.
@@ -99,7 +147,7 @@ private:
     void showResizeCursor(bool resize);
     void announceSummary();
 
-    AppState& state_;
+    TimelineCanvasSources sources_;
     TimelineInteraction& interaction_;
     TimelineFraming preference_;
     TimelineLaneLayout lanes_;

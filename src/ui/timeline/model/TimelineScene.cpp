@@ -4,7 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/EngineModelCalls.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "base/Rounding.h"
 #include "timeline/TimelineDataSource.h"
 
@@ -83,38 +92,40 @@ std::optional<FrameRange> expiringFrames(bool keepsWholeRecording, std::optional
     return FrameRange{range->lowerBound, std::min(range->upperBound, cutoff)};
 }
 
-TimelineSceneInputs TimelineSceneInputs::of(const AppState& state) {
+TimelineSceneInputs TimelineSceneInputs::of(const TimelineSceneSources& sources) {
     TimelineSceneInputs in;
-    const EngineStatus footage = state.footage();
-    const auto& archive = state.replayModel.archive();
-    const auto& clocks = state.clocks;
+    const EngineStatus footage = sources.footage.footage();
+    const ReplayActionsModel& replay = sources.replay;
+    const auto& archive = replay.archive();
+    const Clocks& clocks = sources.clocks;
     in.frameRate = footage.frameRate;
-    in.liveFrame = state.footageLiveFrame();
+    in.liveFrame = sources.footage.footageLiveFrame();
     if (const auto span = clocks.availableRange()) in.availableRange = FrameRange{span->first, span->last};
     in.programFrame = clocks.programFrame();
     if (archive) in.archiveRange = archive->range;
-    in.replayFocus = state.sidebar() == SidebarItem::replay;
-    in.replayMode = state.replay().mode;
-    in.isReviewing = state.replayModel.isReviewing();
+    in.replayFocus = sources.deck.sidebar() == SidebarItem::replay;
+    in.replayMode = sources.player.replay().mode;
+    in.isReviewing = replay.isReviewing();
     in.reviewFrame = clocks.reviewFrame();
     in.replayFrame = clocks.replayFrame();
-    in.editIn = state.delayEditsModel.editIn();
-    in.editOut = state.delayEditsModel.editOut();
-    in.inPoint = state.replayModel.inPoint();
-    in.outPoint = state.replayModel.outPoint();
-    in.markers = state.replayModel.markers();
-    in.selectedMarkerID = state.replayModel.selectedMarkerID();
-    in.busSource = state.program().source;
-    in.onAir = state.programIsOnAir();
-    in.building = state.isDelayBuilding();
-    in.bypassAired = state.removeBypassNote().has_value();
-    const ProgramDelayStatus& delay = state.programDelay();
+    in.editIn = sources.edits.editIn();
+    in.editOut = sources.edits.editOut();
+    in.inPoint = replay.inPoint();
+    in.outPoint = replay.outPoint();
+    in.markers = replay.markers();
+    in.selectedMarkerID = replay.selectedMarkerID();
+    in.busSource = sources.program.program().source;
+    in.onAir = sources.air.programIsOnAir();
+    in.building = sources.air.isDelayBuilding();
+    in.bypassAired = sources.status.removeBypassNote().has_value();
+    const ProgramDelayStatus& delay = sources.program.programDelay();
     in.awaitingGo = delay.awaitingGo;
     in.readyForGo = delay.readyForGo;
     in.seriesStart = footage.seriesStartDate;
-    in.keepsWholeRecording = state.engine().keepsWholeRecording;
-    in.bufferConfiguredSeconds = state.engine().bufferConfiguredSeconds;
-    in.data = state.footageTimelineData();
+    const EngineStatus& engine = sources.recording.engine();
+    in.keepsWholeRecording = engine.keepsWholeRecording;
+    in.bufferConfiguredSeconds = engine.bufferConfiguredSeconds;
+    in.data = sources.footage.footageTimelineData();
     in.editCount = delay.editCount;
     in.removedFrames = delay.removedFrames;
     in.seriesID = footage.seriesID;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QSizeF>
@@ -23,8 +24,39 @@
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class DelayEditsModel;
+class EngineModelCalls;
+class FootageQueries;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class TimelineDataSource;
+struct DeckSectionState;
+struct ProgramState;
+struct RecordingState;
+struct ReplayState;
+
+/// What a scene is read from: the footage on screen, the replay's points, markers and archive,
+/// the clocks, the sidebar's focus, the replay player, the edit's points, Program's source and
+/// delay, the recording's buffer, and whether Program airs, builds or bypasses the delay.
+struct TimelineSceneSources {
+    const FootageQueries& footage;
+    const ReplayActionsModel& replay;
+    const Clocks& clocks;
+    const DeckSectionState& deck;
+    const ReplayState& player;
+    const DelayEditsModel& edits;
+    const ProgramState& program;
+    const RecordingState& recording;
+    const EngineModelCalls& air;
+    const ProgramStatusQueries& status;
+
+    /// Each part is one of the model's.
+    template <class Model>
+    static TimelineSceneSources of(const Model& model) {
+        return {model, model.replayModel, model.clocks, model, model, model.delayEditsModel, model, model, model, model};
+    }
+};
 
 /// The light or dark appearance and whether contrast is increased; from the theme and the
 /// accessibility settings.
@@ -128,7 +160,13 @@ struct TimelineSceneInputs {
     int64_t removedFrames = 0;
     std::optional<Uuid> seriesID;
 
-    static TimelineSceneInputs of(const AppState& state);
+    static TimelineSceneInputs of(const TimelineSceneSources& sources);
+    /// The same, for a caller that holds the whole model.
+    template <class Model>
+        requires(!std::is_same_v<Model, TimelineSceneSources>)
+    static TimelineSceneInputs of(const Model& model) {
+        return of(TimelineSceneSources::of(model));
+    }
 };
 
 /// The frames the rolling buffer drops within the next minute: from the oldest held frame up to
