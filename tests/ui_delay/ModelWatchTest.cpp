@@ -12,6 +12,7 @@
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {
 namespace {
