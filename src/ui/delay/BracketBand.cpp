@@ -9,8 +9,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
+#include "app/EngineModelCalls.h"
+#include "app/FootageQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "control/DeckRequests.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/BandLeaf.h"
 #include "ui/delay/BandModelWatch.h"
@@ -64,44 +77,45 @@ QLabel* caption(const char* text, QWidget* parent) {
 QSize hinted(const QWidget* w) { return w->isHidden() ? QSize(0, 0) : w->sizeHint(); }
 
 /// The values the delay figure reads, copied from the model now.
-DelayFigure::Inputs figureInputs(const AppState& state) {
+DelayFigure::Inputs figureInputs(const BracketBandSources& sources) {
     DelayFigure::Inputs in;
-    const DelayFigures figures = state.delayFigures();
+    const DelayFigures figures = sources.status.delayFigures();
     in.afterCutsSeconds = figures.delayAfterCutsSeconds();
-    in.delayFrames = state.clocks.delayFrames();
-    in.engineRate = state.engine().frameRate;
-    in.safety = state.programDelay().safety;
-    in.target = state.settings().programDelaySeconds();
+    in.delayFrames = sources.clocks.delayFrames();
+    in.engineRate = sources.recording.engine().frameRate;
+    in.safety = sources.program.programDelay().safety;
+    in.target = sources.settings.programDelaySeconds();
     in.build = figures.delayBuild();
-    in.replayDelayFrames = state.replay().delayFrames;
-    in.footageRate = state.footage().frameRate;
+    in.replayDelayFrames = sources.replay.replay().delayFrames;
+    in.footageRate = sources.footage.footage().frameRate;
     return in;
 }
 
 /// The values the band's texts read, copied from the model now.
-BandTexts::Inputs textInputs(const AppState& state, bool compact) {
+BandTexts::Inputs textInputs(const BracketBandSources& sources, bool compact) {
     BandTexts::Inputs in;
-    const AppSettings& s = state.settings();
-    in.hasRecording = state.hasRecording();
-    in.archiveOpen = state.replayModel.archive().has_value();
-    in.deckIsParked = state.deckIsParked();
-    in.sidebarReplay = state.sidebar() == SidebarItem::replay;
-    in.emergencyActive = state.delayEditsModel.isEmergencyActive();
-    in.programIsOnAir = state.programIsOnAir();
-    in.building = state.isDelayBuilding();
-    in.state = state.programDelay().state;
-    in.safety = state.programDelay().safety;
-    in.awaitingGo = state.programDelay().awaitingGo;
-    in.readyForGo = state.programDelay().readyForGo;
-    in.program = state.program().source;
-    in.returnRunning = state.delayEditsModel.returnToLiveProgress().has_value();
-    in.replayDelayFrames = state.replay().delayFrames;
-    in.footageRate = state.footage().frameRate;
+    const AppSettings& s = sources.settings;
+    const ProgramState& program = sources.program;
+    in.hasRecording = sources.footage.hasRecording();
+    in.archiveOpen = sources.replayModel.archive().has_value();
+    in.deckIsParked = sources.status.deckIsParked();
+    in.sidebarReplay = sources.sections.sidebar() == SidebarItem::replay;
+    in.emergencyActive = sources.edits.isEmergencyActive();
+    in.programIsOnAir = sources.model.programIsOnAir();
+    in.building = sources.model.isDelayBuilding();
+    in.state = program.programDelay().state;
+    in.safety = program.programDelay().safety;
+    in.awaitingGo = program.programDelay().awaitingGo;
+    in.readyForGo = program.programDelay().readyForGo;
+    in.program = program.program().source;
+    in.returnRunning = sources.edits.returnToLiveProgress().has_value();
+    in.replayDelayFrames = sources.replay.replay().delayFrames;
+    in.footageRate = sources.footage.footage().frameRate;
     in.enabled = s.programDelayEnabled();
     in.programDelaySeconds = s.programDelaySeconds();
     in.minimumSafetySeconds = s.minimumSafetySeconds();
     in.operatorMode = s.operatorMode();
-    in.popoverProgramMode = state.delayPopoverIsProgramMode(false);
+    in.popoverProgramMode = sources.queries.delayPopoverIsProgramMode(false);
     in.compact = compact;
     return in;
 }
@@ -120,8 +134,9 @@ struct BracketBand::Measure {
     int programWidth() const { return playheadWidth + (playheadWidth ? spacing : 0) + columnWidth; }
 };
 
-BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()> openSettings, int sideMaxWidth)
-    : QWidget(parent), state_(state), openSettings_(std::move(openSettings)), sideMaxWidth_(sideMaxWidth) {
+BracketBand::BracketBand(const BracketBandSources& sources, QWidget* parent, std::function<void()> openSettings,
+                         int sideMaxWidth)
+    : QWidget(parent), sources_(sources), openSettings_(std::move(openSettings)), sideMaxWidth_(sideMaxWidth) {
     setObjectName("BracketBand");
     setAccessibleName("Delay");
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -139,37 +154,38 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     };
 
     inputLabel_ = caption("Input", this);
-    inputValue_ = new BandLeaf(state_.clocks, QFont(), {Field::liveDate}, [this, clockLine] {
-        return clockLine(state_.footageLiveDate(), std::nullopt, texts_.idle);
+    inputValue_ = new BandLeaf(sources_.clocks, QFont(), {Field::liveDate}, [this, clockLine] {
+        return clockLine(sources_.footage.footageLiveDate(), std::nullopt, texts_.idle);
     }, this);
     inputValue_->setObjectName("inputClock");
     playheadLabel_ = caption("Playhead", this);
     playheadLabel_->setToolTip("Playhead. Where you're editing or replaying.");
-    playheadValue_ = new BandLeaf(state_.clocks, QFont(),
+    playheadValue_ = new BandLeaf(sources_.clocks, QFont(),
                                   {Field::replayDate, Field::reviewDate, Field::replayFrame, Field::reviewFrame,
                                    Field::liveDate, Field::liveFrame},
-                                  [this, clockLine] { return clockLine(state_.deckHeadDate(), texts_.playheadRole, false); },
+                                  [this, clockLine] { return clockLine(sources_.status.deckHeadDate(), texts_.playheadRole, false); },
                                   this);
     playheadValue_->setObjectName("playheadClock");
     playheadValue_->setToolTip(playheadLabel_->toolTip());
-    busRow_ = new ProgramBusRow(programBusFeed(state_), false, false, this);
+    busRow_ = new ProgramBusRow(programBusFeed(sources_.bus), false, false, this);
     programLabel_ = caption("Program", this);
     programLabel_->setToolTip("Program. What viewers see.");
-    programValue_ = new BandLeaf(state_.clocks, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},
+    programValue_ = new BandLeaf(sources_.clocks, QFont(), {Field::programDate, Field::liveDate, Field::replayDate},
                                  [this, clockLine] {
-                                     return clockLine(BandClock::programClockDate(state_, state_.settings(), state_.clocks, texts_.centre.delayOn),
+                                     return clockLine(BandClock::programClockDate(sources_.program, sources_.settings,
+                                                                                  sources_.clocks, texts_.centre.delayOn),
                                                       texts_.programRole, texts_.idle);
                                  }, this);
     programValue_->setObjectName("programClock");
     programValue_->setToolTip("Program. What viewers see.");
 
     switchLabel_ = caption("Program Delay", this);
-    switch_ = new DelaySwitch(delaySwitchFeed(state_), this);
+    switch_ = new DelaySwitch(delaySwitchFeed(sources_.delay), this);
     figureLabel_ = caption("Delay", this);
-    figure_ = new BandLeaf(state_.clocks, QFont(),
+    figure_ = new BandLeaf(sources_.clocks, QFont(),
                            {Field::delayFrames, Field::programFrame, Field::programLiveFrame, Field::liveFrame},
                            [this, colourOf] {
-                               const DelayFigure f = DelayFigure::figure(figureInputs(state_), texts_.centre.kind);
+                               const DelayFigure f = DelayFigure::figure(figureInputs(sources_), texts_.centre.kind);
                                std::vector<std::string> widths = f.widthTexts();
                                if (texts_.centre.kind == BandCentre::Kind::running) widths.push_back("00.0 s");
                                return BandLine{f.text, colourOf(f.role, f.secondary), widths, f.spoken};
@@ -186,7 +202,7 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     go_ = new QPushButton("Go To Program", this);
     go_->setIcon(SymbolIcon::pixmap("play.fill", 16, Qt::white));
     go_->setDefault(false);
-    connect(go_, &QPushButton::clicked, this, [this] { state_.goToProgram(); });
+    connect(go_, &QPushButton::clicked, this, [this] { sources_.actions.goToProgram(); });
     building_ = new QToolButton(this);
     building_->setText("Building");
     building_->setIcon(SymbolIcon::pixmap("hourglass", 16, Theme::secondary(colorSchemeOf(this))));
@@ -203,24 +219,24 @@ BracketBand::BracketBand(AppState& state, QWidget* parent, std::function<void()>
     setDelay_->setAccessibleName("Set Delay");
     setDelay_->setIcon(SymbolIcon::pixmap("timer", 16, Theme::primary(colorSchemeOf(this))));
     connect(setDelay_, &QToolButton::clicked, this, [this] { togglePopover(); });
-    nudges_ = new DelayNudges(state_, state_, state_.settings(), state_.alertsModel, false, this);
+    nudges_ = new DelayNudges(sources_.actions, sources_.queries, sources_.settings, sources_.alerts, false, this);
     leave_ = new QPushButton(this);
     connect(leave_, &QPushButton::clicked, this, [this] {
-        texts_.leave == BandTexts::Leave::stayDelayed ? state_.stayDelayed() : state_.showReturnToLive();
+        texts_.leave == BandTexts::Leave::stayDelayed ? sources_.actions.stayDelayed() : sources_.actions.showReturnToLive();
     });
 
     detail_ = new DetailRow(this);
     detailLabel_ = new QLabel(detail_);
     detailLabel_->setObjectName("detailLine");
-    metrics_ = new DelayMetricsLine(delayMetricsFeed(state_), detail_);
-    bar_ = new DelayDistanceBar(delayMetricsFeed(state_), detail_);
+    metrics_ = new DelayMetricsLine(delayMetricsFeed(sources_.delay), detail_);
+    bar_ = new DelayDistanceBar(delayMetricsFeed(sources_.delay), detail_);
     anchor_ = new QWidget(this);
     anchor_->setAttribute(Qt::WA_TransparentForMouseEvents);
     anchor_->lower();
 
     applyFonts();
     refresh();
-    connections_ = watchBandModel(state_, [this] { refresh(); });
+    connections_ = watchBandModel(sources_.bus.watch, [this] { refresh(); });
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) {
         hasTexts_ = false;
         refresh();
@@ -259,7 +275,7 @@ void BracketBand::applyFonts() {
 }
 
 void BracketBand::refresh() {
-    const BandTexts t = BandTexts::derive(textInputs(state_, compact_));
+    const BandTexts t = BandTexts::derive(textInputs(sources_, compact_));
     if (!hasTexts_ || !(t == texts_)) {
         hasTexts_ = true;
         texts_ = t;
@@ -274,7 +290,7 @@ void BracketBand::refresh() {
         ControlAccessibility::of(figure_).setValue(t.figureValue);
         setDelay_->setToolTip(QString::fromStdString(t.setDelayHelp));
         badgeFade_->setShown(t.stateElement == BandTexts::StateElement::safetyBadge);
-        badge_->setLevel(state_.programDelay().safety);
+        badge_->setLevel(sources_.program.programDelay().safety);
         goFade_->setShown(t.stateElement == BandTexts::StateElement::goToProgram);
         go_->setToolTip(QString::fromStdString(t.goHelp));
         buildingFade_->setShown(t.stateElement == BandTexts::StateElement::building);
@@ -521,7 +537,7 @@ void BracketBand::buildPopoverContent() {
         frame->installEventFilter(this);
     }
     if (content_) delete content_.data();
-    content_ = new DelayPopover(state_, forcesProgram_, openSettings_, popover_);
+    content_ = new DelayPopover(sources_.popover, forcesProgram_, openSettings_, popover_);
     popover_->layout()->addWidget(content_);
     popover_->adjustSize();
     if (!popover_->isVisible()) popover_->showAnchored(anchor_);

@@ -14,6 +14,9 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/DelayPopover.h"
 #include "ui/delay/model/BandParts.h"
 
 class QLabel;
@@ -22,25 +25,89 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AlertsModel;
+class AppSettings;
 class BandLeaf;
+class Clocks;
 class DelayDistanceBar;
+class DelayEditsModel;
 class DelayMetricsLine;
 class DelayNudges;
 class DelayPopover;
+class DelayQueries;
 class DelaySwitch;
+class EngineModelCalls;
+class FootageQueries;
 class OpacityFade;
+class OperatorActions;
 class Popover;
 class ProgramBusRow;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class SafetyBadgeView;
+struct DeckSectionState;
+struct ProgramState;
+struct RecordingState;
+struct ReplayState;
+
+/// What the band reads, follows and asks itself (the clocks, the delay's figures and texts'
+/// values, the deck's head, the footage, the operator's actions), and its children's sources:
+/// the Program chips (whose watch is the band's), the switch, metrics line and distance bar,
+/// and the popover.
+struct BracketBandSources {
+    ProgramBusSources bus;
+    DelayFeedSources delay;
+    DelayPopoverSources popover;
+    Clocks& clocks;
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const DelayQueries& queries;
+    const EngineModelCalls& model;
+    const FootageQueries& footage;
+    ProgramState& program;
+    RecordingState& recording;
+    ReplayState& replay;
+    DeckSectionState& sections;
+    DelayEditsModel& edits;
+    ReplayActionsModel& replayModel;
+    AlertsModel& alerts;
+    AppSettings& settings;
+
+    template <class Model>
+    static BracketBandSources of(Model& model) {
+        return {ProgramBusSources::of(model),
+                DelayFeedSources::of(model),
+                DelayPopoverSources::of(model),
+                model.clocks,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.delayEditsModel,
+                model.replayModel,
+                model.alertsModel,
+                model.settings()};
+    }
+};
 
 class BracketBand : public QWidget {
 public:
     static constexpr int defaultSideMaxWidth = 320;
 
     /// `openSettings` opens the Settings window (the popover's drive-space note offers it).
-    explicit BracketBand(AppState& state, QWidget* parent = nullptr, std::function<void()> openSettings = {},
-                         int sideMaxWidth = defaultSideMaxWidth);
+    explicit BracketBand(const BracketBandSources& sources, QWidget* parent = nullptr,
+                         std::function<void()> openSettings = {}, int sideMaxWidth = defaultSideMaxWidth);
+    /// The same over the application's model, which is all of those parts.
+    template <class Model>
+        requires WholeModelFor<Model, BracketBandSources>
+    explicit BracketBand(Model& model, QWidget* parent = nullptr, std::function<void()> openSettings = {},
+                         int sideMaxWidth = defaultSideMaxWidth)
+        : BracketBand(BracketBandSources::of(model), parent, std::move(openSettings), sideMaxWidth) {}
     ~BracketBand() override;
 
     void setCompact(bool compact);
@@ -99,7 +166,7 @@ private:
     void closePopover();
     void buildPopoverContent();
 
-    AppState& state_;
+    BracketBandSources sources_;
     std::function<void()> openSettings_;
     int sideMaxWidth_;
     bool compact_ = false;

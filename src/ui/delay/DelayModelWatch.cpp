@@ -1,25 +1,35 @@
 #include "ui/delay/DelayModelWatch.h"
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/DelayQueries.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {
 
-std::vector<Connection> watchDelayModel(AppState& state, const std::function<void()>& changed) {
+std::vector<Connection> watchDelayModel(const DelayWatchSources& sources, const std::function<void()>& changed) {
     auto any = [changed](const auto&) { changed(); };
-    AppSettings& s = state.settings();
+    AppSettings& s = sources.settings;
     std::vector<Connection> connections;
-    connections.push_back(state.programDelay.connect(any));
-    connections.push_back(state.program.connect(any));
-    connections.push_back(state.stream.connect(any));
-    connections.push_back(state.extraStreams.connect(any));
-    connections.push_back(state.hardwareOutput.connect(any));
-    connections.push_back(state.ndiOutput.connect(any));
-    connections.push_back(state.engine.connect(any));
-    connections.push_back(state.sidebar.connect(any));
-    connections.push_back(state.delayEditsModel.isEmergencyActive.connect(any));
-    connections.push_back(state.delayEditsModel.returnToLiveProgress.connect(any));
+    connections.push_back(sources.program.programDelay.connect(any));
+    connections.push_back(sources.program.program.connect(any));
+    connections.push_back(sources.streaming.stream.connect(any));
+    connections.push_back(sources.streaming.extraStreams.connect(any));
+    connections.push_back(sources.outputs.hardwareOutput.connect(any));
+    connections.push_back(sources.outputs.ndiOutput.connect(any));
+    connections.push_back(sources.recording.engine.connect(any));
+    connections.push_back(sources.sections.sidebar.connect(any));
+    connections.push_back(sources.edits.isEmergencyActive.connect(any));
+    connections.push_back(sources.edits.returnToLiveProgress.connect(any));
     connections.push_back(s.programDelayEnabled.connect(any));
     connections.push_back(s.programDelaySeconds.connect(any));
     connections.push_back(s.minimumSafetySeconds.connect(any));
@@ -30,26 +40,28 @@ std::vector<Connection> watchDelayModel(AppState& state, const std::function<voi
     return connections;
 }
 
-DelayModelWatch delayModelWatch(AppState& state) {
-    return [&state](const std::function<void()>& changed) { return watchDelayModel(state, changed); };
+DelayModelWatch delayModelWatch(const DelayWatchSources& sources) {
+    return [sources](const std::function<void()>& changed) { return watchDelayModel(sources, changed); };
 }
 
-DelayMetricsFeed delayMetricsFeed(AppState& state) {
+DelayMetricsFeed delayMetricsFeed(const DelayFeedSources& sources) {
     DelayMetricsFeed feed;
-    feed.watch = [&state](const std::function<void()>& changed) {
-        std::vector<Connection> connections = watchDelayModel(state, changed);
-        connections.push_back(state.clocks.connectSnapshot(changed));
+    feed.watch = [sources](const std::function<void()>& changed) {
+        std::vector<Connection> connections = watchDelayModel(sources.watch, changed);
+        connections.push_back(sources.clocks.connectSnapshot(changed));
         return connections;
     };
-    feed.metrics = [&state] {
-        return DelayMetrics::of(state, state.settings(), state.delayEditsModel, state.clocks, state.delayFigures());
+    feed.metrics = [sources] {
+        return DelayMetrics::of(sources.watch.program, sources.watch.settings, sources.watch.edits, sources.clocks,
+                                sources.status.delayFigures());
     };
     return feed;
 }
 
-DelaySwitchFeed delaySwitchFeed(AppState& state) {
-    return {delayModelWatch(state), state.settings(), state.alertsModel, [&state] { return state.delaySwitchInputs(); },
-            [&state](bool on) { return state.setProgramDelayEnabledKeepingBuffer(on); }};
+DelaySwitchFeed delaySwitchFeed(const DelayFeedSources& sources) {
+    return {delayModelWatch(sources.watch), sources.watch.settings, sources.alerts,
+            [&queries = sources.queries] { return queries.delaySwitchInputs(); },
+            [&actions = sources.actions](bool on) { return actions.setProgramDelayEnabledKeepingBuffer(on); }};
 }
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "base/Connection.h"
@@ -13,21 +14,78 @@ namespace velmorant {
 
 class AlertsModel;
 class AppSettings;
-class AppState;
+class Clocks;
+class DelayEditsModel;
+class DelayQueries;
+class OperatorActions;
+class ProgramStatusQueries;
+struct DeckSectionState;
 struct DelayMetrics;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
 namespace DelaySwitchRules {
 struct Inputs;
 }
 
+/// What the delay controls' watch follows: the delay's status and Program, the streams and
+/// outputs, the capture, the sidebar, the emergency and the return to live, and the settings.
+struct DelayWatchSources {
+    ProgramState& program;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    RecordingState& recording;
+    DeckSectionState& sections;
+    DelayEditsModel& edits;
+    AppSettings& settings;
+
+    template <class Model>
+    static DelayWatchSources of(Model& model) {
+        return {model, model, model, model, model, model.delayEditsModel, model.settings()};
+    }
+};
+
+/// A model that is all the parts a sources struct names (the application's), not such a struct.
+template <class Model, class Sources>
+concept WholeModelFor = !std::is_same_v<std::remove_const_t<Model>, Sources>;
+
 /// Connections that call `changed` whenever the delay's status, Program, the streams and
 /// outputs, the capture, an emergency, a return to live or a delay setting changes.
-std::vector<Connection> watchDelayModel(AppState& state, const std::function<void()>& changed);
+std::vector<Connection> watchDelayModel(const DelayWatchSources& sources, const std::function<void()>& changed);
+template <class Model>
+    requires WholeModelFor<Model, DelayWatchSources>
+std::vector<Connection> watchDelayModel(Model& model, const std::function<void()>& changed) {
+    return watchDelayModel(DelayWatchSources::of(model), changed);
+}
 
 /// Joins `changed` to model values; the connections it returns end that. A control that reads
 /// only a few domains takes one of these and what it reads, instead of the model.
 using DelayModelWatch = std::function<std::vector<Connection>(const std::function<void()>& changed)>;
-/// `watchDelayModel` over `state`, which outlives the watch.
-DelayModelWatch delayModelWatch(AppState& state);
+/// `watchDelayModel` over the sources, which outlive the watch.
+DelayModelWatch delayModelWatch(const DelayWatchSources& sources);
+template <class Model>
+    requires WholeModelFor<Model, DelayWatchSources>
+DelayModelWatch delayModelWatch(Model& model) {
+    return delayModelWatch(DelayWatchSources::of(model));
+}
+
+/// What the metrics line, the distance bar and the delay switch follow, read and ask: the
+/// watch's parts, the clocks, the delay figures, the switch's questions, the operator's
+/// switching of the delay, and the alerts a change's note goes to.
+struct DelayFeedSources {
+    DelayWatchSources watch;
+    Clocks& clocks;
+    const ProgramStatusQueries& status;
+    const DelayQueries& queries;
+    OperatorActions& actions;
+    AlertsModel& alerts;
+
+    template <class Model>
+    static DelayFeedSources of(Model& model) {
+        return {DelayWatchSources::of(model), model.clocks, model, model, model, model.alertsModel};
+    }
+};
 
 /// What the metrics line and the distance bar follow (the delay model and every clock change)
 /// and the figures they copy on each change.
@@ -35,8 +93,13 @@ struct DelayMetricsFeed {
     DelayModelWatch watch;
     std::function<DelayMetrics()> metrics;
 };
-/// The metrics feed over `state`, which outlives it.
-DelayMetricsFeed delayMetricsFeed(AppState& state);
+/// The metrics feed over the sources, which outlive it.
+DelayMetricsFeed delayMetricsFeed(const DelayFeedSources& sources);
+template <class Model>
+    requires WholeModelFor<Model, DelayFeedSources>
+DelayMetricsFeed delayMetricsFeed(Model& model) {
+    return delayMetricsFeed(DelayFeedSources::of(model));
+}
 
 /// What the delay switch follows, reads and asks: the delay model, the settings, the alerts a
 /// change's note goes to, the switch rules' values now, and the model's switching of the delay
@@ -48,7 +111,12 @@ struct DelaySwitchFeed {
     std::function<DelaySwitchRules::Inputs()> inputs;
     std::function<std::optional<std::string>(bool on)> setEnabled;
 };
-/// The switch's feed over `state`, which outlives it.
-DelaySwitchFeed delaySwitchFeed(AppState& state);
+/// The switch's feed over the sources, which outlive it.
+DelaySwitchFeed delaySwitchFeed(const DelayFeedSources& sources);
+template <class Model>
+    requires WholeModelFor<Model, DelayFeedSources>
+DelaySwitchFeed delaySwitchFeed(Model& model) {
+    return delaySwitchFeed(DelayFeedSources::of(model));
+}
 
 }  // namespace velmorant

@@ -7,8 +7,20 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
 #include "app/DelayDiskEstimate.h"
+#include "app/DelayQueries.h"
+#include "app/DelaySwitchRules.h"
+#include "app/EngineModelCalls.h"
+#include "app/FootageQueries.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayState.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "delay/SafetyBuffer.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
@@ -68,26 +80,27 @@ const ClocksSnapshot::FieldSet previewFields{ClocksSnapshot::Field::liveFrame, C
 
 }  // namespace
 
-DelayPopover::DelayPopover(AppState& state, bool forcesProgram, std::function<void()> openSettings, QWidget* parent)
-    : QWidget(parent), state_(state), forcesProgram_(forcesProgram), openSettings_(std::move(openSettings)) {
+DelayPopover::DelayPopover(const DelayPopoverSources& sources, bool forcesProgram, std::function<void()> openSettings,
+                           QWidget* parent)
+    : QWidget(parent), sources_(sources), forcesProgram_(forcesProgram), openSettings_(std::move(openSettings)) {
     setFixedWidth(width);
     auto* body = column(this, 12);
     body->setContentsMargins(16, 16, 16, 16);
-    change_ = std::make_unique<DelayChange>(state_, state_, this,
+    change_ = std::make_unique<DelayChange>(sources_.actions, sources_.queries, this,
                                             [this](std::optional<std::string> note) { setNote(std::move(note)); });
     customRow_ = buildCustomRow();
     programSection_ = buildProgramSection();
     replaySection_ = buildReplaySection();
     body->addWidget(programSection_);
     body->addWidget(replaySection_);
-    for (Connection& connection : watchDelayModel(state_, [this] { refresh(); }))
+    for (Connection& connection : watchDelayModel(sources_.watch, [this] { refresh(); }))
         connections_.push_back(std::move(connection));
-    connections_.push_back(minimumGrid_->connectSelect([this](double v) { state_.setMinimumSafetyKeepingHold(v); }));
-    connections_.push_back(replayGrid_->connectSelect([this](double v) { state_.setDelay(v); }));
-    connections_.push_back(state_.replay.connect([this](const ReplayStatus&) { refresh(); }));
-    connections_.push_back(state_.settings().bufferDurationSeconds.connect([this](double) { refresh(); }));
+    connections_.push_back(minimumGrid_->connectSelect([this](double v) { sources_.actions.setMinimumSafetyKeepingHold(v); }));
+    connections_.push_back(replayGrid_->connectSelect([this](double v) { sources_.actions.setDelay(v); }));
+    connections_.push_back(sources_.replay.replay.connect([this](const ReplayStatus&) { refresh(); }));
+    connections_.push_back(sources_.watch.settings.bufferDurationSeconds.connect([this](double) { refresh(); }));
     // The holding row's help names the Holding playlist's first item, which follows the library.
-    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(sources_.mediaModel.mediaDocument.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 
@@ -168,8 +181,9 @@ QWidget* DelayPopover::buildHoldingRow() {
     auto* label = new QLabel(QStringLiteral("While building:"), row);
     label->setFont(Fonts::callout());
     label->setForegroundRole(QPalette::PlaceholderText);
-    holdingThumbnail_ = new HoldingThumbnail(state_, state_.mediaModel, state_, QSize(48, 27), row);
-    holdingChooser_ = new HoldingChooserMenu(state_, state_, state_.mediaModel, QStringLiteral("Holding slide"), row);
+    holdingThumbnail_ = new HoldingThumbnail(sources_.media, sources_.mediaModel, sources_.engines, QSize(48, 27), row);
+    holdingChooser_ = new HoldingChooserMenu(sources_.actions, sources_.media, sources_.mediaModel,
+                                             QStringLiteral("Holding slide"), row);
     line->addStretch(1);
     line->addWidget(label);
     line->addWidget(holdingThumbnail_);
@@ -199,13 +213,13 @@ QWidget* DelayPopover::buildProgramSection() {
     layout->addLayout(rows);
 
     programCustomGroup_ = column(nullptr, 4);
-    hint_ = new ClockLeafText(state_.clocks,
+    hint_ = new ClockLeafText(sources_.clocks,
                               ClockLeafFunction{previewFields,
-                                                [this, &state = state_](const Clocks&) -> std::string {
-                                                    const auto value = AppState::parseDelaySeconds(
+                                                [this](const Clocks&) -> std::string {
+                                                    const auto value = DelaySwitchRules::parseSeconds(
                                                         field_->text().toStdString());
-                                                    if (value && !invalid_) return state.delayChangePreview(*value);
-                                                    return changeHintWithoutValue(state);
+                                                    if (value && !invalid_) return sources_.queries.delayChangePreview(*value);
+                                                    return changeHintWithoutValue(sources_);
                                                 }},
                               section);
     hint_->setFont(Fonts::caption());
@@ -215,14 +229,15 @@ QWidget* DelayPopover::buildProgramSection() {
     layout->addLayout(programCustomGroup_);
 
     diskNote_ = new DelayDiskEstimateNote(
-        delayModelWatch(state_), state_.settings(), state_,
-        [this](double seconds) { return state_.delayDiskEstimate(seconds); }, openSettings_, section);
+        delayModelWatch(sources_.watch), sources_.watch.settings, sources_.watch.recording,
+        [this](double seconds) { return sources_.queries.delayDiskEstimate(seconds); }, openSettings_, section);
     layout->addWidget(diskNote_);
     layout->addWidget(new DelayPopoverStatusLine(
-        delayModelWatch(state_), state_.clocks,
+        delayModelWatch(sources_.watch), sources_.clocks,
         [this] {
-            return DelayPopoverStatusLineRules::inputs(state_.settings(), state_, state_, state_.clocks,
-                                                       state_.delayFigures());
+            return DelayPopoverStatusLineRules::inputs(sources_.watch.settings, sources_.watch.program,
+                                                       sources_.watch.recording, sources_.clocks,
+                                                       sources_.status.delayFigures());
         },
         section));
     holdingRow_ = buildHoldingRow();
@@ -271,23 +286,23 @@ QWidget* DelayPopover::buildReplaySection() {
 // ---- Following the model.
 
 void DelayPopover::refresh() {
-    const bool program = state_.delayPopoverIsProgramMode(forcesProgram_);
+    const bool program = sources_.queries.delayPopoverIsProgramMode(forcesProgram_);
     if (!sectionChosen_ || program != showsProgram_) showSection(program);
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = sources_.watch.settings;
     if (program) {
         seconds_->setCurrentIndex(presetIndex(asVector(AppSettings::delaySecondPresets), s.programDelaySeconds()));
         minutes_->setCurrentIndex(presetIndex(asVector(AppSettings::programDelayMinutePresets), s.programDelaySeconds()));
         minimumGrid_->setGrid(PresetGrid{asVector(SafetyBuffer::presets), s.minimumSafetySeconds(), 3, Theme::program(),
                                          [](double v) { return UIFormat::delay(v); }});
-        const QString help = QString::fromStdString(DelayPopoverRules::holdingHelp(state_.holdingFirstAsset()));
+        const QString help = QString::fromStdString(DelayPopoverRules::holdingHelp(sources_.media.holdingFirstAsset()));
         if (holdingRow_->toolTip() != help) holdingRow_->setToolTip(help);
         hint_->binding().refresh();
     } else {
-        const ReplayHeading h = replayHeading(state_.replay().delayFrames, state_.footage().frameRate);
+        const ReplayHeading h = replayHeading(sources_.replay.replay().delayFrames, sources_.footage.footage().frameRate);
         replayDuration_->setText(QString::fromStdString(h.duration));
         replayDuration_->setAccessibleName(QString::fromStdString("Vazaro delay " + h.spoken));
         replayFrames_->setText(QString::fromStdString(h.frames));
-        replayGrid_->setGrid(PresetGrid{asVector(AppSettings::delayPresets), state_.replay().delaySeconds, 4,
+        replayGrid_->setGrid(PresetGrid{asVector(AppSettings::delayPresets), sources_.replay.replay().delaySeconds, 4,
                                         Theme::replay(), [](double v) { return UIFormat::delay(v); }});
     }
 }
@@ -310,7 +325,7 @@ void DelayPopover::showSection(bool program) {
 // ---- Changes.
 
 void DelayPopover::submitCustom() {
-    const auto value = AppState::parseDelaySeconds(field_->text().toStdString());
+    const auto value = DelaySwitchRules::parseSeconds(field_->text().toStdString());
     if (!value) {
         invalid_ = true;
         showMessage();
@@ -332,10 +347,10 @@ void DelayPopover::applyProgramDelay(double seconds) { change_->request(seconds)
 void DelayPopover::applyReplayDelay(double seconds) {
     // A typed value is kept within what the recording buffer holds, before the replay turns it
     // into frames: no further back than that can be played.
-    const double buffer = state_.settings().bufferDurationSeconds();
+    const double buffer = sources_.watch.settings.bufferDurationSeconds();
     double used = seconds;
     if (buffer > 0 && std::isfinite(buffer) && used > buffer) used = buffer;
-    state_.setDelay(used);
+    sources_.actions.setDelay(used);
     if (used != seconds)
         setNote("Vazaro Delay set to " + UIFormat::delay(used) + ", the length of the recording buffer.");
 }
@@ -377,10 +392,11 @@ int DelayPopover::presetIndex(const std::vector<double>& presets, double seconds
     return SegmentedControl::noSelection;
 }
 
-std::string DelayPopover::changeHintWithoutValue(const AppState& state) {
-    if (!state.engine().captureState.isActive()) return {};
-    const bool asksFirst = state.programIsOnAir() && state.program().source == ProgramSource::editedDelay;
-    const AppSettings& s = state.settings();
+std::string DelayPopover::changeHintWithoutValue(const DelayPopoverSources& sources) {
+    if (!sources.watch.recording.engine().captureState.isActive()) return {};
+    const bool asksFirst =
+        sources.model.programIsOnAir() && sources.watch.program.program().source == ProgramSource::editedDelay;
+    const AppSettings& s = sources.watch.settings;
     if (s.delayChangesBySpeed()) {
         const double p = s.delaySpeedPercent();
         return "Lowering the delay plays Program at " + std::to_string(static_cast<long long>(100 + p)) +

@@ -19,17 +19,46 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 
 namespace velmorant {
 
-class AppState;
 class ClockLeafText;
 class DelayDiskEstimateNote;
+class EngineModelCalls;
+class EnginePresence;
+class FootageQueries;
 class HoldingChooserMenu;
 class HoldingThumbnail;
+class MediaModel;
+class MediaQueries;
 class PresetGridView;
 class SegmentedControl;
+struct ReplayState;
+
+/// What the popover follows, reads and asks: the delay controls' parts, the clocks, the delay's
+/// questions and figures, whether Program is on air, the replay's delay and the footage's rate,
+/// the holding media's library and answers, and the operator's actions.
+struct DelayPopoverSources {
+    DelayWatchSources watch;
+    Clocks& clocks;
+    OperatorActions& actions;
+    const DelayQueries& queries;
+    const ProgramStatusQueries& status;
+    const EngineModelCalls& model;
+    const FootageQueries& footage;
+    ReplayState& replay;
+    MediaQueries& media;
+    MediaModel& mediaModel;
+    EnginePresence& engines;
+
+    template <class Model>
+    static DelayPopoverSources of(Model& model) {
+        return {DelayWatchSources::of(model), model.clocks, model, model, model, model, model, model, model,
+                model.mediaModel, model};
+    }
+};
 
 class DelayPopover : public QWidget {
 public:
@@ -38,7 +67,13 @@ public:
 
     /// `forcesProgram`: opened to set the Program Delay, so the Program section shows even while
     /// the sidebar shows the replay. `openSettings` opens the Settings window.
-    DelayPopover(AppState& state, bool forcesProgram, std::function<void()> openSettings, QWidget* parent = nullptr);
+    DelayPopover(const DelayPopoverSources& sources, bool forcesProgram, std::function<void()> openSettings,
+                 QWidget* parent = nullptr);
+    /// The same over the application's model, which is all of those parts.
+    template <class Model>
+        requires WholeModelFor<Model, DelayPopoverSources>
+    DelayPopover(Model& model, bool forcesProgram, std::function<void()> openSettings, QWidget* parent = nullptr)
+        : DelayPopover(DelayPopoverSources::of(model), forcesProgram, std::move(openSettings), parent) {}
 
     bool showsProgram() const { return showsProgram_; }
     SegmentedControl* secondsRow() const { return seconds_; }
@@ -67,7 +102,7 @@ public:
     /// The index of the first preset equal to `seconds` (exactly), or `SegmentedControl::noSelection`.
     static int presetIndex(const std::vector<double>& presets, double seconds);
     /// The hint under the custom row when the field holds no valid value.
-    static std::string changeHintWithoutValue(const AppState& state);
+    static std::string changeHintWithoutValue(const DelayPopoverSources& sources);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,7 +121,7 @@ private:
     void setNote(std::optional<std::string> note);
     void showMessage();
 
-    AppState& state_;
+    DelayPopoverSources sources_;
     bool forcesProgram_;
     std::function<void()> openSettings_;
     bool showsProgram_ = false;

@@ -7,7 +7,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/DeckSectionState.h"
+#include "app/DelayEditsModel.h"
+#include "app/EnginePresence.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/switching/DeckButtons.h"
@@ -27,8 +40,9 @@ QPushButton* takeButton(QWidget* parent) {
 
 }  // namespace
 
-TransitionControls::TransitionControls(AppState& state, bool showsTBar, bool showsLength, QWidget* parent)
-    : QWidget(parent), state_(state), showsTBar_(showsTBar), showsLength_(showsLength) {
+TransitionControls::TransitionControls(const TransitionControlsSources& sources, bool showsTBar, bool showsLength,
+                                       QWidget* parent)
+    : QWidget(parent), sources_(sources), showsTBar_(showsTBar), showsLength_(showsLength) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -36,11 +50,11 @@ TransitionControls::TransitionControls(AppState& state, bool showsTBar, bool sho
 
     cut_ = takeButton(this);
     cut_->setText("Cut");
-    connect(cut_, &QPushButton::clicked, this, [this] { state_.take(); });
+    connect(cut_, &QPushButton::clicked, this, [this] { sources_.actions.take(); });
     column->addWidget(cut_);
 
     auto_ = takeButton(this);
-    connect(auto_, &QPushButton::clicked, this, [this] { state_.switcherAuto(); });
+    connect(auto_, &QPushButton::clicked, this, [this] { sources_.actions.switcherAuto(); });
     column->addWidget(auto_);
 
     if (showsLength_) {
@@ -58,36 +72,40 @@ TransitionControls::TransitionControls(AppState& state, bool showsTBar, bool sho
 
     if (showsTBar_) {
         TBarDrag::Actions actions;
-        actions.begin = [this] { return state_.switcherBeginTBar(); };
-        actions.setPosition = [&state](double position) { state.switcherSetManualPosition(position); };
-        actions.release = [&state] { state.switcherReleaseTBar(); };
+        // The T-bar may let go of a held transition as it is destroyed, after this widget's
+        // members: its actions keep the operator's actions themselves.
+        OperatorActions* operatorActions = &sources_.actions;
+        actions.begin = [operatorActions] { return operatorActions->switcherBeginTBar(); };
+        actions.setPosition = [operatorActions](double position) { operatorActions->switcherSetManualPosition(position); };
+        actions.release = [operatorActions] { operatorActions->switcherReleaseTBar(); };
         tbar_ = new TBar(std::move(actions), this);
         tbar_->setAccessibleName("T-bar");
-        tbar_->setAutoAction([&state] { state.switcherAuto(); });
+        tbar_->setAutoAction([operatorActions] { operatorActions->switcherAuto(); });
         tbar_->setHoldingChanged([this](bool) { refresh(); });
         column->addWidget(tbar_);
     }
 
-    ftb_ = new FadeToBlackButton(state_.settings(), state_.delayEditsModel, state_, this);
+    ftb_ = new FadeToBlackButton(sources_.settings, sources_.edits, sources_.actions, this);
     column->addWidget(ftb_);
 
     const auto queue = [this](const auto&) { scheduleRefresh(); };
-    connections_.push_back(state_.switcher.connect(queue));
-    connections_.push_back(state_.engine.connect(queue));
-    connections_.push_back(state_.program.connect(queue));
-    connections_.push_back(state_.replay.connect(queue));
-    connections_.push_back(state_.review.connect(queue));
-    connections_.push_back(state_.media.connect(queue));
-    connections_.push_back(state_.mediaPreview.connect(queue));
-    connections_.push_back(state_.mediaPreviewCue.connect(queue));
-    connections_.push_back(state_.programDelay.connect(queue));
-    connections_.push_back(state_.stream.connect(queue));
-    connections_.push_back(state_.sidebar.connect(queue));
-    connections_.push_back(state_.connectEnginesChanged([this] { scheduleRefresh(); }));
-    connections_.push_back(state_.streamsModel.pendingProgramSource.connect(queue));
-    connections_.push_back(state_.replayModel.archive.connect(queue));
-    connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(queue));
-    AppSettings& settings = state_.settings();
+    const TransitionControlsSources& s = sources_;
+    connections_.push_back(s.switching.switcher.connect(queue));
+    connections_.push_back(s.recording.engine.connect(queue));
+    connections_.push_back(s.program.program.connect(queue));
+    connections_.push_back(s.replay.replay.connect(queue));
+    connections_.push_back(s.replay.review.connect(queue));
+    connections_.push_back(s.media.media.connect(queue));
+    connections_.push_back(s.media.mediaPreview.connect(queue));
+    connections_.push_back(s.media.mediaPreviewCue.connect(queue));
+    connections_.push_back(s.program.programDelay.connect(queue));
+    connections_.push_back(s.streaming.stream.connect(queue));
+    connections_.push_back(s.sections.sidebar.connect(queue));
+    connections_.push_back(s.engines.connectEnginesChanged([this] { scheduleRefresh(); }));
+    connections_.push_back(s.streams.pendingProgramSource.connect(queue));
+    connections_.push_back(s.replayModel.archive.connect(queue));
+    connections_.push_back(s.edits.isEmergencyActive.connect(queue));
+    AppSettings& settings = s.settings;
     connections_.push_back(settings.programDelayEnabled.connect(queue));
     connections_.push_back(settings.switcherTransitionKind.connect(queue));
     connections_.push_back(settings.switcherFadeSeconds.connect(queue));
@@ -106,13 +124,13 @@ void TransitionControls::setCompact(bool compact) {
 }
 
 TransitionControlsInputs TransitionControls::inputs() const {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = sources_.settings;
     TransitionControlsInputs in;
     in.delayEnabled = settings.programDelayEnabled();
-    in.canTake = state_.canTake();
-    in.isTransitioning = state_.switcher().isTransitioning;
-    in.switcherCanSwitch = state_.switcherCanSwitch();
-    in.mediaCueTakesThroughSwitcher = state_.mediaCueTakesThroughSwitcher();
+    in.canTake = sources_.status.canTake();
+    in.isTransitioning = sources_.switching.switcher().isTransitioning;
+    in.switcherCanSwitch = sources_.switching.switcherCanSwitch();
+    in.mediaCueTakesThroughSwitcher = sources_.switcherQueries.mediaCueTakesThroughSwitcher();
     in.kind = settings.switcherTransitionKind();
     in.fadeSeconds = settings.switcherFadeSeconds();
     in.compact = compact_;
@@ -175,11 +193,11 @@ void TransitionControls::rebuildMenu() {
     const TransitionControlsState now = TransitionControlsState::derive(inputs());
     // Re-choosing the item that is set writes nothing.
     addSection(*menu_, this, "Transition", now.kindItems, TransitionRules::kinds(), [this](SwitcherTransitionKind kind) {
-        AppSettings& s = state_.settings();
+        AppSettings& s = sources_.settings;
         if (const auto chosen = TransitionRules::choice(s.switcherTransitionKind(), kind)) s.switcherTransitionKind.set(*chosen);
     });
     addSection(*menu_, this, "Length", now.lengthItems, TransitionRules::durations(), [this](double seconds) {
-        AppSettings& s = state_.settings();
+        AppSettings& s = sources_.settings;
         if (const auto chosen = TransitionRules::choice(s.switcherFadeSeconds(), seconds)) s.switcherFadeSeconds.set(*chosen);
     });
 }

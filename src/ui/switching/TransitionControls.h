@@ -5,6 +5,7 @@
 // neither); the compact deck hides the T-bar whatever the form. They act only through the
 // model, and read the model and the settings again whenever one of them changes.
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include <QWidget>
@@ -18,13 +19,60 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class DelayEditsModel;
+class EnginePresence;
 class FadeToBlackButton;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+class StreamsModel;
+class SwitcherQueries;
 class TBar;
+struct DeckSectionState;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
+struct ReplayState;
+struct StreamingState;
+struct SwitchingState;
+
+/// What the controls read, follow and act on: the operator's actions (Cut, Auto, the T-bar),
+/// Take's and the switcher's answers, the states and components whose changes refresh them, and
+/// the settings of the transition.
+struct TransitionControlsSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const SwitcherQueries& switcherQueries;
+    EnginePresence& engines;
+    SwitchingState& switching;
+    RecordingState& recording;
+    ProgramState& program;
+    ReplayState& replay;
+    MediaState& media;
+    StreamingState& streaming;
+    DeckSectionState& sections;
+    StreamsModel& streams;
+    ReplayActionsModel& replayModel;
+    DelayEditsModel& edits;
+    AppSettings& settings;
+
+    template <class Model>
+    static TransitionControlsSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model, model, model, model,
+                model.streamsModel, model.replayModel, model.delayEditsModel, model.settings()};
+    }
+};
 
 class TransitionControls : public QWidget {
 public:
-    TransitionControls(AppState& state, bool showsTBar, bool showsLength, QWidget* parent = nullptr);
+    TransitionControls(const TransitionControlsSources& sources, bool showsTBar, bool showsLength,
+                       QWidget* parent = nullptr);
+    /// The same over the application's model, which is all of those parts.
+    template <class Model>
+        requires(!std::is_same_v<std::remove_const_t<Model>, TransitionControlsSources>)
+    TransitionControls(Model& model, bool showsTBar, bool showsLength, QWidget* parent = nullptr)
+        : TransitionControls(TransitionControlsSources::of(model), showsTBar, showsLength, parent) {}
     ~TransitionControls() override;
 
     /// Lengths in the menu, in seconds.
@@ -53,7 +101,7 @@ private:
     void scheduleRefresh();
     void refresh();
 
-    AppState& state_;
+    TransitionControlsSources sources_;
     bool showsTBar_, showsLength_;
     bool compact_ = false;
     bool refreshQueued_ = false;
