@@ -2,7 +2,7 @@
 // The recordings pane: the session folders recorded on the recording drive, under the drive
 // box, with opening a finished session on the deck, revealing one in the file manager, moving
 // one to the Trash, opening the recording folder and testing the drive's write speed. The pane
-// keeps only the selected row's id and its width; the list is `AppState.recordings`, which the
+// keeps only the selected row's id and its width; the list is `ListingsState::recordings`, which the
 // engine side's rescan replaces. A session that is recording, or open on the deck for review,
 // is never offered for the Trash: its files are being written or read.
 #include <filesystem>
