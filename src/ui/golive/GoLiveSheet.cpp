@@ -12,7 +12,18 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DeckSectionState.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -45,7 +56,7 @@ QPushButton* plainButton(const QString& title, const QString& name) {
 
 }  // namespace
 
-GoLiveSheet::GoLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), state_(state) {
+GoLiveSheet::GoLiveSheet(const GoLiveSheetSources& sources, QWidget* parent) : QDialog(parent), s_(sources) {
     setObjectName("GoLiveSheet");
     setWindowTitle(QStringLiteral("Go Live"));
     setFixedWidth(480);
@@ -152,7 +163,7 @@ GoLiveSheet::GoLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), st
         caption->setWordWrap(true);
         useSecondaryText(caption);
         row->addWidget(caption, 1);
-        auto* chooser = new HoldingChooserMenu(state_, state_, state_.mediaModel, QStringLiteral("Choose\u2026"));
+        auto* chooser = new HoldingChooserMenu(s_.actions, s_.mediaQueries, s_.mediaModel, QStringLiteral("Choose\u2026"));
         row->addWidget(chooser, 0);
         section->addWidget(noHolding_);
         startNowCaption_ = new QLabel;
@@ -192,17 +203,17 @@ GoLiveSheet::GoLiveSheet(AppState& state, QWidget* parent) : QDialog(parent), st
     faces_->addWidget(confirmation);
 
     auto any = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.stream.connect(any));
-    connections_.push_back(state_.engine.connect(any));
-    connections_.push_back(state_.program.connect(any));
-    connections_.push_back(state_.programDelay.connect(any));
-    connections_.push_back(state_.media.connect(any));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(any));
-    connections_.push_back(state_.settings().programDelaySeconds.connect(any));
-    connections_.push_back(state_.settings().minimumSafetySeconds.connect(any));
+    connections_.push_back(s_.streaming.stream.connect(any));
+    connections_.push_back(s_.recording.engine.connect(any));
+    connections_.push_back(s_.program.program.connect(any));
+    connections_.push_back(s_.program.programDelay.connect(any));
+    connections_.push_back(s_.media.media.connect(any));
+    connections_.push_back(s_.mediaModel.mediaDocument.connect(any));
+    connections_.push_back(s_.settings.programDelayEnabled.connect(any));
+    connections_.push_back(s_.settings.programDelaySeconds.connect(any));
+    connections_.push_back(s_.settings.minimumSafetySeconds.connect(any));
     // The build grows with the recording.
-    connections_.push_back(state_.clocks.connectSnapshot([this] { refresh(); }));
+    connections_.push_back(s_.clocks.connectSnapshot([this] { refresh(); }));
     refresh();
 }
 
@@ -210,7 +221,7 @@ GoLiveSheet::~GoLiveSheet() = default;
 
 GoLiveConfirmation::Inputs GoLiveSheet::inputs() const {
     GoLiveConfirmation::Inputs in;
-    const StreamStatus& stream = state_.stream();
+    const StreamStatus& stream = s_.streaming.stream();
     in.streamConfigured = stream.isConfigured;
     in.streamState = stream.state.kind;
     in.destination = stream.destination;
@@ -219,18 +230,18 @@ GoLiveConfirmation::Inputs GoLiveSheet::inputs() const {
     in.videoBitrateMbps = stream.videoBitrateMbps;
     in.audioBitrate = stream.audioBitrate;
     in.isMock = stream.isMock;
-    const EngineStatus& engine = state_.engine();
+    const EngineStatus& engine = s_.recording.engine();
     in.captureActive = engine.captureState.isActive();
     in.noSignal = engine.signal.kind() != SignalStatus::Kind::locked;
     in.hasDevice = engine.deviceID.has_value();
     in.deviceName = engine.deviceName;
     in.inputName = engine.inputName;
     in.isRecording = engine.isRecording;
-    in.programSource = state_.program().source;
-    in.safetyCritical = state_.programDelay().safety == SafetyLevel::critical;
-    in.mediaPlaying = state_.media().player.isPlaying;
-    in.delayEnabled = state_.settings().programDelayEnabled();
-    const DelayFigures figures = state_.delayFigures();
+    in.programSource = s_.program.program().source;
+    in.safetyCritical = s_.program.programDelay().safety == SafetyLevel::critical;
+    in.mediaPlaying = s_.media.media().player.isPlaying;
+    in.delayEnabled = s_.settings.programDelayEnabled();
+    const DelayFigures figures = s_.status.delayFigures();
     in.build = figures.delayBuild();
     in.viewerDelaySeconds = figures.viewerDelaySeconds();
     in.resumesMidShow = figures.delayBuildResumesMidShow();
@@ -240,9 +251,9 @@ GoLiveConfirmation::Inputs GoLiveSheet::inputs() const {
         in.startNowUnavailableReason = figures.startNowUnavailableReason(*in.build);
     }
     // The holding queries look the library up afresh; they do not change the model.
-    AppState& model = const_cast<AppState&>(state_);
-    in.hasHoldingMedia = model.hasHoldingMedia();
-    in.holdingTitle = GoLiveConfirmation::holdingTitle(model.holdingPlaylistForBuild(), model.holdingFirstAsset());
+    in.hasHoldingMedia = s_.mediaQueries.hasHoldingMedia();
+    in.holdingTitle =
+        GoLiveConfirmation::holdingTitle(s_.mediaQueries.holdingPlaylistForBuild(), s_.mediaQueries.holdingFirstAsset());
     in.buildingChoice = buildingChoice_;
     return in;
 }
@@ -358,18 +369,18 @@ void GoLiveSheet::refresh() {
 void GoLiveSheet::goLive() {
     const GoLiveConfirmation::Inputs in = inputs();
     const BuildingChoice choice = shownChoice_;
-    const bool onAir = state_.holdingOnAir().has_value();
-    const auto steps = GoLiveConfirmation::goLiveSteps(state_.streamsModel.pendingProgramSource().has_value(),
+    const bool onAir = s_.status.holdingOnAir().has_value();
+    const auto steps = GoLiveConfirmation::goLiveSteps(s_.streams.pendingProgramSource().has_value(),
                                                        in.build.has_value(), choice, in.hasHoldingMedia, onAir);
     for (GoLiveConfirmation::Step step : steps) {
         switch (step) {
             case GoLiveConfirmation::Step::clearPendingSource:
-                state_.streamsModel.pendingProgramSource.set(std::nullopt);
+                s_.streams.pendingProgramSource.set(std::nullopt);
                 break;
-            case GoLiveConfirmation::Step::startDelayNow: state_.startDelayNow(); break;
-            case GoLiveConfirmation::Step::confirmGoLive: state_.confirmGoLive(false); break;
-            case GoLiveConfirmation::Step::confirmGoLiveKeepingProgram: state_.confirmGoLive(true); break;
-            case GoLiveConfirmation::Step::playHoldingMedia: state_.playHoldingMedia(); break;
+            case GoLiveConfirmation::Step::startDelayNow: s_.actions.startDelayNow(); break;
+            case GoLiveConfirmation::Step::confirmGoLive: s_.actions.confirmGoLive(false); break;
+            case GoLiveConfirmation::Step::confirmGoLiveKeepingProgram: s_.actions.confirmGoLive(true); break;
+            case GoLiveConfirmation::Step::playHoldingMedia: s_.actions.playHoldingMedia(); break;
             case GoLiveConfirmation::Step::cueDelay: DeckCue::shared().delayCued.set(true); break;
         }
     }
@@ -377,7 +388,7 @@ void GoLiveSheet::goLive() {
 
 void GoLiveSheet::setUpStream() {
     reject();
-    if (state_.sidebar() != SidebarItem::stream) state_.sidebar.set(SidebarItem::stream);
+    if (s_.sections.sidebar() != SidebarItem::stream) s_.sections.sidebar.set(SidebarItem::stream);
 }
 
 }  // namespace velmorant

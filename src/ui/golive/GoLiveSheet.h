@@ -25,12 +25,51 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
 class HoldingChooserMenu;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
+class ProgramStatusQueries;
+class StreamsModel;
+struct DeckSectionState;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+
+/// What the sheet reads and acts on: the stream, the recording, Program and its delay, the
+/// media player, the holding media and its chooser, the pending Program source, the sidebar,
+/// the delay settings and the clocks the build grows with.
+struct GoLiveSheetSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    /// The holding queries look the library up afresh; they do not change the model.
+    MediaQueries& mediaQueries;
+    StreamingState& streaming;
+    RecordingState& recording;
+    ProgramState& program;
+    MediaState& media;
+    MediaModel& mediaModel;
+    StreamsModel& streams;
+    DeckSectionState& sections;
+    AppSettings& settings;
+    Clocks& clocks;
+
+    template <class Model>
+    static GoLiveSheetSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model.mediaModel, model.streamsModel,
+                model, model.settings(), model.clocks};
+    }
+};
 
 class GoLiveSheet : public QDialog {
 public:
-    GoLiveSheet(AppState& state, QWidget* parent);
+    GoLiveSheet(const GoLiveSheetSources& sources, QWidget* parent);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+    GoLiveSheet(Model& model, QWidget* parent) : GoLiveSheet(GoLiveSheetSources::of(model), parent) {}
     ~GoLiveSheet() override;
 
     /// The model's values as the rules read them, with the operator's choice.
@@ -58,7 +97,7 @@ private:
     void refresh();
     void setUpStream();
 
-    AppState& state_;
+    GoLiveSheetSources s_;
     std::optional<BuildingChoice> buildingChoice_;
     BuildingChoice shownChoice_ = BuildingChoice::firstFrame;
     QStackedWidget* faces_;

@@ -46,16 +46,19 @@ public:
     RecordingDriveBox(AppSettings& settings, RecordingState& recording, ListingsState& listings,
                       DiagnosticsState& diagnostics, Read read, int columns, bool boxed, QWidget* parent = nullptr,
                       DriveListLoader::Environment drives = {});
+    /// `RecordingDriveRules::read` over a model that is all of its parts (the application's).
+    template <class Model>
+    static Read readOf(Model& model) {
+        return [&model](const std::vector<RecordingDrive>& list) {
+            return RecordingDriveRules::read(model, model, model.settings(), list);
+        };
+    }
     /// The same over a model that is all of those parts (the application's), read whole.
     template <class Model>
     RecordingDriveBox(Model& model, int columns, bool boxed, QWidget* parent = nullptr,
                       DriveListLoader::Environment drives = {})
         : RecordingDriveBox(
-              model.settings(), model, model, model,
-              [&model](const std::vector<RecordingDrive>& list) {
-                  return RecordingDriveRules::read(model, model, model.settings(), list);
-              },
-              columns, boxed, parent, std::move(drives)) {}
+              model.settings(), model, model, model, readOf(model), columns, boxed, parent, std::move(drives)) {}
     ~RecordingDriveBox() override;
 
     void setColumns(int columns);

@@ -10,7 +10,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/AlertsModel.h"
+#include "app/DiagnosticsState.h"
+#include "app/ListingsState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "control/OperatorActions.h"
 #include "format/RecordingEstimateText.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -94,10 +99,11 @@ std::string RecordingsHeader::status(double bufferSeconds) {
 
 // ---- The pane.
 
-RecordingsView::RecordingsView(AppState& state, QWidget* parent) : RecordingsView(state, parent, Environment{}) {}
+RecordingsView::RecordingsView(RecordingsViewSources sources, QWidget* parent)
+    : RecordingsView(std::move(sources), parent, Environment{}) {}
 
-RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment environment)
-    : QWidget(parent), state_(state), environment_(std::move(environment)) {
+RecordingsView::RecordingsView(RecordingsViewSources sources, QWidget* parent, Environment environment)
+    : QWidget(parent), s_(std::move(sources)), environment_(std::move(environment)) {
     setObjectName("RecordingsView");
     setMinimumWidth(minimumWidth);
     if (!environment_.reveal)
@@ -113,12 +119,13 @@ RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment env
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    header_ = new RecordingsHeader(state_.settings(), this);
+    header_ = new RecordingsHeader(s_.settings, this);
     column->addWidget(header_);
 
     auto* boxRow = new QVBoxLayout;
     boxRow->setContentsMargins(12, 0, 12, 12);
-    driveBox_ = new RecordingDriveBox(state_, 4, true, this, environment_.drives);
+    driveBox_ = new RecordingDriveBox(s_.settings, s_.recording, s_.listings, s_.diagnostics, s_.driveRead, 4, true, this,
+                                      environment_.drives);
     boxRow->addWidget(driveBox_);
     column->addLayout(boxRow);
 
@@ -190,8 +197,8 @@ RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment env
     connect(openFolder_, &QPushButton::clicked, this, [this] { openFolder(); });
     column->addWidget(bottomBar_);
 
-    connections_.push_back(state_.recordings.connect([this](const auto&) { recordingsChanged(); }));
-    connections_.push_back(state_.replayModel.archive.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(s_.listings.recordings.connect([this](const auto&) { recordingsChanged(); }));
+    connections_.push_back(s_.replay.archive.connect([this](const auto&) { refresh(); }));
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (restoringSelection_) return;
         const QModelIndexList rows = table_->selectionModel()->selectedRows();
@@ -205,7 +212,7 @@ RecordingsView::RecordingsView(AppState& state, QWidget* parent, Environment env
 RecordingsView::~RecordingsView() = default;
 
 const RecordingSessionInfo* RecordingsView::rowWithID(const std::string& id) const {
-    for (const auto& row : state_.recordings())
+    for (const auto& row : s_.listings.recordings())
         if (row.id == id) return &row;
     return nullptr;
 }
@@ -218,7 +225,7 @@ void RecordingsView::select(std::optional<std::string> id) {
 }
 
 void RecordingsView::recordingsChanged() {
-    model_->setRows(state_.recordings());
+    model_->setRows(s_.listings.recordings());
     refresh();
 }
 
@@ -258,9 +265,9 @@ void RecordingsView::placeRecordingSymbol() {
 
 void RecordingsView::refresh() {
     RecordingsViewRules::Inputs in;
-    in.recordings = state_.recordings();
+    in.recordings = s_.listings.recordings();
     in.selection = selection_;
-    if (const auto& archive = state_.replayModel.archive()) in.archiveURL = archive->url;
+    if (const auto& archive = s_.replay.archive()) in.archiveURL = archive->url;
     in.width = width_;
     const RecordingsViewRules::ViewState next = RecordingsViewRules::derive(in);
     const bool first = !applied_;
@@ -299,7 +306,7 @@ bool RecordingsView::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Actions.
 
-void RecordingsView::openOnDeck(const RecordingSessionInfo& row) { state_.openArchive(row); }
+void RecordingsView::openOnDeck(const RecordingSessionInfo& row) { s_.actions.openArchive(row); }
 
 void RecordingsView::reveal(const RecordingSessionInfo& row) { environment_.reveal(row.url); }
 
@@ -307,22 +314,22 @@ void RecordingsView::moveToTrash(const RecordingSessionInfo& target) {
     const RecordingSessionInfo row = target;  // the list may change under the reference
     if (row.isCurrent ||
         RecordingsViewRules::isOpenOnDeck(
-            row, state_.replayModel.archive() ? std::optional(state_.replayModel.archive()->url) : std::nullopt))
+            row, s_.replay.archive() ? std::optional(s_.replay.archive()->url) : std::nullopt))
         return;
     if (const auto error = environment_.trasher->moveToTrash(row.url)) {
-        state_.alertsModel.post(OperatorAlert::Severity::warning, "Could not move to Trash", *error);
+        s_.alerts.post(OperatorAlert::Severity::warning, "Could not move to Trash", *error);
         return;
     }
-    state_.recordings.mutate([&](std::vector<RecordingSessionInfo>& list) {
+    s_.listings.recordings.mutate([&](std::vector<RecordingSessionInfo>& list) {
         std::erase_if(list, [&](const RecordingSessionInfo& listed) { return listed.id == row.id; });
     });
 }
 
 void RecordingsView::testWriteSpeed() {
-    state_.testWriteSpeed();
+    s_.actions.testWriteSpeed();
 }
 
-void RecordingsView::openFolder() { environment_.openFolder(state_.settings().recordingRootURL()); }
+void RecordingsView::openFolder() { environment_.openFolder(s_.settings.recordingRootURL()); }
 
 std::unique_ptr<QMenu> RecordingsView::contextMenuFor(const std::vector<std::string>& ids) {
     if (ids.empty()) return nullptr;
@@ -330,7 +337,7 @@ std::unique_ptr<QMenu> RecordingsView::contextMenuFor(const std::vector<std::str
     if (!found) return nullptr;
     const RecordingSessionInfo row = *found;
     std::optional<std::filesystem::path> archiveURL;
-    if (const auto& archive = state_.replayModel.archive()) archiveURL = archive->url;
+    if (const auto& archive = s_.replay.archive()) archiveURL = archive->url;
     auto menu = std::make_unique<QMenu>(this);
     for (const RecordingsViewRules::MenuItem& item : RecordingsViewRules::menuItems(row, archiveURL)) {
         if (item.dividerBefore) menu->addSeparator();

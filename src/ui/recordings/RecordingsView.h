@@ -2,7 +2,7 @@
 // The recordings pane: the session folders recorded on the recording drive, under the drive
 // box, with opening a finished session on the deck, revealing one in the file manager, moving
 // one to the Trash, opening the recording folder and testing the drive's write speed. The pane
-// keeps only the selected row's id and its width; the list is `AppState.recordings`, which the
+// keeps only the selected row's id and its width; the list is `ListingsState::recordings`, which the
 // engine side's rescan replaces. A session that is recording, or open on the deck for review,
 // is never offered for the Trash: its files are being written or read.
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "base/Json.h"
 #include "recording/RecordingSessionInfo.h"
 #include "ui/kit/InspectorPane.h"
+#include "ui/recordings/RecordingDriveBox.h"
 #include "ui/recordings/model/DriveListLoader.h"
 #include "ui/recordings/model/RecordingsTableModel.h"
 #include "ui/recordings/model/RecordingsViewRules.h"
@@ -30,11 +31,35 @@ class QTableView;
 
 namespace velmorant {
 
+class AlertsModel;
 class AppSettings;
-class AppState;
 class EmptyStateView;
-class RecordingDriveBox;
+class OperatorActions;
+class ReplayActionsModel;
 class StatusMarkView;
+struct DiagnosticsState;
+struct ListingsState;
+struct RecordingState;
+
+/// What the pane reads and changes: the recordings listed, the archive open on the deck, the
+/// alerts a failed trash posts, the settings, the actions its buttons call, and what its drive
+/// box reads (the recording, the diagnostics and the box's read of the drives).
+struct RecordingsViewSources {
+    OperatorActions& actions;
+    ListingsState& listings;
+    ReplayActionsModel& replay;
+    AlertsModel& alerts;
+    AppSettings& settings;
+    RecordingState& recording;
+    DiagnosticsState& diagnostics;
+    RecordingDriveBox::Read driveRead;
+
+    template <class Model>
+    static RecordingsViewSources of(Model& model) {
+        return {model, model, model.replayModel, model.alertsModel, model.settings(), model, model,
+                RecordingDriveBox::readOf(model)};
+    }
+};
 
 /// The pane's header: "Recordings", and how much recording the replay buffer keeps.
 class RecordingsHeader : public InspectorPaneHeader {
@@ -61,8 +86,14 @@ public:
 
     static constexpr int minimumWidth = 320;
 
-    explicit RecordingsView(AppState& state, QWidget* parent = nullptr);
-    RecordingsView(AppState& state, QWidget* parent, Environment environment);
+    explicit RecordingsView(RecordingsViewSources sources, QWidget* parent = nullptr);
+    RecordingsView(RecordingsViewSources sources, QWidget* parent, Environment environment);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+    explicit RecordingsView(Model& model, QWidget* parent = nullptr) : RecordingsView(RecordingsViewSources::of(model), parent) {}
+    template <class Model>
+    RecordingsView(Model& model, QWidget* parent, Environment environment)
+        : RecordingsView(RecordingsViewSources::of(model), parent, std::move(environment)) {}
     ~RecordingsView() override;
 
     const std::optional<std::string>& selection() const { return selection_; }
@@ -105,7 +136,7 @@ private:
     void restoreSelection();
     void placeRecordingSymbol();
 
-    AppState& state_;
+    RecordingsViewSources s_;
     Environment environment_;
     std::optional<std::string> selection_;
     double width_ = 0;

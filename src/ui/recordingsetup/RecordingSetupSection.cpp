@@ -12,8 +12,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayQueries.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
 #include "app/RecordingSetupQueries.h"
+#include "app/RecordingState.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "format/RecordingEstimateText.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -38,11 +44,11 @@ QIcon symbolIcon(const std::string& name, const QWidget* where) {
 
 }  // namespace
 
-RecordingSetupSection::RecordingSetupSection(AppState& state, const QString& title,
+RecordingSetupSection::RecordingSetupSection(const RecordingSetupSectionSources& sources, const QString& title,
                                              const std::optional<CaptureFormat>& format, QWidget* parent,
                                              Environment environment)
     : QWidget(parent),
-      state_(state),
+      s_(sources),
       format_(format),
       choose_(std::move(environment.chooseFolder)),
       loader_(
@@ -104,21 +110,21 @@ RecordingSetupSection::RecordingSetupSection(AppState& state, const QString& tit
     connect(root_, &QComboBox::activated, this, [this](int index) { chooseRoot(index); });
     connect(codec_, &QComboBox::activated, this, [this](int index) {
         if (index >= 0 && size_t(index) < RecordingCodecs::allCases.size())
-            state_.settings().codec.set(RecordingCodecs::allCases[size_t(index)]);
+            s_.settings.codec.set(RecordingCodecs::allCases[size_t(index)]);
     });
     connect(buffer_, &QComboBox::activated, this, [this](int index) {
         if (!shown_ || index < 0 || size_t(index) >= shown_->bufferItems.size()) return;
         const double seconds = shown_->bufferItems[size_t(index)].seconds;
-        if (seconds != state_.settings().bufferDurationSeconds()) state_.setBufferDuration(seconds);
+        if (seconds != s_.settings.bufferDurationSeconds()) s_.actions.setBufferDuration(seconds);
     });
     connect(whole_, &QCheckBox::clicked, this, [this](bool on) { wholeShowClicked(on); });
-    connect(program_, &QCheckBox::clicked, this, [this](bool on) { state_.settings().recordProgramOutput.set(on); });
+    connect(program_, &QCheckBox::clicked, this, [this](bool on) { s_.settings.recordProgramOutput.set(on); });
 
     auto any = [this](const auto&) { refresh(); };
-    AppSettings& s = state_.settings();
-    connections_.push_back(state_.engine.connect(any));
-    connections_.push_back(state_.recordingEstimate.connect(any));
-    connections_.push_back(state_.programDelay.connect(any));
+    AppSettings& s = s_.settings;
+    connections_.push_back(s_.recording.engine.connect(any));
+    connections_.push_back(s_.recording.recordingEstimate.connect(any));
+    connections_.push_back(s_.program.programDelay.connect(any));
     connections_.push_back(s.recordingRootURL.connect(any));
     connections_.push_back(s.codec.connect(any));
     connections_.push_back(s.bufferDurationSeconds.connect(any));
@@ -152,14 +158,14 @@ void RecordingSetupSection::hideEvent(QHideEvent* event) {
 }
 
 RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
-    const AppSettings& s = state_.settings();
-    const EngineStatus& engine = state_.engine();
+    const AppSettings& s = s_.settings;
+    const EngineStatus& engine = s_.recording.engine();
     RecordingSetupRules::Inputs in;
     in.recording = engine.captureState.isActive();
     in.drives = drives_;
     in.recordingRoot = s.recordingRootURL();
     in.standardRoot = AppSettings::defaultRecordingRoot();
-    in.missingDrive = missingRecordingDrive(state_, state_.settings());
+    in.missingDrive = missingRecordingDrive(s_.recording, s_.settings);
     in.diskAvailable = engine.disk.isAvailable;
     in.diskVolumeName = engine.disk.volumeName;
     in.diskFreeBytes = engine.disk.freeBytes;
@@ -170,14 +176,14 @@ RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
     in.codec = s.codec();
     in.buffer = s.bufferDurationSeconds();
     // The delay the buffer must cover: the longer of the running delay and the set one.
-    const double running = state_.delayFigures().runningDelaySeconds().value_or(0);
+    const double running = s_.status.delayFigures().runningDelaySeconds().value_or(0);
     const double covered = std::ceil(std::max(running, s.programDelaySeconds()));
     if (footageDelay_ != covered) footageDelay_ = covered;
     in.footageDelay = footageDelay_;
     in.programDelaySeconds = s.programDelaySeconds();
     in.keepWholeShow = s.keepWholeRecording();
     in.recordProgram = s.recordProgramOutput();
-    in.estimate = recordingSetupEstimate(state_, state_.settings(), drives_, in.recording ? std::nullopt : format_);
+    in.estimate = recordingSetupEstimate(s_.recording, s_.settings, drives_, in.recording ? std::nullopt : format_);
     return in;
 }
 
@@ -185,8 +191,8 @@ void RecordingSetupSection::refresh() {
     const RecordingSetupRules::Inputs in = inputs();
     RecordingEstimateHeadline headline;
     headline.estimate = in.estimate;
-    headline.driveName = recordingDriveName(state_, state_.settings(), drives_);
-    headline.codec = recordingSetupCodec(state_, state_.settings());
+    headline.driveName = recordingDriveName(s_.recording, s_.settings, drives_);
+    headline.codec = recordingSetupCodec(s_.recording, s_.settings);
     headline.missingDrive = in.missingDrive;
     headline_->setHeadline(headline);
     apply(RecordingSetupRules::derive(in));
@@ -273,14 +279,14 @@ void RecordingSetupSection::chooseRoot(int index) {
             const auto drive = std::find_if(drives_.begin(), drives_.end(),
                                             [&](const RecordingDrive& d) { return d.url == item.url; });
             if (drive == drives_.end()) return;
-            state_.settings().recordingRootURL.set(
+            s_.settings.recordingRootURL.set(
                 RecordingDestination::defaultFolder(*drive, AppSettings::defaultRecordingRoot()));
             return;
         }
         case RootItem::Kind::other:
             // The chooser opens once the picker has finished its own update.
             QTimer::singleShot(0, this,
-                               [this] { RecordingDestination::chooseOtherFolder(state_.settings(), choose_); });
+                               [this] { RecordingDestination::chooseOtherFolder(s_.settings, choose_); });
             return;
         case RootItem::Kind::custom:
         case RootItem::Kind::divider: return;
@@ -288,12 +294,12 @@ void RecordingSetupSection::chooseRoot(int index) {
 }
 
 void RecordingSetupSection::wholeShowClicked(bool on) {
-    AppSettings& s = state_.settings();
+    AppSettings& s = s_.settings;
     if (on) {
         s.keepWholeRecording.set(true);
         return;
     }
-    const std::optional<double> deletes = state_.keepWholeShowOffDeletesSeconds();
+    const std::optional<double> deletes = s_.delay.keepWholeShowOffDeletesSeconds();
     if (!deletes) {
         s.keepWholeRecording.set(false);
         return;
@@ -321,7 +327,7 @@ void RecordingSetupSection::presentWholeShowOff(double deletes) {
     updateWholeShowOff();
     connect(box, &QMessageBox::buttonClicked, this, [this, box](QAbstractButton* button) {
         if (button != deleteButton_ || confirmation_ != box) return;
-        state_.settings().keepWholeRecording.set(false);
+        s_.settings.keepWholeRecording.set(false);
     });
     connect(box, &QDialog::finished, this, [this, box](int) {
         if (confirmation_ != box) return;
@@ -332,16 +338,16 @@ void RecordingSetupSection::presentWholeShowOff(double deletes) {
     });
     // The footage held keeps growing while the question shows: its texts follow it, so the
     // amount deleted on confirming is the amount the question names.
-    heldSeconds_ = state_.clocks.connect(ClocksSnapshot::Field::bufferHeldSeconds, [this] { updateWholeShowOff(); });
+    heldSeconds_ = s_.clocks.connect(ClocksSnapshot::Field::bufferHeldSeconds, [this] { updateWholeShowOff(); });
     box->open();
 }
 
 void RecordingSetupSection::updateWholeShowOff() {
     if (!confirmation_) return;
-    if (const auto deletes = state_.keepWholeShowOffDeletesSeconds()) wholeShowOffDeletes_ = *deletes;
+    if (const auto deletes = s_.delay.keepWholeShowOffDeletesSeconds()) wholeShowOffDeletes_ = *deletes;
     const QString title = RecordingSetupRules::wholeShowOffTitle(wholeShowOffDeletes_);
     if (confirmation_->text() != title) confirmation_->setText(title);
-    const QString message = RecordingSetupRules::wholeShowOffMessage(state_.settings().bufferDurationSeconds());
+    const QString message = RecordingSetupRules::wholeShowOffMessage(s_.settings.bufferDurationSeconds());
     if (confirmation_->informativeText() != message) confirmation_->setInformativeText(message);
     const QString button = RecordingSetupRules::wholeShowOffButton(wholeShowOffDeletes_);
     if (deleteButton_->text() != button) deleteButton_->setText(button);

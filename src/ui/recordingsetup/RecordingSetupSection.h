@@ -29,11 +29,36 @@ class QPushButton;
 
 namespace velmorant {
 
+class AppSettings;
 class AppState;
+class Clocks;
+class DelayQueries;
 class ElidingLabel;
+class OperatorActions;
+class ProgramStatusQueries;
 class RecordingCautionText;
 class RecordingEstimateHeadlineView;
 class SettingsGroup;
+struct ProgramState;
+struct RecordingState;
+
+/// What the setup reads and changes: the recording and its estimate, the delay it must cover
+/// (its status, figures and what turning keep-whole-show off deletes), the buffer held that the
+/// question follows, the recording settings, and the action that changes the buffer.
+struct RecordingSetupSectionSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const DelayQueries& delay;
+    RecordingState& recording;
+    ProgramState& program;
+    AppSettings& settings;
+    Clocks& clocks;
+
+    template <class Model>
+    static RecordingSetupSectionSources of(Model& model) {
+        return {model, model, model, model, model, model.settings(), model.clocks};
+    }
+};
 
 class RecordingSetupSection : public QWidget {
 public:
@@ -44,7 +69,12 @@ public:
     };
 
     /// `format`: the frame format to size for; none: the recorded one, else the test input's.
-    RecordingSetupSection(AppState& state, const QString& title, const std::optional<CaptureFormat>& format,
+    RecordingSetupSection(const RecordingSetupSectionSources& sources, const QString& title,
+                          const std::optional<CaptureFormat>& format, QWidget* parent = nullptr,
+                          Environment environment = {});
+    /// The same over the application's model, which some callers know only by its declaration
+    /// (made where the model is whole, in RecordingSetupSectionOfModel.cpp).
+    RecordingSetupSection(AppState& model, const QString& title, const std::optional<CaptureFormat>& format,
                           QWidget* parent = nullptr, Environment environment = {});
     ~RecordingSetupSection() override;
 
@@ -81,7 +111,7 @@ private:
     void presentWholeShowOff(double deletes);
     void updateWholeShowOff();
 
-    AppState& state_;
+    RecordingSetupSectionSources s_;
     std::optional<CaptureFormat> format_;
     RecordingDestination::ChooseFolder choose_;
     std::vector<RecordingDrive> drives_;

@@ -9,7 +9,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
+#include "media/MediaAsset.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -40,38 +52,38 @@ QLabel* wrapped(const QString& text, const QFont& font, int maximumLines) {
 }
 
 /// The checklist's copy of the model and the displays; main thread.
-ShowChecklistInputs readChecklistInputs(AppState& state, const ScreenDirectory& screens) {
+ShowChecklistInputs readChecklistInputs(const ShowChecklistSources& state, const ScreenDirectory& screens) {
     ShowChecklistInputs in;
-    const EngineStatus& engine = state.engine();
+    const EngineStatus& engine = state.recording.engine();
     in.hasDevice = engine.deviceID.has_value();
     in.deviceName = engine.deviceName;
     in.captureState = engine.captureState;
     in.signal = engine.signal;
     in.disk = engine.disk;
-    in.estimate = state.recordingEstimate();
-    in.delayEnabled = state.settings().programDelayEnabled();
-    if (const auto asset = state.holdingFirstAsset())
+    in.estimate = state.recording.recordingEstimate();
+    in.delayEnabled = state.settings.programDelayEnabled();
+    if (const auto asset = state.mediaQueries.holdingFirstAsset())
         in.holding = ShowChecklistInputs::HoldingAsset{asset->name, asset->kind, asset->missing};
     const DisplayNames names = screens.displayNames();
     in.screenCount = int(names.size());
-    in.outputWindowShowing = state.program().outputWindowShowing;
-    in.displayName = OutputDisplayName::current(state.settings().outputDisplayID(), names);
-    const StreamStatus& stream = state.stream();
+    in.outputWindowShowing = state.program.program().outputWindowShowing;
+    in.displayName = OutputDisplayName::current(state.settings.outputDisplayID(), names);
+    const StreamStatus& stream = state.streaming.stream();
     in.streamState = stream.state;
     in.presetName = stream.presetName;
     in.destination = stream.destination;
     in.streamConfigured = stream.isConfigured;
     in.hasKey = stream.hasKey;
-    in.streamTestResult = state.streamsModel.streamTestResult();
-    in.isTestingStream = state.streamsModel.isTestingStream();
+    in.streamTestResult = state.streams.streamTestResult();
+    in.isTestingStream = state.streams.isTestingStream();
     return in;
 }
 
 }  // namespace
 
-ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std::function<void()> openSettings,
-                             ScreenDirectory* screens)
-    : QDialog(parent), state_(state), close_(std::move(close)), openSettings_(std::move(openSettings)), screens_(screens) {
+ShowChecklist::ShowChecklist(const ShowChecklistSources& sources, Close close, QWidget* parent,
+                             std::function<void()> openSettings, ScreenDirectory* screens)
+    : QDialog(parent), s_(sources), close_(std::move(close)), openSettings_(std::move(openSettings)), screens_(screens) {
     setObjectName("ShowChecklist");
     setWindowTitle(tr("Get Ready for the Show"));
     if (!screens_) {
@@ -128,15 +140,15 @@ ShowChecklist::ShowChecklist(AppState& state, Close close, QWidget* parent, std:
     column->addLayout(footer);
 
     const auto again = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.recordingEstimate.connect(again));
-    connections_.push_back(state_.program.connect(again));
-    connections_.push_back(state_.stream.connect(again));
-    connections_.push_back(state_.media.connect(again));
-    connections_.push_back(state_.streamsModel.streamTestResult.connect(again));
-    connections_.push_back(state_.streamsModel.isTestingStream.connect(again));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(again));
-    connections_.push_back(state_.settings().outputDisplayID.connect(again));
+    connections_.push_back(s_.recording.engine.connect(again));
+    connections_.push_back(s_.recording.recordingEstimate.connect(again));
+    connections_.push_back(s_.program.program.connect(again));
+    connections_.push_back(s_.streaming.stream.connect(again));
+    connections_.push_back(s_.media.media.connect(again));
+    connections_.push_back(s_.streams.streamTestResult.connect(again));
+    connections_.push_back(s_.streams.isTestingStream.connect(again));
+    connections_.push_back(s_.settings.programDelayEnabled.connect(again));
+    connections_.push_back(s_.settings.outputDisplayID.connect(again));
     connections_.push_back(screens_->connectChanged([this] { refresh(); }));
     refresh();
     fitHeight();
@@ -180,7 +192,7 @@ QPushButton* ShowChecklist::button(const QString& name) const {
 QLabel* ShowChecklist::delayValueLabel() const { return grid_->findChild<ClockLeafText*>("delayValue"); }
 
 void ShowChecklist::refresh() {
-    std::vector<ChecklistRow> rows = ShowChecklistItems::rows(readChecklistInputs(state_, *screens_));
+    std::vector<ChecklistRow> rows = ShowChecklistItems::rows(readChecklistInputs(s_, *screens_));
     if (rows == rows_) return;
     rows_ = std::move(rows);
     rebuild();
@@ -223,10 +235,10 @@ void ShowChecklist::rebuild() {
         QLabel* value = nullptr;
         if (row.liveDelay) {
             auto* leaf = new ClockLeafText(
-                state_.clocks,
+                s_.clocks,
                 {{ClocksSnapshot::Field::delayFrames, ClocksSnapshot::Field::liveFrame, ClocksSnapshot::Field::programFrame,
                   ClocksSnapshot::Field::programLiveFrame, ClocksSnapshot::Field::recordedSeconds},
-                 [this](const Clocks&) { return ShowChecklistItems::delayValue(state_.delayFigures().viewerDelaySeconds()); }});
+                 [this](const Clocks&) { return ShowChecklistItems::delayValue(s_.status.delayFigures().viewerDelaySeconds()); }});
             leaf->setObjectName("delayValue");
             leaf->setFont(Fonts::callout());
             value = leaf;
@@ -253,12 +265,12 @@ void ShowChecklist::rebuild() {
             auto* holdingRow = new QHBoxLayout(holding);
             holdingRow->setContentsMargins(0, 0, 0, 0);
             holdingRow->setSpacing(8);
-            if (row.holding->hasAsset) holdingRow->addWidget(new HoldingThumbnail(state_, state_.mediaModel, state_, QSize(48, 27)), 0, Qt::AlignVCenter);
+            if (row.holding->hasAsset) holdingRow->addWidget(new HoldingThumbnail(s_.mediaQueries, s_.mediaModel, s_.engines, QSize(48, 27)), 0, Qt::AlignVCenter);
             QLabel* holdingText = wrapped(q(row.holding->text), Fonts::callout(), 3);
             holdingText->setObjectName("holdingText");
             applyInkWhenEnabled(holdingText, row.holding->caution ? RoleInk{Theme::Role::caution}.resolve(scheme) : secondary);
             holdingRow->addWidget(holdingText, 1, Qt::AlignVCenter);
-            auto* chooser = new HoldingChooserMenu(state_, state_, state_.mediaModel, tr("Choose\u2026"));
+            auto* chooser = new HoldingChooserMenu(s_.actions, s_.mediaQueries, s_.mediaModel, tr("Choose\u2026"));
             chooser->setToolTip(tr("Choose the holding slide or video viewers see while the delay builds."));
             holdingRow->addWidget(chooser, 0, Qt::AlignVCenter);
             cellColumn->addWidget(holding);
@@ -303,16 +315,16 @@ void ShowChecklist::act(ChecklistAction action) {
         case ChecklistAction::selectInput:
             if (close_) close_(ChecklistFollowUp::selectInput());
             break;
-        case ChecklistAction::startCapture: state_.startCapture(); break;
+        case ChecklistAction::startCapture: s_.actions.startCapture(); break;
         case ChecklistAction::showRecordings:
             if (close_) close_(ChecklistFollowUp::open(ShelfTab::recordings));
             break;
         case ChecklistAction::delaySettings:
-            state_.settings().defaults()->set(SettingsSections::storedKey, std::string(rawValue(SettingsSection::programDelay)));
+            s_.settings.defaults()->set(SettingsSections::storedKey, std::string(rawValue(SettingsSection::programDelay)));
             if (openSettings_) openSettings_();
             break;
-        case ChecklistAction::toggleOutput: state_.toggleOutputWindow(); break;
-        case ChecklistAction::testStream: state_.testStreamConnection(); break;
+        case ChecklistAction::toggleOutput: s_.actions.toggleOutputWindow(); break;
+        case ChecklistAction::testStream: s_.actions.testStreamConnection(); break;
         case ChecklistAction::setUpStream:
             if (close_) close_(ChecklistFollowUp::open(ShelfTab::stream));
             break;

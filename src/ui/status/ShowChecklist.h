@@ -23,8 +23,43 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class EnginePresence;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
+class ProgramStatusQueries;
 class ScreenDirectory;
+class StreamsModel;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+
+/// What the checklist reads and acts on: the recording and its estimate, Program, the stream
+/// and its test, the holding slide (its thumbnail and chooser), the delay figures and their
+/// clocks, the settings the rows read, and the actions its buttons call.
+struct ShowChecklistSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    MediaQueries& mediaQueries;
+    EnginePresence& engines;
+    RecordingState& recording;
+    ProgramState& program;
+    StreamingState& streaming;
+    MediaState& media;
+    MediaModel& mediaModel;
+    StreamsModel& streams;
+    AppSettings& settings;
+    Clocks& clocks;
+
+    template <class Model>
+    static ShowChecklistSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model, model.mediaModel, model.streamsModel,
+                model.settings(), model.clocks};
+    }
+};
 
 class ShowChecklist : public QDialog {
 public:
@@ -32,8 +67,13 @@ public:
     using Close = std::function<void(std::optional<ChecklistFollowUp>)>;
 
     /// `screens`: the displays (none: this computer's screens).
-    ShowChecklist(AppState& state, Close close, QWidget* parent, std::function<void()> openSettings = {},
-                  ScreenDirectory* screens = nullptr);
+    ShowChecklist(const ShowChecklistSources& sources, Close close, QWidget* parent,
+                  std::function<void()> openSettings = {}, ScreenDirectory* screens = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+    ShowChecklist(Model& model, Close close, QWidget* parent, std::function<void()> openSettings = {},
+                  ScreenDirectory* screens = nullptr)
+        : ShowChecklist(ShowChecklistSources::of(model), std::move(close), parent, std::move(openSettings), screens) {}
     ~ShowChecklist() override;
 
     /// The status mark's symbol name and colour in `scheme`.
@@ -62,7 +102,7 @@ private:
 
     static constexpr int fixedWidth = 440;
 
-    AppState& state_;
+    ShowChecklistSources s_;
     Close close_;
     std::function<void()> openSettings_;
     std::unique_ptr<ScreenDirectory> ownScreens_;

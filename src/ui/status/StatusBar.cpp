@@ -5,8 +5,18 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include "app/AppState.h"
-#include "app/Workspace.h"
+#include "app/Clocks.h"
+#include "app/DiagnosticsState.h"
+#include "app/MediaState.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/StreamingState.h"
+#include "app/WindowState.h"
+#include "audio/Meters.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "snapshot/flag/DebugSnapshot.h"
@@ -27,8 +37,8 @@ constexpr int dividerHeight = 1;
 int spacingFor(StatusBar::RowStyle style) { return style.titles ? 16 : 12; }
 }  // namespace
 
-StatusBar::StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, bool plain, QWidget* parent)
-    : QWidget(parent), state_(state), onOpenTab_(std::move(onOpenTab)), plain_(plain || DebugSnapshot::isActive()) {
+StatusBar::StatusBar(StatusBarSources sources, std::function<void(ShelfTab)> onOpenTab, bool plain, QWidget* parent)
+    : QWidget(parent), s_(std::move(sources)), onOpenTab_(std::move(onOpenTab)), plain_(plain || DebugSnapshot::isActive()) {
     setObjectName("StatusBar");
     setAccessibleName(QCoreApplication::translate("StatusBar", "Status bar"));
     setFont(Fonts::subheadline());
@@ -58,30 +68,30 @@ StatusBar::StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, b
         if (openSettings_) openSettings_();
     });
     picker_ = new WorkspacePicker(
-        state_.settings(), [this](Workspace workspace) { WorkspaceSwitcher::select(workspace, &state_); }, content_);
+        s_.settings, [this](Workspace workspace) { s_.selectWorkspace(workspace); }, content_);
     row_->addWidget(picker_);
     row_->addWidget(settings_);
 
     warningTimer_.setSingleShot(true);
     warningTimer_.setTimerType(Qt::PreciseTimer);
     connect(&warningTimer_, &QTimer::timeout, this, [this] { expireDroppedWarning(); });
-    watcher_.watch(state_, [this] { setDroppedRoseAt(clock_()); });
+    watcher_.watch(s_.diagnostics, [this] { setDroppedRoseAt(clock_()); });
 
     const auto again = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.programDelay.connect(again));
-    connections_.push_back(state_.program.connect(again));
-    connections_.push_back(state_.stream.connect(again));
-    connections_.push_back(state_.streamHealth.connect(again));
-    connections_.push_back(state_.ndiOutput.connect(again));
-    connections_.push_back(state_.hardwareOutput.connect(again));
-    connections_.push_back(state_.recordingEstimate.connect(again));
-    connections_.push_back(state_.media.connect(again));
-    connections_.push_back(state_.replayModel.pendingExports.connect(again));
-    connections_.push_back(state_.meters.connectHealth(again));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(again));
-    connections_.push_back(state_.settings().showOutputWindow.connect(again));
-    connections_.push_back(DefaultsKeyChanges::observe(*state_.settings().defaults(), showAllKey, [this] { refresh(); }));
+    connections_.push_back(s_.recording.engine.connect(again));
+    connections_.push_back(s_.program.programDelay.connect(again));
+    connections_.push_back(s_.program.program.connect(again));
+    connections_.push_back(s_.streaming.stream.connect(again));
+    connections_.push_back(s_.streaming.streamHealth.connect(again));
+    connections_.push_back(s_.outputs.ndiOutput.connect(again));
+    connections_.push_back(s_.outputs.hardwareOutput.connect(again));
+    connections_.push_back(s_.recording.recordingEstimate.connect(again));
+    connections_.push_back(s_.media.media.connect(again));
+    connections_.push_back(s_.replay.pendingExports.connect(again));
+    connections_.push_back(s_.meters.connectHealth(again));
+    connections_.push_back(s_.settings.programDelayEnabled.connect(again));
+    connections_.push_back(s_.settings.showOutputWindow.connect(again));
+    connections_.push_back(DefaultsKeyChanges::observe(*s_.settings.defaults(), showAllKey, [this] { refresh(); }));
     refresh();
 }
 
@@ -94,8 +104,12 @@ void StatusBar::openTab(ShelfTab tab) const {
 void StatusBar::setOpenSettings(std::function<void()> openSettings) { openSettings_ = std::move(openSettings); }
 
 bool StatusBar::showAll() const {
-    const auto stored = state_.settings().defaults()->object(showAllKey);
+    const auto stored = s_.settings.defaults()->object(showAllKey);
     return stored && stored->is_boolean() && stored->get<bool>();
+}
+
+StatusLampParts StatusBar::lampParts() const {
+    return {s_.recording, s_.program, s_.streaming, s_.outputs, s_.replay, s_.settings, s_.meters, s_.status};
 }
 
 std::vector<LampView*> StatusBar::chips() const { return chips_; }
@@ -107,7 +121,7 @@ LampView* StatusBar::chip(StatusLampID id) const {
 }
 
 void StatusBar::refresh() {
-    std::vector<Lamp> lamps = StatusLamps::build(StatusLampSources::read(state_, droppedRoseAt_.has_value()), showAll());
+    std::vector<Lamp> lamps = StatusLamps::build(StatusLampSources::read(lampParts(), droppedRoseAt_.has_value()), showAll());
     if (lamps == lamps_) return;
     lamps_ = std::move(lamps);
     ++rebuilds_;
@@ -120,7 +134,7 @@ void StatusBar::refresh() {
         if (chip) {
             chip->setLamp(lamp);
         } else {
-            chip = new LampView(state_, state_.settings(), state_, {state_.clocks, state_, state_, state_}, lamp,
+            chip = new LampView(s_.actions, s_.settings, s_.window, {s_.clocks, s_.status, s_.program, s_.diagnostics}, lamp,
                                 style_.titles, style_.allValues || lamp.essential,
                                 {onOpenTab_, [this] {
                                      if (openSettings_) openSettings_();

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/Workspace.h"
 #include "base/Connection.h"
 #include "ui/kit/model/ShelfTab.h"
 #include "ui/status/LampValues.h"
@@ -25,8 +26,59 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
+class Meters;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class WorkspacePicker;
+struct DiagnosticsState;
+struct MediaState;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+struct WindowState;
+
+/// What the bar reads and hands its chips: the parts its lamps are read from and follow, the
+/// diagnostics its dropped-frames watcher and live values follow, the actions and window state
+/// the chips reach, the clocks, and the workspace choice of its picker (bound to the model, which
+/// the workspace switch adjusts the deck focus of).
+struct StatusBarSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    RecordingState& recording;
+    ProgramState& program;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    MediaState& media;
+    DiagnosticsState& diagnostics;
+    WindowState& window;
+    ReplayActionsModel& replay;
+    Meters& meters;
+    AppSettings& settings;
+    Clocks& clocks;
+    std::function<void(Workspace)> selectWorkspace;
+
+    template <class Model>
+    static StatusBarSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.replayModel,
+                model.meters,
+                model.settings(),
+                model.clocks,
+                [&model](Workspace workspace) { WorkspaceSwitcher::select(workspace, &model); }};
+    }
+};
 
 class StatusBar : public QWidget {
 public:
@@ -46,7 +98,11 @@ public:
     static constexpr int lampAreaHeight = 28;
 
     /// `plain`: chips without buttons (also whenever the process runs a snapshot).
-    StatusBar(AppState& state, std::function<void(ShelfTab)> onOpenTab, bool plain, QWidget* parent = nullptr);
+    StatusBar(StatusBarSources sources, std::function<void(ShelfTab)> onOpenTab, bool plain, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+    StatusBar(Model& model, std::function<void(ShelfTab)> onOpenTab, bool plain, QWidget* parent = nullptr)
+        : StatusBar(StatusBarSources::of(model), std::move(onOpenTab), plain, parent) {}
     ~StatusBar() override;
 
     /// Opens an inspector tab through the bar's action.
@@ -98,7 +154,9 @@ private:
     void fit();
     bool showAll() const;
 
-    AppState& state_;
+    StatusLampParts lampParts() const;
+
+    StatusBarSources s_;
     std::function<void(ShelfTab)> onOpenTab_;
     std::function<void()> openSettings_;
     bool plain_;

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
-#include "app/AppState.h"
 #include "app/DelayDiskEstimate.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
 #include "app/ProgramStatusTexts.h"
 #include "app/RecordingSetupQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/StreamingState.h"
 #include "format/RecordingEstimateText.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
@@ -66,23 +71,28 @@ StatusLampInputs StatusLampInputs::read(const RecordingState& recording, const P
     return in;
 }
 
-StatusLampSources StatusLampSources::read(const AppState& state, bool droppedWarning) {
+StatusLampSources StatusLampSources::read(const StatusLampParts& parts, bool droppedWarning) {
+    const RecordingState& recording = parts.recording;
+    const ProgramState& program = parts.program;
+    const StreamingState& streaming = parts.streaming;
+    const OutputsState& outputs = parts.outputs;
+    const AppSettings& settings = parts.settings;
     StatusLampSources s;
-    s.inputs = StatusLampInputs::read(state, state, state, state, state.replayModel, state.settings());
-    s.engine = state.engine();
-    s.estimate = state.recordingEstimate();
-    s.codec = recordingSetupCodec(state, state.settings());
-    s.audioHealth = state.meters.health();
-    s.awaitingGo = state.programDelay().awaitingGo;
-    s.readyForGo = state.programDelay().readyForGo;
-    s.programSource = state.program().source;
-    s.outputWindowShowing = state.program().outputWindowShowing;
-    s.showOutputWindow = state.settings().showOutputWindow();
-    s.emergencyViewerNote = state.emergencyViewerNote();
-    s.streamQuality = state.streamHealth().quality;
-    s.streamProblem = state.streamHealth().problem;
-    s.ndiOutput = state.ndiOutput();
-    s.hardwareOutput = state.hardwareOutput();
+    s.inputs = StatusLampInputs::read(recording, program, streaming, outputs, parts.replay, settings);
+    s.engine = recording.engine();
+    s.estimate = recording.recordingEstimate();
+    s.codec = recordingSetupCodec(recording, settings);
+    s.audioHealth = parts.meters.health();
+    s.awaitingGo = program.programDelay().awaitingGo;
+    s.readyForGo = program.programDelay().readyForGo;
+    s.programSource = program.program().source;
+    s.outputWindowShowing = program.program().outputWindowShowing;
+    s.showOutputWindow = settings.showOutputWindow();
+    s.emergencyViewerNote = parts.status.emergencyViewerNote();
+    s.streamQuality = streaming.streamHealth().quality;
+    s.streamProblem = streaming.streamHealth().problem;
+    s.ndiOutput = outputs.ndiOutput();
+    s.hardwareOutput = outputs.hardwareOutput();
     s.droppedWarning = droppedWarning;
     return s;
 }

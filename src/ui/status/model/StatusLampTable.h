@@ -1,9 +1,10 @@
 #pragma once
 // One builder per lamp: each turns a plain copy of the model's state into a `Lamp`, with the
 // exact texts, symbols and tones of the bar. Pure functions; `StatusLampSources::read` copies
-// what they read from the model.
+// what they read from the parts of the model they follow (`StatusLampParts`).
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,7 +21,33 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Meters;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct OutputsState;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+
+/// The parts of the model the lamps are read from: the recording, Program and its delay, the
+/// stream, the outputs, the pending exports, the settings, the audio health and the emergency's
+/// viewer note.
+struct StatusLampParts {
+    const RecordingState& recording;
+    const ProgramState& program;
+    const StreamingState& streaming;
+    const OutputsState& outputs;
+    const ReplayActionsModel& replay;
+    const AppSettings& settings;
+    const Meters& meters;
+    const ProgramStatusQueries& status;
+
+    template <class Model>
+    static StatusLampParts of(const Model& model) {
+        return {model, model, model, model, model.replayModel, model.settings(), model.meters, model};
+    }
+};
 
 /// Everything the nine builders read.
 struct StatusLampSources {
@@ -43,8 +70,14 @@ struct StatusLampSources {
     /// Frames were dropped in the last minute (the bar's `droppedRoseAt` is set).
     bool droppedWarning = false;
 
-    /// Reads the model; main thread.
-    static StatusLampSources read(const AppState& state, bool droppedWarning);
+    /// Reads the model's parts; main thread.
+    static StatusLampSources read(const StatusLampParts& parts, bool droppedWarning);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<Model, StatusLampParts>)
+    static StatusLampSources read(const Model& model, bool droppedWarning) {
+        return read(StatusLampParts::of(model), droppedWarning);
+    }
     bool operator==(const StatusLampSources&) const = default;
 };
 
