@@ -51,6 +51,18 @@ TEST_F(InputsBarTest, EachKindOfInputGetsItsActions) {
     }
 }
 
+TEST_F(InputsBarTest, ATileSwitchesTheModelToItsOwnInput) {
+    storeFourKinds();
+    InputsBar bar(*state);
+    ASSERT_EQ(state->switcher().liveID, input(0).id);
+    bar.actions(input(2)).onPreview();
+    EXPECT_EQ(state->switcher().previewID, input(2).id);
+    // Cut goes to the tile's input, not to what waits in Preview.
+    bar.actions(input(1)).onCut();
+    EXPECT_EQ(state->switcher().liveID, input(1).id);
+    EXPECT_NE(state->switcher().liveID, input(2).id);
+}
+
 TEST_F(InputsBarTest, TheMenuOffersWhatTheInputAllows) {
     storeFourKinds();
     InputsBar bar(*state);

@@ -45,7 +45,8 @@ QString formatEntry(const CaptureFormat& format) {
 
 // ---- DeviceDetailPane
 
-DeviceDetailPane::DeviceDetailPane(AppState& state, QWidget* parent) : QWidget(parent) {
+DeviceDetailPane::DeviceDetailPane(const std::function<RecordingSetupSection*()>& makeRecordingSection, QWidget* parent)
+    : QWidget(parent) {
     stack_ = new QStackedLayout(this);
     empty_ = new EmptyStateView("No Device Selected", "cable.connector",
                                 "Choose the AJA, Blackmagic, USB or network input your camera or switcher feeds. "
@@ -95,7 +96,7 @@ DeviceDetailPane::DeviceDetailPane(AppState& state, QWidget* parent) : QWidget(p
     footer_ = new FooterText({});
     form->addWidget(footer_);
 
-    recording_ = new RecordingSetupSection(state, "Recording", std::nullopt);
+    recording_ = makeRecordingSection();
     form->addWidget(recording_);
 
     auto* signal = new QGroupBox("Signal");

@@ -26,7 +26,6 @@ class QStackedLayout;
 
 namespace velmorant {
 
-class AppState;
 class EmptyStateView;
 class RecordingSetupSection;
 
@@ -44,7 +43,10 @@ public:
         CaptureState captureState;
     };
 
-    explicit DeviceDetailPane(AppState& state, QWidget* parent = nullptr);
+    /// `makeRecordingSection` makes the recording setup the pane shows below the format (its
+    /// owner has the model it reads); it is called once, while the pane is made.
+    explicit DeviceDetailPane(const std::function<RecordingSetupSection*()>& makeRecordingSection,
+                              QWidget* parent = nullptr);
     void refresh(const Inputs& inputs);
 
     /// Told the connection, detection and format the operator picks.

@@ -12,13 +12,20 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EngineModelCalls.h"
 #include "app/InputFamilies.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/StreamingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/WindowState.h"
+#include "app/YouTubeModel.h"
 #include "base/Cancellation.h"
 #include "base/TrimmedText.h"
 #include "base/URLComponents.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
+#include "control/OperatorActions.h"
 #include "ingest/network/NetworkCaptureDevice.h"
 #include "devices/decklink/DLDiscoveryHub.h"
 #include "settings/AppSettings.h"
@@ -56,8 +63,9 @@ QPushButton* footerButton(const QString& objectName, const QString& title, const
 
 }  // namespace
 
-DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnvironment environment, QWidget* parent)
-    : QDialog(parent), state_(state), environment_(std::move(environment)) {
+DeviceSelectionView::DeviceSelectionView(const DeviceSelectionSources& sources, DeviceSelectionEnvironment environment,
+                                         QWidget* parent)
+    : QDialog(parent), sources_(sources), environment_(std::move(environment)) {
     setObjectName("DeviceSelectionView");
     setWindowTitle("Select Input");
     setFixedSize(900, 680);
@@ -71,7 +79,7 @@ DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnviron
     list_->setFixedWidth(320);
     row->addWidget(list_);
     row->addWidget(divider(QFrame::VLine));
-    detail_ = new DeviceDetailPane(state_);
+    detail_ = new DeviceDetailPane(sources_.recordingSection);
     row->addWidget(detail_, 1);
     column->addLayout(row, 1);
     column->addWidget(divider(QFrame::HLine));
@@ -102,21 +110,21 @@ DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnviron
     // The list's and the pane's answers.
     connections_.add(list_->connectSelect([this](const std::optional<CaptureDeviceID>& id) { setSelectedID(id); }));
     connections_.add(list_->connectRefreshDevices([this] {
-        if (state_.deviceManager) state_.deviceManager->refresh();
+        if (sources_.deviceManager) sources_.deviceManager->refresh();
     }));
     connections_.add(list_->connectLookForNDI([this] {
         // Saved, so discovery stays on at later launches.
-        state_.settings().ndiDiscovery.set(true);
-        if (state_.ndiProvider) state_.ndiProvider->beginDiscovery();
+        sources_.settings.ndiDiscovery.set(true);
+        if (sources_.ndiProvider) sources_.ndiProvider->beginDiscovery();
         refresh();
     }));
     connections_.add(
         list_->connectAddSRT([this] { presentSRTSheet(SRTInputSheetRequest{Uuid::random(), std::nullopt, false}); }));
-    list_->srtSettingFor = [this](const CaptureDeviceID& id) { return state_.srtInput(id); };
+    list_->srtSettingFor = [this](const CaptureDeviceID& id) { return sources_.switcher.srtInput(id); };
     connections_.add(list_->connectEditSRT([this](const SRTInputSetting& setting) {
         presentSRTSheet(SRTInputSheetRequest{Uuid::random(), setting, false});
     }));
-    connections_.add(list_->connectDeleteSRT([this](const Uuid& id) { state_.deleteSRTInput(id); }));
+    connections_.add(list_->connectDeleteSRT([this](const Uuid& id) { sources_.actions.deleteSRTInput(id); }));
     connections_.add(list_->connectNetworkURLEdited([this](const std::string& text) {
         selection_.networkURL = text;
         // Every change of the address drops the check of the old one.
@@ -140,23 +148,23 @@ DeviceSelectionView::DeviceSelectionView(AppState& state, DeviceSelectionEnviron
     deckLinkStrip_ = DeviceSelectionTexts::deckLinkStrip(installed, version, DLDeviceDiscovery::compiledSDKVersion);
 
     // What the sheet follows while it is up.
-    connections_.add(state_.engine.connect([this](const EngineStatus&) { refresh(); }));
-    connections_.add(state_.stream.connect([this](const StreamStatus&) { refreshFooter(); }));
-    connections_.add(state_.settings().ndiDiscovery.connect([this](bool) { refresh(); }));
-    connections_.add(state_.settings().programDelayEnabled.connect([this](bool) { refreshFooter(); }));
-    connections_.add(state_.youTubeSupport.connect([this](const YouTubeSupportStatus&) { refresh(); }));
-    connections_.add(state_.deviceSheetPrefersNetwork.connect([this](bool prefers) {
+    connections_.add(sources_.recording.engine.connect([this](const EngineStatus&) { refresh(); }));
+    connections_.add(sources_.streaming.stream.connect([this](const StreamStatus&) { refreshFooter(); }));
+    connections_.add(sources_.settings.ndiDiscovery.connect([this](bool) { refresh(); }));
+    connections_.add(sources_.settings.programDelayEnabled.connect([this](bool) { refreshFooter(); }));
+    connections_.add(sources_.youTubeSupport.connect([this](const YouTubeSupportStatus&) { refresh(); }));
+    connections_.add(sources_.windows.deviceSheetPrefersNetwork.connect([this](bool prefers) {
         if (prefers && isVisible()) consumeNetworkRequest();
     }));
-    connections_.add(state_.isDeviceSheetPresented.connect([this](bool presented) {
+    connections_.add(sources_.windows.isDeviceSheetPresented.connect([this](bool presented) {
         if (presented) return;
         // Closed from outside: the SRT sheet over it goes too.
         closeSRTSheet();
         if (isVisible()) reject();
     }));
     // Every refresh of the registry (devices and availability) ends with this.
-    if (state_.deviceManager)
-        connections_.add(state_.deviceManager->connectDevicesChanged([this](const auto&) { devicesChanged(); }));
+    if (sources_.deviceManager)
+        connections_.add(sources_.deviceManager->connectDevicesChanged([this](const auto&) { devicesChanged(); }));
     lastNetworkDeviceID_ = networkDeviceID();
     refresh();
 }
@@ -165,7 +173,7 @@ DeviceSelectionView::~DeviceSelectionView() = default;
 
 DeviceRegistryLookup DeviceSelectionView::registry() const {
     DeviceRegistryLookup lookup;
-    CaptureDeviceManager* manager = state_.deviceManager.get();
+    CaptureDeviceManager* manager = sources_.deviceManager.get();
     lookup.info = [manager](const CaptureDeviceID& id) {
         return manager ? manager->info(id) : std::nullopt;
     };
@@ -175,7 +183,7 @@ DeviceRegistryLookup DeviceSelectionView::registry() const {
         if (!device) return std::nullopt;
         return device->supportedFormats(connection);
     };
-    lookup.mockFormat = state_.settings().mockFormat();
+    lookup.mockFormat = sources_.settings.mockFormat();
     return lookup;
 }
 
@@ -183,15 +191,15 @@ void DeviceSelectionView::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = sources_.settings;
     selection_.recordingBefore = RecordingSettingsRecord{settings.recordingRootURL(), settings.codec(),
                                                          settings.bufferDurationSeconds(), settings.recordProgramOutput(),
                                                          settings.keepWholeRecording()};
     selection_.networkURL = settings.networkSourceURL();
     preselect();
     consumeNetworkRequest();
-    const YouTubeSupportStatus& support = state_.youTubeSupport();
-    if (!support.hasChecked && !support.isBusy) state_.refreshYouTubeSupport();
+    const YouTubeSupportStatus& support = sources_.youTubeSupport();
+    if (!support.hasChecked && !support.isBusy) sources_.actions.refreshYouTubeSupport();
     refresh();
 }
 
@@ -206,7 +214,7 @@ void DeviceSelectionView::hideEvent(QHideEvent* event) {
 }
 
 void DeviceSelectionView::preselect() {
-    selection_.preselect(state_.engine().deviceID, state_.settings().captureConfiguration(), registry());
+    selection_.preselect(sources_.recording.engine().deviceID, sources_.settings.captureConfiguration(), registry());
     refresh();
 }
 
@@ -224,8 +232,9 @@ void DeviceSelectionView::setConnection(CaptureConnection connection) {
     if (connection == selection_.connection) return;
     selection_.connection = connection;
     // The formats follow the device the pane showed when the connection changed.
-    if (selection_.selectedID && state_.deviceManager)
-        if (const auto info = state_.deviceManager->info(*selection_.selectedID)) selection_.reloadFormats(*info, registry());
+    if (selection_.selectedID && sources_.deviceManager)
+        if (const auto info = sources_.deviceManager->info(*selection_.selectedID))
+            selection_.reloadFormats(*info, registry());
     refresh();
 }
 
@@ -240,23 +249,23 @@ void DeviceSelectionView::setAutoDetect(bool autoDetect) {
 }
 
 std::optional<CaptureDeviceID> DeviceSelectionView::networkDeviceID() const {
-    if (!state_.deviceManager) return std::nullopt;
-    for (const CaptureDeviceInfo& info : state_.deviceManager->deviceInfos())
+    if (!sources_.deviceManager) return std::nullopt;
+    for (const CaptureDeviceInfo& info : sources_.deviceManager->deviceInfos())
         if (info.id.manufacturer == CaptureManufacturer::network) return info.id;
     return std::nullopt;
 }
 
 void DeviceSelectionView::consumeNetworkRequest() {
-    if (!state_.deviceSheetPrefersNetwork()) return;
-    state_.deviceSheetPrefersNetwork.set(false);
-    const std::string prefill = trimmedText(state_.deviceSheetNetworkPrefill().value_or(""));
-    state_.deviceSheetNetworkPrefill.set(std::nullopt);
+    if (!sources_.windows.deviceSheetPrefersNetwork()) return;
+    sources_.windows.deviceSheetPrefersNetwork.set(false);
+    const std::string prefill = trimmedText(sources_.windows.deviceSheetNetworkPrefill().value_or(""));
+    sources_.windows.deviceSheetNetworkPrefill.set(std::nullopt);
     if (!prefill.empty()) {
         selection_.networkURL = prefill;
         cancelNetworkCheck();
     }
     const std::optional<CaptureDeviceID> network = networkDeviceID();
-    if (network && networkLink() == state_.settings().networkSourceURL())
+    if (network && networkLink() == sources_.settings.networkSourceURL())
         selection_.setSelectedID(network, registry());
     ++selection_.networkFocusRequest;
     refresh();
@@ -283,7 +292,7 @@ void DeviceSelectionView::useNetworkSource() {
     const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
     if (!isHTTPAddress(link)) {
         // The model refuses it with its alert and keeps the text.
-        state_.setNetworkSource(link, true);
+        sources_.actions.setNetworkSource(link, true);
         refresh();
         return;
     }
@@ -335,7 +344,7 @@ void DeviceSelectionView::networkCheckEnded(uint64_t generation, const std::stri
 }
 
 void DeviceSelectionView::applyNetworkSource(const std::string& link) {
-    state_.setNetworkSource(link, true);
+    sources_.actions.setNetworkSource(link, true);
     const CaptureDeviceID target = NetworkCaptureDevice::deviceID(trimmedText(link));
     if (sameDevice(networkDeviceID(), target)) {
         selection_.pendingNetworkID.reset();
@@ -356,10 +365,10 @@ void DeviceSelectionView::playVideoHere() {
 void DeviceSelectionView::addVideoAsOwnInput() {
     if (networkCheck_.kind != NetworkCheck::Kind::video) return;
     const std::string link = networkCheck_.link;
-    AppState& state = state_;
-    auto open = [&state, link] {
-        state.youTubeInputPrefill.set(link);
-        state.isYouTubeInputSheetPresented.set(true);
+    WindowState& windows = sources_.windows;
+    auto open = [&windows, link] {
+        windows.youTubeInputPrefill.set(link);
+        windows.isYouTubeInputSheetPresented.set(true);
     };
     auto handOver = environment_.handOver;
     // The picker goes first; the YouTube input sheet opens once it is gone.
@@ -369,7 +378,7 @@ void DeviceSelectionView::addVideoAsOwnInput() {
 }
 
 void DeviceSelectionView::openYouTubeSupport() {
-    if (const auto& defaults = state_.settings().defaults()) defaults->set("settingsSection", std::string("capture"));
+    if (const auto& defaults = sources_.settings.defaults()) defaults->set("settingsSection", std::string("capture"));
     if (environment_.openSettings) environment_.openSettings();
 }
 
@@ -386,8 +395,8 @@ void DeviceSelectionView::devicesChanged() {
 void DeviceSelectionView::refresh() {
     std::optional<CaptureDeviceInfo> info;
     DeviceListView::Inputs listed;
-    const EngineStatus& engine = state_.engine();
-    if (CaptureDeviceManager* manager = state_.deviceManager.get()) {
+    const EngineStatus& engine = sources_.recording.engine();
+    if (CaptureDeviceManager* manager = sources_.deviceManager.get()) {
         for (auto& group : manager->groupedDevices()) listed.groups.emplace_back(group.manufacturer, std::move(group.devices));
         listed.availability = manager->availability();
         if (selection_.selectedID) info = manager->info(*selection_.selectedID);
@@ -396,14 +405,14 @@ void DeviceSelectionView::refresh() {
     listed.selectedID = selection_.selectedID;
     // The provider's flag is read under its own short lock.
     listed.ndiDiscoveryOn =
-        state_.settings().ndiDiscovery() || (state_.ndiProvider && state_.ndiProvider->isDiscoveryWanted());
+        sources_.settings.ndiDiscovery() || (sources_.ndiProvider && sources_.ndiProvider->isDiscoveryWanted());
     listed.deckLinkStrip = deckLinkStrip_;
     listed.networkURL = selection_.networkURL;
     const YouTubeLiveResolver links(nullptr, YouTubeServiceConfiguration{});
     const std::string link = networkLink();
     listed.network = NetworkStreamRow::ViewState::derive(selection_.networkURL, networkCheck_,
                                                          isHTTPAddress(link) && links.isYouTube(link),
-                                                         state_.youTubeSupport());
+                                                         sources_.youTubeSupport());
     list_->refresh(listed);
 
     DeviceDetailPane::Inputs shown;
@@ -421,10 +430,11 @@ void DeviceSelectionView::refresh() {
 
 DeviceSelectionFooter DeviceSelectionView::footerInputs() const {
     DeviceSelectionFooter footer;
-    if (selection_.selectedID && state_.deviceManager) footer.info = state_.deviceManager->info(*selection_.selectedID);
-    footer.engineDevice = state_.engine().deviceID;
-    footer.captureActive = state_.engine().captureState.isActive();
-    footer.saved = state_.settings().captureConfiguration();
+    if (selection_.selectedID && sources_.deviceManager)
+        footer.info = sources_.deviceManager->info(*selection_.selectedID);
+    footer.engineDevice = sources_.recording.engine().deviceID;
+    footer.captureActive = sources_.recording.engine().captureState.isActive();
+    footer.saved = sources_.settings.captureConfiguration();
     footer.connection = selection_.connection;
     footer.format = selection_.format;
     footer.autoDetect = selection_.autoDetect;
@@ -432,15 +442,15 @@ DeviceSelectionFooter DeviceSelectionView::footerInputs() const {
 }
 
 std::string DeviceSelectionView::switchNote() const {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = sources_.settings;
     return DeviceSelectionTexts::switchNote(settings.programDelayEnabled(), settings.programDelaySeconds(),
-                                            state_.stream().state.kind);
+                                            sources_.streaming.stream().state.kind);
 }
 
 std::string DeviceSelectionView::switchConfirmMessage() const {
-    const AppSettings& settings = state_.settings();
+    const AppSettings& settings = sources_.settings;
     return DeviceSelectionTexts::switchConfirmMessage(settings.programDelayEnabled(), settings.programDelaySeconds(),
-                                                      state_.program().source);
+                                                      sources_.program.program().source);
 }
 
 void DeviceSelectionView::refreshFooter() {
@@ -481,12 +491,12 @@ void DeviceSelectionView::pressed(Button button) {
             return;
         case Button::useAndStart:
             apply();
-            state_.startCapture();
+            sources_.actions.startCapture();
             finishApplied();
             return;
         case Button::done: finishApplied(); return;
         case Button::switchInput:
-            if (state_.programIsOnAir()) {
+            if (sources_.engineCalls.programIsOnAir()) {
                 askToSwitch();
                 return;
             }
@@ -529,23 +539,23 @@ void DeviceSelectionView::finishApplied() {
 }
 
 void DeviceSelectionView::apply() {
-    if (!selection_.selectedID || !state_.deviceManager) return;
-    const std::optional<CaptureDeviceInfo> info = state_.deviceManager->info(*selection_.selectedID);
+    if (!selection_.selectedID || !sources_.deviceManager) return;
+    const std::optional<CaptureDeviceInfo> info = sources_.deviceManager->info(*selection_.selectedID);
     if (!info) return;
     // A device that cannot detect formats is never stored as following the signal.
-    state_.selectDevice(*info, selection_.connection, selection_.format,
-                        selection_.autoDetect && info->supportsFormatDetection);
+    sources_.actions.selectDevice(*info, selection_.connection, selection_.format,
+                                  selection_.autoDetect && info->supportsFormatDetection);
 }
 
 void DeviceSelectionView::restoreRecordingSettings() {
     if (!selection_.recordingBefore) return;
-    if (state_.engine().captureState.isActive()) return;
+    if (sources_.recording.engine().captureState.isActive()) return;
     const RecordingSettingsRecord& before = *selection_.recordingBefore;
-    AppSettings& settings = state_.settings();
+    AppSettings& settings = sources_.settings;
     // Only what differs is written, so nothing else is saved or heard of.
     if (settings.recordingRootURL() != before.root) settings.recordingRootURL.set(before.root);
     if (settings.codec() != before.codec) settings.codec.set(before.codec);
-    if (settings.bufferDurationSeconds() != before.buffer) state_.setBufferDuration(before.buffer);
+    if (settings.bufferDurationSeconds() != before.buffer) sources_.actions.setBufferDuration(before.buffer);
     if (settings.recordProgramOutput() != before.program) settings.recordProgramOutput.set(before.program);
     if (settings.keepWholeRecording() != before.whole) settings.keepWholeRecording.set(before.whole);
 }

@@ -6,12 +6,14 @@
 // again whenever it changes; nothing is stored until the footer applies. Every close that does
 // not apply (Cancel, Escape, the presenter clearing `isDeviceSheetPresented`) puts the recording
 // settings back as they were when the sheet was shown; while recording that is a no-op.
+#include <concepts>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include <QDialog>
@@ -21,6 +23,7 @@
 #include "base/Connection.h"
 #include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/inputsetup/NetworkStreamRow.h"
+#include "ui/recordingsetup/RecordingSetupSection.h"
 #include "youtube/YouTubeLiveResolver.h"
 
 class QLabel;
@@ -28,10 +31,57 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class CaptureDeviceManager;
 class CautionText;
 class DeviceDetailPane;
 class DeviceListView;
+class EngineModelCalls;
+class NDICaptureProvider;
+class OperatorActions;
+class SwitcherQueries;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+struct WindowState;
+struct YouTubeSupportStatus;
+template <class T>
+class ModelProperty;
+
+/// What the picker reads and drives: the actions, the SRT inputs, whether Program is on air,
+/// the engine, stream and Program states it follows, the sheets' flags, the settings, YouTube
+/// support, the device manager and the NDI provider (fields of the model that may be absent,
+/// read at each use), and the recording setup its detail pane shows, made over the model.
+struct DeviceSelectionSources {
+    OperatorActions& actions;
+    const SwitcherQueries& switcher;
+    const EngineModelCalls& engineCalls;
+    RecordingState& recording;
+    StreamingState& streaming;
+    ProgramState& program;
+    WindowState& windows;
+    AppSettings& settings;
+    ModelProperty<YouTubeSupportStatus>& youTubeSupport;
+    const std::unique_ptr<CaptureDeviceManager>& deviceManager;
+    const std::shared_ptr<NDICaptureProvider>& ndiProvider;
+    std::function<RecordingSetupSection*()> recordingSection;
+
+    template <class Model>
+    static DeviceSelectionSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.settings(),
+                model.youTubeSupport,
+                model.deviceManager,
+                model.ndiProvider,
+                [&model] { return new RecordingSetupSection(model, "Recording", std::nullopt); }};
+    }
+};
 
 struct DeviceSelectionEnvironment {
     /// Builds the SRT input sheet for a request, over the picker; none: requests show nothing.
@@ -55,7 +105,13 @@ class DeviceSelectionView : public QDialog {
 public:
     using Button = DeviceSelectionFooter::Button;
 
-    DeviceSelectionView(AppState& state, DeviceSelectionEnvironment environment, QWidget* parent = nullptr);
+    DeviceSelectionView(const DeviceSelectionSources& sources, DeviceSelectionEnvironment environment,
+                        QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, DeviceSelectionSources>)
+    DeviceSelectionView(Model& model, DeviceSelectionEnvironment environment, QWidget* parent = nullptr)
+        : DeviceSelectionView(DeviceSelectionSources::of(model), std::move(environment), parent) {}
     ~DeviceSelectionView() override;
 
     const DeviceSelectionState& selection() const { return selection_; }
@@ -131,7 +187,7 @@ private:
     void cancelNetworkCheck();
     void networkCheckEnded(uint64_t generation, const std::string& link, const std::exception_ptr& error);
 
-    AppState& state_;
+    DeviceSelectionSources sources_;
     DeviceSelectionEnvironment environment_;
     DeviceSelectionState selection_;
     DeviceListView* list_ = nullptr;

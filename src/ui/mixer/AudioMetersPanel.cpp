@@ -10,9 +10,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
 #include "audio/ListenOnMenuItems.h"
+#include "audio/MeterLevelStore.h"
+#include "audio/Meters.h"
 #include "audio/qt/ListenOnMenu.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "settings/SettingsReaders.h"
@@ -179,8 +187,8 @@ std::string AudioMetersPanel::help(const AppSettings& settings) {
     return Rules::help(settings.programDelayEnabled(), settings.programDelaySeconds());
 }
 
-AudioMetersPanel::AudioMetersPanel(AppState& state, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact), snapshot_(RunMode::current().snapshotRun) {
+AudioMetersPanel::AudioMetersPanel(const AudioMetersPanelSources& sources, bool compact, QWidget* parent)
+    : QWidget(parent), sources_(sources), compact_(compact), snapshot_(RunMode::current().snapshotRun) {
     installMixerAccessibility();
     setAccessibleName("Input audio level");
     // Always the dark scheme: white ink on the well.
@@ -203,16 +211,16 @@ AudioMetersPanel::AudioMetersPanel(AppState& state, bool compact, QWidget* paren
     }
 
     if (snapshot_) {
-        auto* program = new SnapshotMeters(state_.meters.programStore(), false, this);
+        auto* program = new SnapshotMeters(sources_.meters.programStore(), false, this);
         program->setChannels(2);
         programMeter_ = program;
-        inputMeter_ = new SnapshotMeters(state_.meters.store(), true, this);
+        inputMeter_ = new SnapshotMeters(sources_.meters.store(), true, this);
     } else {
-        auto* program = new LevelMeterView(state_.meters.programStore(), this);
+        auto* program = new LevelMeterView(sources_.meters.programStore(), this);
         program->configure(2, Rules::barGap, true);
         program->setAccessibleAsOneElement(true);
         programMeter_ = program;
-        inputMeter_ = new LevelMeterView(state_.meters.store(), this);
+        inputMeter_ = new LevelMeterView(sources_.meters.store(), this);
     }
     programMeter_->setAccessibleName("Program audio level");
     programMeter_->setToolTip(programMeterHelp);
@@ -220,14 +228,14 @@ AudioMetersPanel::AudioMetersPanel(AppState& state, bool compact, QWidget* paren
 
     muteToggle_ = new PanelToggle(this);
     connect(muteToggle_, &QAbstractButton::clicked, this,
-            [this] { state_.delayEditsModel.programMuted.set(!state_.delayEditsModel.programMuted()); });
-    muteFocus_ = new KeepsFocusAcrossRestyle(muteToggle_, state_.delayEditsModel.programMuted());
+            [this] { sources_.edits.programMuted.set(!sources_.edits.programMuted()); });
+    muteFocus_ = new KeepsFocusAcrossRestyle(muteToggle_, sources_.edits.programMuted());
 
     listenToggle_ = new PanelToggle(this);
     listenToggle_->setAccessibleName("Listen to Program");
     connect(listenToggle_, &QAbstractButton::clicked, this,
-            [this] { state_.settings().monitorLive.set(!state_.settings().monitorLive()); });
-    listenFocus_ = new KeepsFocusAcrossRestyle(listenToggle_, state_.settings().monitorLive());
+            [this] { sources_.settings.monitorLive.set(!sources_.settings.monitorLive()); });
+    listenFocus_ = new KeepsFocusAcrossRestyle(listenToggle_, sources_.settings.monitorLive());
     listenToggle_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listenToggle_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (auto menu = makeListenMenu(); !menu->isEmpty()) menu->exec(listenToggle_->mapToGlobal(at));
@@ -236,19 +244,19 @@ AudioMetersPanel::AudioMetersPanel(AppState& state, bool compact, QWidget* paren
     auto* solo = new PanelToggle(this);
     solo->setCheckable(false);
     solo->setLook("headphones", Qt::black, true, SoloButton::colour());
-    connect(solo, &QAbstractButton::clicked, this, [this] { state_.clearSolo(); });
+    connect(solo, &QAbstractButton::clicked, this, [this] { sources_.actions.clearSolo(); });
     soloButton_ = solo;
 
-    connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { applyMute(); }));
-    connections_.push_back(state_.settings().monitorLive.connect([this](bool) { applyHeadphones(); }));
-    connections_.push_back(state_.settings().meterChannelCount.connect([this](int64_t) { applyChannels(); }));
-    connections_.push_back(state_.settings().programDelayEnabled.connect([this](bool) { applyHelp(); }));
-    connections_.push_back(state_.settings().programDelaySeconds.connect([this](double) { applyHelp(); }));
-    connections_.push_back(state_.meters.connectSignalChannelCount([this](int) { applyChannels(); }));
-    connections_.push_back(state_.mediaModel.soloInputs.connect([this](const auto&) { applyHeadphones(); }));
-    connections_.push_back(state_.mediaModel.soloPreview.connect([this](bool) { applyHeadphones(); }));
-    connections_.push_back(state_.switcher.connect([this](const auto&) { applyHeadphones(); }));
-    connections_.push_back(state_.mediaPreviewCue.connect([this](const auto&) { applyHeadphones(); }));
+    connections_.push_back(sources_.edits.programMuted.connect([this](bool) { applyMute(); }));
+    connections_.push_back(sources_.settings.monitorLive.connect([this](bool) { applyHeadphones(); }));
+    connections_.push_back(sources_.settings.meterChannelCount.connect([this](int64_t) { applyChannels(); }));
+    connections_.push_back(sources_.settings.programDelayEnabled.connect([this](bool) { applyHelp(); }));
+    connections_.push_back(sources_.settings.programDelaySeconds.connect([this](double) { applyHelp(); }));
+    connections_.push_back(sources_.meters.connectSignalChannelCount([this](int) { applyChannels(); }));
+    connections_.push_back(sources_.mediaModel.soloInputs.connect([this](const auto&) { applyHeadphones(); }));
+    connections_.push_back(sources_.mediaModel.soloPreview.connect([this](bool) { applyHeadphones(); }));
+    connections_.push_back(sources_.switching.switcher.connect([this](const auto&) { applyHeadphones(); }));
+    connections_.push_back(sources_.media.mediaPreviewCue.connect([this](const auto&) { applyHeadphones(); }));
 
     applyMute();
     applyHeadphones();
@@ -267,11 +275,11 @@ void AudioMetersPanel::setHeadphoneOutputs(std::shared_ptr<const AudioDevices> d
 }
 
 bool AudioMetersPanel::showAll() const {
-    return SettingsReaders::flag(state_.settings().defaults()->object(showAllKey)).value_or(false);
+    return SettingsReaders::flag(sources_.settings.defaults()->object(showAllKey)).value_or(false);
 }
 
 void AudioMetersPanel::setShowAll(bool on) {
-    state_.settings().defaults()->set(showAllKey, on);
+    sources_.settings.defaults()->set(showAllKey, on);
     applyChannels();
 }
 
@@ -292,15 +300,15 @@ std::unique_ptr<QMenu> AudioMetersPanel::makeListenMenu() {
 
 std::string AudioMetersPanel::monitorOutputName() const {
     if (!devices_) return std::string(ListenOnMenuItems::computerOutput);
-    return ListenOnMenuItems::monitorOutputName(state_.settings().monitorOutputDeviceUID(), *devices_);
+    return ListenOnMenuItems::monitorOutputName(sources_.settings.monitorOutputDeviceUID(), *devices_);
 }
 
 QString AudioMetersPanel::accessibleValueText() const {
-    return QString::fromStdString(Rules::accessibilityValue(state_.engine().audioFormat));
+    return QString::fromStdString(Rules::accessibilityValue(sources_.recording.engine().audioFormat));
 }
 
 void AudioMetersPanel::applyMute() {
-    const Rules::Mute mute = Rules::mute(state_.delayEditsModel.programMuted());
+    const Rules::Mute mute = Rules::mute(sources_.edits.programMuted());
     if (shownMute_ == mute) return;
     shownMute_ = mute;
     QPalette p = programLabel_->palette();
@@ -316,8 +324,9 @@ void AudioMetersPanel::applyMute() {
 }
 
 void AudioMetersPanel::applyHeadphones() {
-    const Rules::Headphones shown = Rules::headphones(state_.soloActive(), state_.soloDescription(),
-                                                      state_.settings().monitorLive(), monitorOutputName());
+    const Rules::Headphones shown =
+        Rules::headphones(sources_.switcher.soloActive(), sources_.switcher.soloDescription(),
+                          sources_.settings.monitorLive(), monitorOutputName());
     if (shownHeadphones_ == shown) return;
     shownHeadphones_ = shown;
     if (shown.solo) {
@@ -336,10 +345,10 @@ void AudioMetersPanel::applyHeadphones() {
     listenToggle_->setVisible(!shown.solo);
 }
 
-void AudioMetersPanel::applyHelp() { setToolTip(QString::fromStdString(help(state_.settings()))); }
+void AudioMetersPanel::applyHelp() { setToolTip(QString::fromStdString(help(sources_.settings))); }
 
 void AudioMetersPanel::applyChannels() {
-    const int channels = visibleChannelCount(state_.meters, state_.settings(), showAll());
+    const int channels = visibleChannelCount(sources_.meters, sources_.settings, showAll());
     if (channels == channels_ && inputMeter_->property("configured").toBool()) return;
     channels_ = channels;
     inputMeter_->setProperty("configured", true);

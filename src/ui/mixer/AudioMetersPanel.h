@@ -5,9 +5,11 @@
 // right. It listens to the model's mute, solo, listen, channel and delay values and restyles
 // only what changed; the level bars move on their own refresh without repainting the panel.
 // Its only own state is "deck.meters.showAll", toggled from its right-click menu.
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QAbstractButton>
@@ -23,12 +25,39 @@ class QMenu;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 class AudioDevices;
+class DelayEditsModel;
 class KeepsFocusAcrossRestyle;
 class LevelMeterView;
+class MediaModel;
 class Meters;
 class MonitorOutputChooser;
+class OperatorActions;
+class SwitcherQueries;
+struct MediaState;
+struct RecordingState;
+struct SwitchingState;
+
+/// What the panel reads and drives: the solo it clears and describes, the level stores, the
+/// Program mute, the settings it shows and toggles, and the states whose changes may start or
+/// end a solo (the switcher, the media preview's cue, the solo inputs) or name the audio format.
+struct AudioMetersPanelSources {
+    OperatorActions& actions;
+    const SwitcherQueries& switcher;
+    SwitchingState& switching;
+    RecordingState& recording;
+    MediaState& media;
+    MediaModel& mediaModel;
+    DelayEditsModel& edits;
+    Meters& meters;
+    AppSettings& settings;
+
+    template <class Model>
+    static AudioMetersPanelSources of(Model& model) {
+        return {model, model, model, model, model, model.mediaModel, model.delayEditsModel, model.meters,
+                model.settings()};
+    }
+};
 
 /// An icon-only toggle of the panel: tinted and filled while prominent, bordered while plain.
 class PanelToggle : public QAbstractButton {
@@ -57,7 +86,12 @@ public:
     static int visibleChannelCount(const Meters& meters, const AppSettings& settings, bool showAll);
     static std::string help(const AppSettings& settings);
 
-    AudioMetersPanel(AppState& state, bool compact, QWidget* parent = nullptr);
+    AudioMetersPanel(const AudioMetersPanelSources& sources, bool compact, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, AudioMetersPanelSources>)
+    AudioMetersPanel(Model& model, bool compact, QWidget* parent = nullptr)
+        : AudioMetersPanel(AudioMetersPanelSources::of(model), compact, parent) {}
     ~AudioMetersPanel() override;
 
     /// Where the headphone menu lists and chooses outputs; without them the menu is empty and
@@ -103,7 +137,7 @@ private:
     void place();
     std::string monitorOutputName() const;
 
-    AppState& state_;
+    AudioMetersPanelSources sources_;
     bool compact_;
     bool snapshot_;
     std::shared_ptr<const AudioDevices> devices_;

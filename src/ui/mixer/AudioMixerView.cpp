@@ -14,8 +14,13 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/EnginePresence.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
 #include "app/SwitcherMeters.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
 #include "app/Workspace.h"
 #include "audio/AudioMixerSettings.h"
 #include "settings/AppSettings.h"
@@ -103,8 +108,9 @@ std::string AudioMixerView::stripID(const Uuid& id) {
     return QString::fromStdString(id.toString()).toUpper().toStdString();
 }
 
-AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Launch launch, QWidget* parent)
-    : QWidget(parent), state_(state), inWindow_(inWindow), hooks_(std::move(hooks)), launch_(std::move(launch)),
+AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, Hooks hooks, Launch launch,
+                               QWidget* parent)
+    : QWidget(parent), sources_(sources), inWindow_(inWindow), hooks_(std::move(hooks)), launch_(std::move(launch)),
       devices_(systemOutputs().lock()) {
     installMixerAccessibility();
     setAccessibleName("Audio Mixer");
@@ -194,8 +200,8 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     contentRow->addWidget(separator);
     inputsRow_ = section("Inputs");
     contentRow->addStretch();
-    monitor_ = new MixerMonitorStrip(state_, state_.settings(), state_, state_, state_, state_.mediaModel, false,
-                                     devices_, content_);
+    monitor_ = new MixerMonitorStrip(sources_.actions, sources_.settings, sources_.switcher, sources_.switching,
+                                     sources_.media, sources_.mediaModel, false, devices_, content_);
     monitorRow->addWidget(monitor_);
     empty_ = new QLabel("Add inputs with the + tile: each one gets a strip here.", content_);
     empty_->setWordWrap(true);
@@ -222,14 +228,14 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     symbol->setPixmap(SymbolIcon::pixmap("slider.vertical.3", 14, Theme::secondary(colorSchemeOf(this))));
     symbol->setToolTip("Audio Mixer (collapsed): Program's level. Double-click or the chevron expands it.");
     columnLayout->addWidget(symbol, 0, Qt::AlignHCenter);
-    programMeter_ = new MixerMeterView([this] { return MixerBusReading::programReading(state_); }, true, "Program level",
-                                       column_);
+    programMeter_ = new MixerMeterView([this] { return MixerBusReading::programReading(sources_.meters); }, true,
+                                       "Program level", column_);
     programMeter_->setFixedWidth(10);
     programMeter_->setMinimumHeight(40);
     columnLayout->addWidget(programMeter_, 1, Qt::AlignHCenter);
     programMute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "Mute Program", "",
                                          [this] {
-                                             auto& muted = state_.delayEditsModel.programMuted;
+                                             auto& muted = sources_.edits.programMuted;
                                              muted.set(!muted());
                                          },
                                          column_);
@@ -239,21 +245,24 @@ AudioMixerView::AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Laun
     settingsCheck_ = new QTimer(this);
     settingsCheck_->setSingleShot(true);
     connect(settingsCheck_, &QTimer::timeout, this, [this] {
-        const auto& inputs = state_.switcher().inputs;
+        const auto& inputs = sources_.switching.switcher().inputs;
         if (settingsCheckPage_ && !inputs.empty()) openSettings(inputs.front().id, *settingsCheckPage_);
     });
 
-    connections_.push_back(state_.switcher.connect([this](const SwitcherState&) { rebuildStrips(), applyHeader(); }));
+    connections_.push_back(
+        sources_.switching.switcher.connect([this](const SwitcherState&) { rebuildStrips(), applyHeader(); }));
     // Bus A or B comes and goes with its device, and its collapsed strip shows its mute.
-    connections_.push_back(state_.settings().audioMixer.connect([this](const AudioMixerSettings&) { rebuildStrips(); }));
+    connections_.push_back(
+        sources_.settings.audioMixer.connect([this](const AudioMixerSettings&) { rebuildStrips(); }));
     // Both hosts follow every write of the mixer's keys, whichever host or menu made it.
     for (const char* key : {WorkspaceLayout::mixerPlacementKey, WorkspaceLayout::mixerCollapsedKey,
                             WorkspaceLayout::mixerCompactKey, WorkspaceLayout::mixerCollapsedStripsKey})
-        connections_.push_back(DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] { applyKeys(); }));
-    connections_.push_back(state_.engine.connect([this](const EngineStatus&) { applyHeader(); }));
+        connections_.push_back(
+            DefaultsKeyChanges::observe(*sources_.settings.defaults(), key, [this] { applyKeys(); }));
+    connections_.push_back(sources_.recording.engine.connect([this](const EngineStatus&) { applyHeader(); }));
     // The engines can arrive with a running switcher, which decides whether the mix applies.
-    connections_.push_back(state_.connectEnginesChanged([this] { applyHeader(); }));
-    connections_.push_back(state_.delayEditsModel.programMuted.connect([this](bool) { applyProgramMute(); }));
+    connections_.push_back(sources_.engines.connectEnginesChanged([this] { applyHeader(); }));
+    connections_.push_back(sources_.edits.programMuted.connect([this](bool) { applyProgramMute(); }));
     applyProgramMute();
     applyKeys();
 }
@@ -263,20 +272,22 @@ AudioMixerView::~AudioMixerView() = default;
 // ---- The stored keys
 
 std::string AudioMixerView::placement() const {
-    const auto stored = state_.settings().defaults()->object(WorkspaceLayout::mixerPlacementKey);
+    const auto stored = sources_.settings.defaults()->object(WorkspaceLayout::mixerPlacementKey);
     return stored && stored->is_string() ? stored->get<std::string>() : std::string(AudioMixerPlacement::hidden);
 }
 
 bool AudioMixerView::collapsed() const {
-    return SettingsReaders::flag(state_.settings().defaults()->object(WorkspaceLayout::mixerCollapsedKey)).value_or(false);
+    return SettingsReaders::flag(sources_.settings.defaults()->object(WorkspaceLayout::mixerCollapsedKey))
+        .value_or(false);
 }
 
 bool AudioMixerView::compactKey() const {
-    return SettingsReaders::flag(state_.settings().defaults()->object(WorkspaceLayout::mixerCompactKey)).value_or(false);
+    return SettingsReaders::flag(sources_.settings.defaults()->object(WorkspaceLayout::mixerCompactKey))
+        .value_or(false);
 }
 
 std::string AudioMixerView::collapsedStripsRaw() const {
-    const auto stored = state_.settings().defaults()->object(WorkspaceLayout::mixerCollapsedStripsKey);
+    const auto stored = sources_.settings.defaults()->object(WorkspaceLayout::mixerCollapsedStripsKey);
     return stored && stored->is_string() ? stored->get<std::string>() : std::string();
 }
 
@@ -286,13 +297,13 @@ bool AudioMixerView::effectiveCompact() const {
 
 void AudioMixerView::store(const char* key, nlohmann::json value) {
     // The store announces the write; this view hears it with the other host.
-    state_.settings().defaults()->set(key, std::move(value));
+    sources_.settings.defaults()->set(key, std::move(value));
 }
 
 void AudioMixerView::setOutputDevices(std::shared_ptr<const AudioDevices> devices) {
     devices_ = std::move(devices);
-    auto* monitor = new MixerMonitorStrip(state_, state_.settings(), state_, state_, state_, state_.mediaModel,
-                                         effectiveCompact(), devices_, content_);
+    auto* monitor = new MixerMonitorStrip(sources_.actions, sources_.settings, sources_.switcher, sources_.switching,
+                                          sources_.media, sources_.mediaModel, effectiveCompact(), devices_, content_);
     static_cast<QBoxLayout*>(monitor_->parentWidget()->layout())->replaceWidget(monitor_, monitor);
     retire(monitor_);
     monitor_ = monitor;
@@ -317,13 +328,14 @@ void AudioMixerView::applyHeader() {
                                                14, Theme::secondary(colorSchemeOf(this))));
     setHelp(compactButton_, compact ? "Expanded strips: balance, Audio Settings, Automatically Mix Audio and the buses."
                                     : "Compact strips: name, Solo, mute, fader and meter only.");
-    const auto note = AudioSettingsTexts::mixNote(state_.switcherMixApplies(), state_.engine().captureState.isActive());
+    const auto note = AudioSettingsTexts::mixNote(sources_.switcher.switcherMixApplies(),
+                                                  sources_.recording.engine().captureState.isActive());
     info_->setVisible(note.has_value());
     info_->setToolTip(QString::fromStdString(note.value_or("")));
 }
 
 void AudioMixerView::applyProgramMute() {
-    const bool muted = state_.delayEditsModel.programMuted();
+    const bool muted = sources_.edits.programMuted();
     programMute_->setOn(muted);
     programMute_->setContent({{}, muted ? "speaker.slash.fill" : "speaker.wave.2.fill"});
     programMute_->setToolTip(muted ? "Program is MUTED on every output. Click to unmute." : "Mute Program on every output.");
@@ -362,8 +374,12 @@ void AudioMixerView::retire(QWidget* strip) {
     strip->deleteLater();
 }
 
+StereoMeter::Reading AudioMixerView::busReading(AudioBus bus) const {
+    return MixerBusReading::reading(bus, sources_.switcher, sources_.meters);
+}
+
 void AudioMixerView::rebuildOutputs(bool compact) {
-    const std::vector<AudioBus> buses = state_.mixerBusesShown();
+    const std::vector<AudioBus> buses = sources_.switcher.mixerBusesShown();
     if (builtBuses_ == buses) return;
     builtBuses_ = buses;
     for (auto& [bus, strip] : busStrips_) retire(strip);
@@ -375,14 +391,14 @@ void AudioMixerView::rebuildOutputs(bool compact) {
         const std::string id = busID(bus);
         if (folded.contains(id)) {
             auto* strip = new CollapsedMixerStrip({id, std::string(displayName(bus)), std::nullopt, true},
-                                                  [this, bus] { return MixerBusReading::reading(bus, state_); },
+                                                  [this, bus] { return busReading(bus); },
                                                   [this, id] { toggleStrip(id); }, content_);
             collapsedBusStrips_[bus] = strip;
             outputsRow_->addWidget(strip);
         } else {
             auto* strip = new MixerBusStrip(
-                state_, state_.settings(), state_.delayEditsModel,
-                [this, bus] { return MixerBusReading::reading(bus, state_); }, bus, compact, devices_,
+                sources_.actions, sources_.settings, sources_.edits,
+                [this, bus] { return busReading(bus); }, bus, compact, devices_,
                 [this, id] { toggleStrip(id); },
                 [this] {
                     if (hooks_.openSettingsWindow) hooks_.openSettingsWindow();
@@ -395,7 +411,7 @@ void AudioMixerView::rebuildOutputs(bool compact) {
 }
 
 void AudioMixerView::rebuildInputs(bool compact) {
-    const auto& inputs = state_.switcher().inputs;
+    const auto& inputs = sources_.switching.switcher().inputs;
     std::vector<Uuid> ids;
     for (const auto& input : inputs) ids.push_back(input.id);
     if (builtFor_ == ids) return;
@@ -413,16 +429,17 @@ void AudioMixerView::rebuildInputs(bool compact) {
         if (folded.contains(id)) {
             auto* strip = new CollapsedMixerStrip(
                 {std::to_string(input.number), input.name, std::nullopt, true},
-                [this, inputID] { return switcherInputReading(state_, inputID, false, meterNow()); },
+                [this, inputID] { return sources_.switcher.switcherInputReading(inputID, false, meterNow()); },
                 [this, id] { toggleStrip(id); }, content_);
             collapsedStrips_[inputID] = strip;
             inputsRow_->addWidget(strip);
         } else {
             MixerInputStrip::Reads reads{
-                [this] { return state_.switcherLiveIsOnAir(); },
-                [this, inputID] { return switcherInputReading(state_, inputID, false, meterNow()); }};
+                [this] { return sources_.status.switcherLiveIsOnAir(); },
+                [this, inputID] { return sources_.switcher.switcherInputReading(inputID, false, meterNow()); }};
             auto* strip = new MixerInputStrip(
-                state_, state_, state_, state_, state_.mediaModel, state_, std::move(reads), inputID, compact,
+                sources_.actions, sources_.switching, sources_.recording, sources_.engines, sources_.mediaModel,
+                sources_.switcher, std::move(reads), inputID, compact,
                 [this, inputID] { openSettings(inputID, AudioInputSettingsPage::general); },
                 [this, id] { toggleStrip(id); }, content_);
             strips_[inputID] = strip;
@@ -434,20 +451,21 @@ void AudioMixerView::rebuildInputs(bool compact) {
 }
 
 void AudioMixerView::applyCollapsedContent() {
-    const SwitcherState& switcher = state_.switcher();
+    const SwitcherState& switcher = sources_.switching.switcher();
     const QColor primary = palette().color(QPalette::WindowText);
     for (const auto& input : switcher.inputs) {
         const auto found = collapsedStrips_.find(input.id);
         if (found == collapsedStrips_.end()) continue;
         StripTally tally = StripTally::none;
-        if (switcher.liveID == input.id) tally = state_.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
+        if (switcher.liveID == input.id)
+            tally = sources_.status.switcherLiveIsOnAir() ? StripTally::liveOnAir : StripTally::live;
         else if (switcher.previewID == input.id) tally = StripTally::preview;
         found->second->setContent({std::to_string(input.number), input.name,
-                                   tallyColour(tally, primary), state_.switcherInputIsHeard(input)});
+                                   tallyColour(tally, primary), sources_.switcher.switcherInputIsHeard(input)});
     }
-    const AudioMixerSettings mixer = state_.settings().audioMixer();
+    const AudioMixerSettings mixer = sources_.settings.audioMixer();
     for (auto& [bus, strip] : collapsedBusStrips_) {
-        const bool heard = bus == AudioBus::master ? !state_.delayEditsModel.programMuted()
+        const bool heard = bus == AudioBus::master ? !sources_.edits.programMuted()
                            : bus == AudioBus::a    ? !mixer.busA.muted
                                                    : !mixer.busB.muted;
         strip->setContent({busID(bus), std::string(displayName(bus)), std::nullopt, heard});
@@ -463,8 +481,8 @@ void AudioMixerView::fitContent(bool compact) {
 
 void AudioMixerView::toggleStrip(const std::string& id) {
     std::set<std::string> existing;
-    for (const auto& input : state_.switcher().inputs) existing.insert(stripID(input.id));
-    for (const AudioBus bus : state_.mixerBusesShown()) existing.insert(busID(bus));
+    for (const auto& input : sources_.switching.switcher().inputs) existing.insert(stripID(input.id));
+    for (const AudioBus bus : sources_.switcher.mixerBusesShown()) existing.insert(busID(bus));
     store(WorkspaceLayout::mixerCollapsedStripsKey, CollapsedMixerStrips::toggled(collapsedStripsRaw(), id, existing));
 }
 
@@ -505,8 +523,9 @@ QMenu* AudioMixerView::stripsMenu() {
 
 void AudioMixerView::openSettings(const Uuid& input, AudioInputSettingsPage page) {
     if (sheet_) sheet_->deleteLater();
-    sheet_ = new AudioInputSettingsView(state_, state_, state_, state_, state_, MixerBusReading::inputMeters(state_),
-                                        input, page, window());
+    sheet_ = new AudioInputSettingsView(sources_.actions, sources_.switching, sources_.recording, sources_.switcher,
+                                        sources_.engines, MixerBusReading::inputMeters(sources_.switcher), input,
+                                        page, window());
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     sheet_->present();
 }
@@ -539,7 +558,7 @@ void AudioMixerView::windowClosing() {
     if (!inWindow_) return;
     const std::string stored = placement();
     const std::string after = AudioMixerPlacementRules::windowClosed(stored);
-    if (after != stored) state_.settings().defaults()->set(WorkspaceLayout::mixerPlacementKey, after);
+    if (after != stored) sources_.settings.defaults()->set(WorkspaceLayout::mixerPlacementKey, after);
 }
 
 void AudioMixerView::closeEvent(QCloseEvent* event) {

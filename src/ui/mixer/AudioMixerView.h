@@ -7,11 +7,14 @@
 // host follows every write of those keys, whoever made it. Only the meters redraw for level
 // changes; the container rebuilds its strips only when the inputs, the buses shown or a stored
 // key change.
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -20,6 +23,7 @@
 #include <QWidget>
 
 #include "audio/AudioBus.h"
+#include "audio/StereoMeter.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
@@ -33,15 +37,49 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class AudioDevices;
 class AudioInputSettingsView;
 class CollapsedMixerStrip;
+class DelayEditsModel;
+class EnginePresence;
+class MediaModel;
+class Meters;
 class MixerBusStrip;
 class MixerMonitorStrip;
 class MixerInputStrip;
 class MixerMeterView;
 class MixerSquareButton;
+class OperatorActions;
+class ProgramStatusQueries;
+class SwitcherQueries;
+struct MediaState;
+struct RecordingState;
+struct SwitchingState;
+
+/// What the mixer and the strips, column and sheet it makes read and drive: the actions, the
+/// switcher, engine and media states, the engines' coming and going, the switcher's queries and
+/// meters, whether Live is on air, the media model (solo), the Program mute, Program's level
+/// store and the settings with their defaults store.
+struct AudioMixerSources {
+    OperatorActions& actions;
+    SwitchingState& switching;
+    RecordingState& recording;
+    MediaState& media;
+    EnginePresence& engines;
+    SwitcherQueries& switcher;
+    const ProgramStatusQueries& status;
+    MediaModel& mediaModel;
+    DelayEditsModel& edits;
+    Meters& meters;
+    AppSettings& settings;
+
+    template <class Model>
+    static AudioMixerSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model.mediaModel, model.delayEditsModel,
+                model.meters, model.settings()};
+    }
+};
 
 class AudioMixerView : public QWidget {
 public:
@@ -61,9 +99,19 @@ public:
     /// The process's arguments and run mode.
     static Launch currentLaunch();
 
-    AudioMixerView(AppState& state, bool inWindow, Hooks hooks, Launch launch, QWidget* parent = nullptr);
-    AudioMixerView(AppState& state, bool inWindow, Hooks hooks, QWidget* parent = nullptr)
-        : AudioMixerView(state, inWindow, std::move(hooks), currentLaunch(), parent) {}
+    AudioMixerView(const AudioMixerSources& sources, bool inWindow, Hooks hooks, Launch launch,
+                   QWidget* parent = nullptr);
+    AudioMixerView(const AudioMixerSources& sources, bool inWindow, Hooks hooks, QWidget* parent = nullptr)
+        : AudioMixerView(sources, inWindow, std::move(hooks), currentLaunch(), parent) {}
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, AudioMixerSources>)
+    AudioMixerView(Model& model, bool inWindow, Hooks hooks, Launch launch, QWidget* parent = nullptr)
+        : AudioMixerView(AudioMixerSources::of(model), inWindow, std::move(hooks), std::move(launch), parent) {}
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, AudioMixerSources>)
+    AudioMixerView(Model& model, bool inWindow, Hooks hooks, QWidget* parent = nullptr)
+        : AudioMixerView(AudioMixerSources::of(model), inWindow, std::move(hooks), currentLaunch(), parent) {}
     ~AudioMixerView() override;
 
     /// The system's output devices that every mixer made afterwards lists (the application sets
@@ -133,6 +181,8 @@ private:
     void applyHeader();
     void rebuildStrips();
     void rebuildOutputs(bool compact);
+    /// A bus strip's level now (Program's for the master).
+    StereoMeter::Reading busReading(AudioBus bus) const;
     void rebuildInputs(bool compact);
     /// The tally and heard flag of collapsed strips, which change without a rebuild.
     void applyCollapsedContent();
@@ -144,7 +194,7 @@ private:
     /// The mixer's window is closing: a stored "window" becomes "hidden".
     void windowClosing();
 
-    AppState& state_;
+    AudioMixerSources sources_;
     bool inWindow_;
     Hooks hooks_;
     Launch launch_;

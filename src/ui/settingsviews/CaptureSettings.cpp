@@ -9,8 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/RecordingState.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "app/WindowState.h"
+#include "app/YouTubeModel.h"
 #include "capture/CaptureDeviceManager.h"
+#include "control/OperatorActions.h"
 #include "devices/decklink/DeckLinkApi.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -74,14 +79,17 @@ void CaptureSettings::setInputsStartInPreview(AppSettings& settings, OperatorAct
     actions.restartMonitor();
 }
 
-CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment environment, QWidget* parent)
-    : QWidget(parent), state_(state), environment_(SettingsPageEnvironment::completed(std::move(environment), state.mockProvider)) {
+CaptureSettings::CaptureSettings(const CaptureSettingsSources& sources, SettingsPageEnvironment environment,
+                                 QWidget* parent)
+    : QWidget(parent),
+      sources_(sources),
+      environment_(SettingsPageEnvironment::completed(std::move(environment), sources.mockProvider)) {
     driver_ = environment_.deckLinkDriver();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = sources_.settings;
 
     SettingsGroup* input = form->addSection(QStringLiteral("Input"));
     device_ = valueLabel(input);
@@ -96,7 +104,7 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
     selectInput_->setToolTip(
         QStringLiteral("Select Input (Ctrl+I). Choose the device and connection your camera or switcher feeds."));
     connect(selectInput_, &QPushButton::clicked, this, [this] {
-        if (!state_.isDeviceSheetPresented()) state_.isDeviceSheetPresented.set(true);
+        if (!sources_.windows.isDeviceSheetPresented()) sources_.windows.isDeviceSheetPresented.set(true);
     });
     auto* selectRow = new QWidget;
     auto* selectLine = new QHBoxLayout(selectRow);
@@ -134,7 +142,7 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
                                                    [&s](const double& v) { s.switcherFadeSeconds.set(v); });
     switcher->addRow(QStringLiteral("Transition length"), transitionLength_);
     preview_ = addToggle(switcher, QStringLiteral("Inputs start in Preview"), {},
-                         [this](bool on) { setInputsStartInPreview(state_.settings(), state_, on); });
+                         [this](bool on) { setInputsStartInPreview(sources_.settings, sources_.actions, on); });
     preview_->setToolTip(QStringLiteral(
         "Inputs start in Preview: when on, an input you add, or open in a project, waits in Preview and Program stays "
         "black until you cut, fade or take it to Program; when off, input 1 goes to Program as soon as you choose it."));
@@ -145,7 +153,7 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
                                               [&s](const double& v) { s.overlayFadeSeconds.set(v); });
     switcher->addRow(QStringLiteral("Overlay fade"), overlayFade_);
 
-    youTube_ = new YouTubeSupportSection(state_, state_.youTubeSupport, environment_.after);
+    youTube_ = new YouTubeSupportSection(sources_.actions, sources_.youTubeSupport, environment_.after);
     form->addSection(youTube_);
 
     SettingsGroup* test = form->addSection(QStringLiteral("Test Source"),
@@ -199,15 +207,15 @@ CaptureSettings::CaptureSettings(AppState& state, SettingsPageEnvironment enviro
         sourceChanged(source);
         refresh();
     }));
-    connections_.push_back(state_.engine.connect(any));
-    connections_.push_back(state_.switcher.connect(any));
+    connections_.push_back(sources_.recording.engine.connect(any));
+    connections_.push_back(sources_.switching.switcher.connect(any));
     refresh();
 }
 
 CaptureSettings::~CaptureSettings() = default;
 
 void CaptureSettings::sourceChanged(MockSource source) {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = sources_.settings;
     const AppSettings::File file = source == MockSource::sampleFile ? s.mockSampleFileURL() : std::nullopt;
     environment_.setSampleFile(file, s.mockFormat());
 }
@@ -215,7 +223,7 @@ void CaptureSettings::sourceChanged(MockSource source) {
 void CaptureSettings::chooseSampleFile() {
     const std::optional<std::filesystem::path> file = environment_.chooseMovie(this);
     if (!file || file->empty()) return;
-    AppSettings& s = state_.settings();
+    AppSettings& s = sources_.settings;
     s.mockSampleFileURL.set(*file);
     // From the test pattern, this change hands the provider the file too; it ignores a repeat.
     s.mockSource.set(MockSource::sampleFile);
@@ -223,26 +231,26 @@ void CaptureSettings::chooseSampleFile() {
 }
 
 CaptureSettings::ViewState CaptureSettings::derive() const {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = sources_.settings;
     const CaptureConfiguration& configuration = s.captureConfiguration();
     ViewState view;
-    view.device = QString::fromStdString(state_.engine().deviceName);
+    view.device = QString::fromStdString(sources_.recording.engine().deviceName);
     view.connection = QString::fromUtf8(label(configuration.connection));
     view.format = QString::fromStdString(configuration.format.description());
     view.detection = configuration.autoDetectFormat ? QStringLiteral("Follows the signal") : QStringLiteral("Fixed");
-    view.inputs = QString::fromStdString(CaptureSettingsRules::inputsText(state_.switcherInputCount()));
+    view.inputs = QString::fromStdString(CaptureSettingsRules::inputsText(sources_.switcher.switcherInputCount()));
     const AppSettings::File& file = s.mockSampleFileURL();
     view.sampleFile = file ? QString::fromStdString(file->filename().string()) : QStringLiteral("No file chosen");
     view.blackmagic = QString::fromStdString(CaptureSettingsRules::blackmagicText(driver_));
     view.sdk = QString::fromStdString(sdkText());
-    view.aja = QString::fromStdString(state_.deviceManager
-                                          ? CaptureSettingsRules::ajaText(state_.deviceManager->availability())
+    view.aja = QString::fromStdString(sources_.deviceManager
+                                          ? CaptureSettingsRules::ajaText(sources_.deviceManager->availability())
                                           : CaptureSettingsRules::ajaText({}));
     return view;
 }
 
 void CaptureSettings::refresh() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = sources_.settings;
     outputFormat_->showValue(s.switcherOutputFormat());
     transition_->showValue(s.switcherTransitionKind());
     transitionLength_->showValue(s.switcherFadeSeconds());

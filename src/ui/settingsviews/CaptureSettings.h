@@ -3,10 +3,14 @@
 // lengths, YouTube support, the test source and the capture-card drivers. Every control writes
 // its setting at once; the Preview toggle also restarts the input monitor, and the test-source
 // controls hand the test provider its sample file. The rows' texts are CaptureSettingsRules.
+#include <concepts>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QWidget>
@@ -25,12 +29,40 @@ class QPushButton;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 class ElidingLabel;
+class MockCaptureProvider;
 class OperatorActions;
+class SwitcherQueries;
 class YouTubeSupportSection;
+struct RecordingState;
+struct SwitchingState;
+struct WindowState;
+struct YouTubeSupportStatus;
+template <class T>
+class ModelProperty;
 template <class T>
 class SettingsPicker;
+
+/// What the Input page reads and drives: the actions, the input picker's flag, the engine and
+/// switcher states it follows, the input count, the settings, YouTube support, and the device
+/// manager and test provider (fields of the model that may be absent, read at each use).
+struct CaptureSettingsSources {
+    OperatorActions& actions;
+    WindowState& windows;
+    RecordingState& recording;
+    SwitchingState& switching;
+    const SwitcherQueries& switcher;
+    AppSettings& settings;
+    ModelProperty<YouTubeSupportStatus>& youTubeSupport;
+    const std::unique_ptr<CaptureDeviceManager>& deviceManager;
+    const std::shared_ptr<MockCaptureProvider>& mockProvider;
+
+    template <class Model>
+    static CaptureSettingsSources of(Model& model) {
+        return {model, model, model, model, model, model.settings(), model.youTubeSupport, model.deviceManager,
+                model.mockProvider};
+    }
+};
 
 class CaptureSettings : public QWidget {
 public:
@@ -48,7 +80,13 @@ public:
         bool operator==(const ViewState&) const = default;
     };
 
-    CaptureSettings(AppState& state, SettingsPageEnvironment environment, QWidget* parent = nullptr);
+    CaptureSettings(const CaptureSettingsSources& sources, SettingsPageEnvironment environment,
+                    QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, CaptureSettingsSources>)
+    CaptureSettings(Model& model, SettingsPageEnvironment environment, QWidget* parent = nullptr)
+        : CaptureSettings(CaptureSettingsSources::of(model), std::move(environment), parent) {}
     ~CaptureSettings() override;
 
     /// Stores the Preview choice and restarts the input monitor when the engines run (also when
@@ -77,7 +115,7 @@ private:
     void refresh();
     void sourceChanged(MockSource source);
 
-    AppState& state_;
+    CaptureSettingsSources sources_;
     SettingsPageEnvironment environment_;
     DeckLinkDriverInfo driver_;
     QLabel *device_, *connection_, *format_, *detection_, *inputs_, *blackmagic_, *sdk_, *aja_;

@@ -13,11 +13,22 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
 #include "app/MainScheduler.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
 #include "app/SwitcherMeters.h"
+#include "app/SwitcherQueries.h"
+#include "app/SwitchingState.h"
+#include "app/WindowState.h"
+#include "app/YouTubeImportJob.h"
 #include "base/MainScheduler.h"
 #include "capture/CaptureDeviceManager.h"
+#include "control/OperatorActions.h"
 #include "program/MediaInputOptions.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
@@ -40,7 +51,7 @@ constexpr int barSpacing = 8, tileSpacing = 6;
 
 }  // namespace
 
-InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+InputsBar::InputsBar(const InputsBarSources& sources, QWidget* parent) : QWidget(parent), sources_(sources) {
     setObjectName("InputsBar");
     setAccessibleName("Inputs");
     // Announced as a heading, behind the row at its top-left corner.
@@ -61,13 +72,13 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     overlayBar_->setFixedWidth(0);
     bar->addWidget(overlayBar_);
 
-    add_ = new AddInputTile([this](QMenu& menu) { fillAddInputMenu(menu, state_); }, this);
+    add_ = new AddInputTile([this](QMenu& menu) { fillAddInputMenu(menu, sources_); }, this);
     download_ = new YouTubeInputDownloadTile(
         {[this] {
-             state_.youTubeInputPrefill.set(std::nullopt);
-             state_.isYouTubeInputSheetPresented.set(true);
+             sources_.windows.youTubeInputPrefill.set(std::nullopt);
+             sources_.windows.isYouTubeInputSheetPresented.set(true);
          },
-         [this] { state_.clearYouTubeImport(); }},
+         [this] { sources_.actions.clearYouTubeImport(); }},
         this);
     download_->hide();
 
@@ -76,17 +87,17 @@ InputsBar::InputsBar(AppState& state, QWidget* parent) : QWidget(parent), state_
     connect(&refresh_, &QTimer::timeout, this, [this] { tick(); });
 
     auto later = [this](const auto&) { refresh(); };
-    connections_.add(state_.switcher.connect(later));
-    connections_.add(state_.engine.connect(later));
+    connections_.add(sources_.switching.switcher.connect(later));
+    connections_.add(sources_.recording.engine.connect(later));
     // The engines can arrive with a running switcher, whose pictures and meters the tiles show.
-    connections_.add(state_.connectEnginesChanged([this] { refresh(); }));
-    connections_.add(state_.program.connect(later));
-    connections_.add(state_.youTubeImport.connect(later));
-    connections_.add(state_.replayModel.replayAngles.connect(later));
-    connections_.add(state_.mediaModel.soloInputs.connect(later));
-    connections_.add(state_.settings().recordedInputID.connect(later));
-    connections_.add(state_.settings().showInputMeters.connect(later));
-    connections_.add(DefaultsKeyChanges::observe(*state_.settings().defaults(), InputTileSizes::heightKey,
+    connections_.add(sources_.engines.connectEnginesChanged([this] { refresh(); }));
+    connections_.add(sources_.program.program.connect(later));
+    connections_.add(sources_.media.youTubeImport.connect(later));
+    connections_.add(sources_.replayModel.replayAngles.connect(later));
+    connections_.add(sources_.mediaModel.soloInputs.connect(later));
+    connections_.add(sources_.settings.recordedInputID.connect(later));
+    connections_.add(sources_.settings.showInputMeters.connect(later));
+    connections_.add(DefaultsKeyChanges::observe(*sources_.settings.defaults(), InputTileSizes::heightKey,
                                                  [this] { refresh(); }));
     refresh();
 }
@@ -108,44 +119,51 @@ void InputsBar::setCompact(bool compact) {
 }
 
 double InputsBar::tileHeight() const {
-    return InputTileSizes::barHeight(InputTileSizes::readChosenHeight(*state_.settings().defaults()), compact_);
+    return InputTileSizes::barHeight(InputTileSizes::readChosenHeight(*sources_.settings.defaults()), compact_);
 }
 
 QSize InputsBar::sizeHint() const { return {QWidget::sizeHint().width(), int(std::lround(height_))}; }
 
 InputTileActions InputsBar::actions(const SwitcherInputState& input) {
-    AppState& state = state_;
+    OperatorActions& commands = sources_.actions;
+    WindowState& windows = sources_.windows;
     const Uuid id = input.id;
     InputTileActions a;
-    a.onSolo = [&state, id] { state.toggleSolo(id); };
-    a.onAudio = [&state, id](const SwitcherAudioSetting& audio) { state.setSwitcherAudio(id, audio); };
-    a.onPreview = [&state, id] { state.switcherPreview(id); };
-    a.onCut = [&state, id] { state.switcherCut(id); };
-    a.onFade = [&state, id] {
-        state.switcherPreview(id);
-        state.switcherAuto();
+    a.onSolo = [&commands, id] { commands.toggleSolo(id); };
+    a.onAudio = [&commands, id](const SwitcherAudioSetting& audio) { commands.setSwitcherAudio(id, audio); };
+    a.onPreview = [&commands, id] { commands.switcherPreview(id); };
+    a.onCut = [cut = sources_.cutTo, id] { cut(id); };
+    a.onFade = [&commands, id] {
+        commands.switcherPreview(id);
+        commands.switcherAuto();
     };
     a.onRename = [this, id] {
-        if (auto current = state_.switcherInput(id)) startRename(*current);
+        if (auto current = sources_.switching.switcherInput(id)) startRename(*current);
     };
     a.onSettings = [this, id] { openSettings(id); };
-    a.onSelectInputOne = [&state] { state.isDeviceSheetPresented.set(true); };
+    a.onSelectInputOne = [&windows] { windows.isDeviceSheetPresented.set(true); };
     const bool replay = InputTileRules::isReplayInput(input);
-    if (id != SwitcherInputSetting::primaryID && !replay) a.onRemove = [&state, id] { state.removeSwitcherInput(id); };
-    a.onRecordsForReplay = [&state, id](bool on) { state.setRecordsForReplay(id, on); };
+    if (id != SwitcherInputSetting::primaryID && !replay)
+        a.onRemove = [&commands, id] { commands.removeSwitcherInput(id); };
+    a.onRecordsForReplay = [&commands, id](bool on) { commands.setRecordsForReplay(id, on); };
     if (!replay)
-        a.onRecordThis = [&state, id](bool on) { state.setRecordedInput(on ? std::optional<Uuid>(id) : std::nullopt); };
+        a.onRecordThis = [&commands, id](bool on) {
+            commands.setRecordedInput(on ? std::optional<Uuid>(id) : std::nullopt);
+        };
     return a;
 }
 
 bool InputsBar::showsAddTile(int64_t inputCount) { return inputCount <= AddInputTile::inputLimit - 1; }
 
-void InputsBar::fillAddInputMenu(QMenu& menu, AppState& state) {
-    const AddInputMenu::Facts facts = AddInputMenu::facts(state, state.settings(), state.ndiProvider.get(), state,
-                                                          state.mediaModel, state);
-    AddInputMenu::fill(menu, facts, [&state](const AddInputMenu::Choice& choice) {
-        AddInputMenu::perform(state, state.settings(), state.ndiProvider.get(), state, choice);
-    });
+void InputsBar::fillAddInputMenu(QMenu& menu, const InputsBarSources& sources) {
+    const AddInputMenu::Facts facts = AddInputMenu::facts(sources.switcher, sources.settings, sources.ndiProvider.get(),
+                                                          sources.switching, sources.mediaModel, sources.media);
+    // The choice is carried out later: it holds the model's parts, not `sources`.
+    AddInputMenu::fill(menu, facts,
+                       [&actions = sources.actions, &settings = sources.settings, &ndi = sources.ndiProvider,
+                        &windows = sources.windows](const AddInputMenu::Choice& choice) {
+                           AddInputMenu::perform(actions, settings, ndi.get(), windows, choice);
+                       });
 }
 
 bool InputsBar::showsDownloadTile(const std::optional<YouTubeImportJob>& job) {
@@ -153,17 +171,19 @@ bool InputsBar::showsDownloadTile(const std::optional<YouTubeImportJob>& job) {
 }
 
 InputTileModel InputsBar::tileModel() {
-    AppState& state = state_;
+    SwitcherQueries& queries = sources_.switcher;
+    OperatorActions& actions = sources_.actions;
+    const std::unique_ptr<CaptureDeviceManager>& devices = sources_.deviceManager;
     InputTileModel model;
-    model.mediaInputOptions = [&state](const Uuid& id) { return state.mediaInputOptions(id); };
-    model.mediaInputLoops = [&state](const Uuid& id) { return state.mediaInputLoops(id); };
-    model.setMediaInputLoops = [&state](const Uuid& id, bool on) { state.setMediaInputLoops(id, on); };
-    model.setMediaInputAutoPlay = [&state](const Uuid& id, bool on) { state.setMediaInputAutoPlay(id, on); };
-    model.lookForDevices = [&state] {
-        if (state.deviceManager) state.deviceManager->refresh();
+    model.mediaInputOptions = [&queries](const Uuid& id) { return queries.mediaInputOptions(id); };
+    model.mediaInputLoops = [&queries](const Uuid& id) { return queries.mediaInputLoops(id); };
+    model.setMediaInputLoops = [&actions](const Uuid& id, bool on) { actions.setMediaInputLoops(id, on); };
+    model.setMediaInputAutoPlay = [&actions](const Uuid& id, bool on) { actions.setMediaInputAutoPlay(id, on); };
+    model.lookForDevices = [&devices] {
+        if (devices) devices->refresh();
     };
-    model.meterReading = [&state](const Uuid& id) { return switcherInputReading(state, id, false, meterNow()); };
-    model.defaults = state.settings().defaults().get();
+    model.meterReading = [&queries](const Uuid& id) { return queries.switcherInputReading(id, false, meterNow()); };
+    model.defaults = sources_.settings.defaults().get();
     return model;
 }
 
@@ -176,7 +196,7 @@ void InputsBar::refresh() {
     }
 
     // Tiles are kept per input id; only the inputs that came or went add or drop a tile.
-    const std::vector<SwitcherInputState>& inputs = state_.switcher().inputs;
+    const std::vector<SwitcherInputState>& inputs = sources_.switching.switcher().inputs;
     std::map<Uuid, InputTile*> kept;
     for (const auto& input : inputs) {
         InputTile* tile = nullptr;
@@ -187,7 +207,11 @@ void InputsBar::refresh() {
             tile = new InputTile(tileModel(), this);
             tile->setObjectName("InputTile");
         }
-        tile->setValues(InputsBarRules::values(state_, input, height_));
+        tile->setValues(InputsBarRules::values(
+            sources_.switcher, sources_.switching, sources_.recording, sources_.settings, sources_.replayModel,
+            sources_.mediaModel, sources_.status.switcherLiveIsOnAir(),
+            InputsBarRules::store(sources_.switcher, sources_.recording, sources_.liveFrameStore, input), input,
+            height_));
         tile->setActions(actions(input));
         kept.emplace(input.id, tile);
     }
@@ -200,7 +224,7 @@ void InputsBar::refresh() {
 
     while (row_->count() > 0) delete row_->takeAt(0);
     for (const auto& input : inputs) row_->addWidget(tiles_.at(input.id));
-    const auto& job = state_.youTubeImport();
+    const auto& job = sources_.media.youTubeImport();
     const bool downloading = showsDownloadTile(job);
     if (downloading) {
         download_->setJob(*job);
@@ -208,7 +232,7 @@ void InputsBar::refresh() {
         row_->addWidget(download_);
     }
     download_->setVisible(downloading);
-    const bool adding = showsAddTile(state_.switcherInputCount());
+    const bool adding = showsAddTile(sources_.switcher.switcherInputCount());
     if (adding) row_->addWidget(add_);
     add_->setVisible(adding);
     for (auto& [id, tile] : tiles_) tile->show();
@@ -222,7 +246,7 @@ bool InputsBar::tick() {
 
 std::vector<InputTile*> InputsBar::tiles() const {
     std::vector<InputTile*> ordered;
-    for (const auto& input : state_.switcher().inputs)
+    for (const auto& input : sources_.switching.switcher().inputs)
         if (auto found = tiles_.find(input.id); found != tiles_.end()) ordered.push_back(found->second);
     return ordered;
 }
@@ -274,7 +298,7 @@ void InputsBar::startRename(const SwitcherInputState& input) {
     connect(buttons, &QDialogButtonBox::rejected, prompt, &QDialog::reject);
     // The draft goes to the model as typed: trimming and refusing an empty name are the model's.
     connect(prompt, &QDialog::accepted, this, [this, id = input.id, field = renameField_] {
-        state_.renameSwitcherInput(id, field->text().toStdString());
+        sources_.actions.renameSwitcherInput(id, field->text().toStdString());
     });
     connect(prompt, &QDialog::finished, this, [this] { renameField_ = nullptr; });
     renamePrompt_ = prompt;
@@ -286,15 +310,19 @@ void InputsBar::startRename(const SwitcherInputState& input) {
 void InputsBar::openSettings(const Uuid& id) {
     if (settingsSheet_) settingsSheet_->close();
     // Input 1's device choice opens the picker once the sheet has gone.
-    auto selectInputOne = [this] { handOver([this] { state_.isDeviceSheetPresented.set(true); }); };
-    AppState& state = state_;
-    MakeInputSourceSection makeSource = [&state](const SwitcherInputSetting& setting, std::function<void()> dismiss,
-                                                 std::function<void(std::function<void()>)> handOver) {
-        return new InputSourceSection(state, state, state, state, state, *state.deviceManager, setting,
+    auto selectInputOne = [this] { handOver([this] { sources_.windows.isDeviceSheetPresented.set(true); }); };
+    // The sheet may outlive the bar: its sections are made over the model's parts.
+    MakeInputSourceSection makeSource = [&actions = sources_.actions, &switching = sources_.switching,
+                                         &recording = sources_.recording, &queries = sources_.switcher,
+                                         &windows = sources_.windows, &devices = sources_.deviceManager](
+                                            const SwitcherInputSetting& setting, std::function<void()> dismiss,
+                                            std::function<void(std::function<void()>)> handOver) {
+        return new InputSourceSection(actions, switching, recording, queries, windows, *devices, setting,
                                       std::move(dismiss), std::move(handOver));
     };
-    auto* sheet = new InputSettingsView(state_, state_, state_, state_, state_.settings(),
-                                        MixerBusReading::inputMeters(state_), std::move(makeSource), id,
+    auto* sheet = new InputSettingsView(sources_.actions, sources_.switching, sources_.recording, sources_.switcher,
+                                        sources_.settings, MixerBusReading::inputMeters(sources_.switcher),
+                                        std::move(makeSource), id,
                                         InputSettingsView::Page::input, selectInputOne,
                                         [this](std::function<void()> work) { handOver(std::move(work)); }, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -305,7 +333,7 @@ void InputsBar::openSettings(const Uuid& id) {
 }
 
 void InputsBar::handOver(std::function<void()> work) {
-    MainScheduler& scheduler = state_.scheduler ? *state_.scheduler : QtMainScheduler::shared();
+    MainScheduler& scheduler = sources_.scheduler ? *sources_.scheduler : QtMainScheduler::shared();
     handOver_ = scheduler.after(selectInputOneDelayMs / 1000.0, std::move(work));
 }
 

@@ -8,9 +8,12 @@
 //
 // Its height is "deck.inputs.height" (automatic when 0 or less); every writer of that key goes
 // through the defaults store, whose change notification resizes the bar at once.
+#include <concepts>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <QDialog>
@@ -28,16 +31,82 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
 class AddInputTile;
+class AppSettings;
+class CaptureDeviceManager;
+class EnginePresence;
+class MainScheduler;
+class MediaModel;
+class NDICaptureProvider;
+class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
 class ScheduledWork;
+class SwitcherQueries;
+class VideoFrameStore;
 class YouTubeInputDownloadTile;
+struct MediaState;
+struct ProgramState;
+struct RecordingState;
 struct SwitcherInputState;
+struct SwitchingState;
+struct WindowState;
 struct YouTubeImportJob;
+
+/// What the bar, its tiles, its add menu and the settings sheet it opens read and drive: the
+/// actions, the switcher's queries and meters, whether Live is on air, the states whose changes
+/// redraw the tiles, the sheets' flags, the engines' coming and going, the replay angles, the
+/// solo inputs, the settings, input 1's own picture, and the model's fields that may be absent
+/// or set later (the device manager, the NDI provider, the scheduler), read at each use, and the
+/// model's cut to one input, which no interface carries.
+struct InputsBarSources {
+    OperatorActions& actions;
+    SwitcherQueries& switcher;
+    const ProgramStatusQueries& status;
+    SwitchingState& switching;
+    RecordingState& recording;
+    ProgramState& program;
+    MediaState& media;
+    WindowState& windows;
+    EnginePresence& engines;
+    ReplayActionsModel& replayModel;
+    MediaModel& mediaModel;
+    AppSettings& settings;
+    VideoFrameStore& liveFrameStore;
+    const std::unique_ptr<CaptureDeviceManager>& deviceManager;
+    const std::shared_ptr<NDICaptureProvider>& ndiProvider;
+    MainScheduler* const& scheduler;
+    std::function<void(const Uuid& id)> cutTo;
+
+    template <class Model>
+    static InputsBarSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.replayModel,
+                model.mediaModel,
+                model.settings(),
+                model.liveFrameStore,
+                model.deviceManager,
+                model.ndiProvider,
+                model.scheduler,
+                [&model](const Uuid& id) { model.switcherCut(id); }};
+    }
+};
 
 class InputsBar : public QWidget {
 public:
-    explicit InputsBar(AppState& state, QWidget* parent = nullptr);
+    explicit InputsBar(const InputsBarSources& sources, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, InputsBarSources>)
+    explicit InputsBar(Model& model, QWidget* parent = nullptr) : InputsBar(InputsBarSources::of(model), parent) {}
     ~InputsBar() override;
 
     /// The deck's compact layout (an automatic height of 58 instead of 72).
@@ -52,8 +121,13 @@ public:
     /// The add tile shows below the input limit (the replay input not counted).
     static bool showsAddTile(int64_t inputCount);
     /// Replaces `menu`'s contents with the add tile's menu for the model as it is now; its
-    /// choices are carried out on the model.
-    static void fillAddInputMenu(QMenu& menu, AppState& state);
+    /// choices are carried out on the model (whose parts must outlive the menu, not `sources`).
+    static void fillAddInputMenu(QMenu& menu, const InputsBarSources& sources);
+    template <class Model>
+        requires(!std::same_as<std::remove_const_t<Model>, InputsBarSources>)
+    static void fillAddInputMenu(QMenu& menu, Model& model) {
+        fillAddInputMenu(menu, InputsBarSources::of(model));
+    }
     /// The download tile shows for a job that adds an input and has not finished.
     static bool showsDownloadTile(const std::optional<YouTubeImportJob>& job);
 
@@ -93,7 +167,7 @@ private:
     void handOver(std::function<void()> work);
     InputTileModel tileModel();
 
-    AppState& state_;
+    InputsBarSources sources_;
     bool compact_ = false;
     double height_ = 0;
     QHBoxLayout* row_;

@@ -1,6 +1,6 @@
 #pragma once
 // An input's meters as the audio settings pages read them on each redraw, handed in by whoever
-// makes the pages (`MixerBusReading::inputMeters` reads them from the model).
+// makes the pages (`MixerBusReading::inputMeters` reads them through the switcher queries).
 #include <functional>
 
 #include "audio/StereoMeter.h"

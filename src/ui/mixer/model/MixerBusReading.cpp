@@ -1,25 +1,26 @@
 #include "ui/mixer/model/MixerBusReading.h"
 
-#include "app/AppState.h"
 #include "app/SwitcherMeters.h"
+#include "app/SwitcherQueries.h"
 #include "audio/MeterLevelStore.h"
+#include "audio/Meters.h"
 #include "ui/mixer/model/MixerStripRules.h"
 
 namespace velmorant {
 
-StereoMeter::Reading MixerBusReading::programReading(const AppState& state) {
-    const auto snapshot = state.meters.programStore()->value();
+StereoMeter::Reading MixerBusReading::programReading(const Meters& meters) {
+    const auto snapshot = meters.programStore()->value();
     return velmorant::programReading(snapshot.levels);
 }
 
-StereoMeter::Reading MixerBusReading::reading(AudioBus bus, const AppState& state) {
-    if (bus == AudioBus::master) return programReading(state);
-    return switcherBusReading(state, bus, meterNow());
+StereoMeter::Reading MixerBusReading::reading(AudioBus bus, const SwitcherQueries& switcher, const Meters& meters) {
+    if (bus == AudioBus::master) return programReading(meters);
+    return switcher.switcherBusReading(bus, meterNow());
 }
 
-InputMeterReadings MixerBusReading::inputMeters(const AppState& state) {
-    return {[&state](const Uuid& id, bool pre) { return switcherInputReading(state, id, pre, meterNow()); },
-            [&state](const Uuid& id) { return switcherInputGainReduction(state, id); }};
+InputMeterReadings MixerBusReading::inputMeters(const SwitcherQueries& switcher) {
+    return {[&switcher](const Uuid& id, bool pre) { return switcher.switcherInputReading(id, pre, meterNow()); },
+            [&switcher](const Uuid& id) { return switcher.switcherInputGainReduction(id); }};
 }
 
 }  // namespace velmorant
