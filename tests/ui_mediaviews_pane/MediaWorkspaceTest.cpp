@@ -31,6 +31,7 @@
 #include "ui/mediaviews/MediaPaneBars.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/pane/MediaWorkspace.h"
+#include "ui/playlists/MediaPlayerControls.h"
 #include "ui/playlists/MediaPlaylistSection.h"
 #include "app/MediaPanels.h"
 #include "settings/AppSettings.h"
@@ -585,6 +586,18 @@ TEST_F(MediaWorkspaceTest, NamesThatLookLikeMarkupStayText) {
     EXPECT_EQ(media->folderDeletionDialog()->text(), "Delete the folder \u201C<b>A&B</b>\u201D?");
     media->folderDeletionDialog()->reject();
     EXPECT_EQ(media->workspace().folderToDelete(), std::nullopt);
+}
+
+TEST_F(MediaWorkspaceTest, ThePlayerControlsPlayPutsMediaOnProgramThroughTheModel) {
+    auto media = pane(false);
+    ASSERT_NE(media->playerControls(), nullptr);
+    ASSERT_NE(state->program().source, ProgramSource::media);
+    services->clearCalls();
+    media->playerControls()->playButton()->click();
+    ASSERT_FALSE(services->calls().empty()) << "Play reached the engines";
+    const std::string call = services->calls().back();
+    EXPECT_EQ(call.rfind("setProgramSource(", 0), 0u) << call;
+    EXPECT_NE(call.find("media"), std::string::npos) << call;
 }
 
 }  // namespace

@@ -58,6 +58,24 @@ TEST(ProgramStateBanner, EachStateHasItsTitleSymbolFillInkAndBorder) {
     }
 }
 
+TEST(ProgramStateBanner, TheSourcesReadTheModelsAirStateAndTheLookFollowsTheirs) {
+    for (const ProgramAirState air : allProgramAirStates) {
+        test::FakeAppState model;
+        enter(*model, air);
+        EXPECT_EQ(ProgramStateBannerSources::of(*model).airState(), air) << word(air);
+    }
+    // The look is of the air state the sources give, whatever else the model holds.
+    test::FakeAppState model;
+    enter(*model, ProgramAirState::live);
+    ProgramStateBannerSources sources = ProgramStateBannerSources::of(*model);
+    sources.airState = [] { return ProgramAirState::black; };
+    const ProgramBannerLook look = ProgramStateBannerRules::derive(sources, std::nullopt, std::nullopt);
+    EXPECT_EQ(look.air, ProgramAirState::black);
+    EXPECT_EQ(look.title, "BLACK");
+    EXPECT_TRUE(look.innerBorder);
+    EXPECT_EQ(ProgramStateBannerRules::derive(*model, std::nullopt, std::nullopt).title, "LIVE");
+}
+
 TEST(ProgramStateBanner, WaitingForRecordingAndReadyReadAsWritten) {
     test::FakeAppState model;
     enter(*model, ProgramAirState::waitingForRecording);

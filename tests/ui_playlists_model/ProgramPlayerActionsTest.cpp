@@ -1,17 +1,19 @@
 // The model's own actions of the Program media player panel over faked services: the stop
-// sequence, and what acts without services.
+// sequence, and what acts without services; and the panel's actions over any operator actions.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelTestSupport.h"
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/support/FakeServices.h"
+#include "control/RecordingActions.h"
 #include "media/MediaPlayer.h"
 #include "ui/playlists/model/ProgramPlayerActions.h"
 
@@ -82,6 +84,33 @@ TEST(ProgramPlayerActions, WithoutServicesOnlyPlayOnProgramActs) {
     EXPECT_EQ(services->calls().back().rfind("setProgramSource(", 0), 0u) << services->calls().back();
     EXPECT_NE(services->calls().back().find("media"), std::string::npos) << services->calls().back();
     model->services.forceSet(nullptr);
+}
+
+TEST(ProgramPlayerActions, OverActionsEachControlReachesItsCommandAndPlayOnProgramIsTheOneGiven) {
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    int plays = 0;
+    const auto panel = ProgramPlayerActions::over(actions, [&plays] { ++plays; });
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {panel.previous, "programMediaPrevious"},
+        {panel.next, "programMediaNext"},
+        {panel.togglePlayPause, "programMediaTogglePlayPause"},
+        {panel.stop, "stopProgramMedia"},
+        {[&] { panel.seek(42); }, "programMediaSeek 42"},
+        {[&] { panel.setVolume(0.25f); }, "setProgramMediaVolume 25"},
+        {[&] { panel.setMuted(true); }, "setProgramMediaMuted(on)"},
+        {[&] { panel.setMuted(false); }, "setProgramMediaMuted(off)"},
+    };
+    for (const auto& [press, expected] : cases) {
+        calls.clear();
+        press();
+        EXPECT_EQ(calls, std::vector<std::string>{expected});
+    }
+    EXPECT_EQ(plays, 0) << "no control but Play on Program plays";
+    calls.clear();
+    panel.playOnProgram();
+    EXPECT_EQ(plays, 1);
+    EXPECT_TRUE(calls.empty()) << "Play on Program is the switch given, not a media command";
 }
 
 }  // namespace

@@ -4,7 +4,13 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
-#include "app/AppState.h"
+#include "app/DeckSectionState.h"
+#include "app/FootageQueries.h"
+#include "app/MediaState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/ReplayState.h"
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -76,8 +82,8 @@ void TransportSpeedPicker::refresh() {
     }
 }
 
-DeckTransportControls::DeckTransportControls(AppState& state, bool compact, QWidget* parent)
-    : QWidget(parent), state_(state), compact_(compact) {
+DeckTransportControls::DeckTransportControls(const DeckTransportSources& sources, bool compact, QWidget* parent)
+    : QWidget(parent), sources_(sources), compact_(compact) {
     setObjectName("DeckTransportControls");
     setAccessibleName("Transport");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -109,7 +115,7 @@ DeckTransportControls::DeckTransportControls(AppState& state, bool compact, QWid
         buttons_[size_t(i)] = button;
     }
     row->addWidget(group);
-    speed_ = new TransportSpeedPicker(state_, [&state = state_] { return state.deckSpeed(); }, this);
+    speed_ = new TransportSpeedPicker(sources_.actions, [&status = sources_.status] { return status.deckSpeed(); }, this);
     row->addWidget(speed_);
 
     QObject::connect(buttons_[stepBack], &QToolButton::clicked, this, [this] {
@@ -118,18 +124,18 @@ DeckTransportControls::DeckTransportControls(AppState& state, bool compact, QWid
     QObject::connect(buttons_[stepForward], &QToolButton::clicked, this, [this] {
         step(1, static_cast<TransportButton*>(buttons_[stepForward])->altAtPress);
     });
-    QObject::connect(buttons_[shuttleReverse], &QToolButton::clicked, this, [this] { state_.deckShuttleReverse(); });
-    QObject::connect(buttons_[playPause], &QToolButton::clicked, this, [this] { state_.deckPlayPause(); });
-    QObject::connect(buttons_[shuttleForward], &QToolButton::clicked, this, [this] { state_.deckShuttleForward(); });
+    QObject::connect(buttons_[shuttleReverse], &QToolButton::clicked, this, [this] { sources_.actions.deckShuttleReverse(); });
+    QObject::connect(buttons_[playPause], &QToolButton::clicked, this, [this] { sources_.actions.deckPlayPause(); });
+    QObject::connect(buttons_[shuttleForward], &QToolButton::clicked, this, [this] { sources_.actions.deckShuttleForward(); });
 
     auto again = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.replay.connect(again));
-    connections_.push_back(state_.review.connect(again));
-    connections_.push_back(state_.deckFocus.connect(again));
-    connections_.push_back(state_.sidebar.connect(again));
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.replayModel.archive.connect(again));
-    connections_.push_back(state_.mediaPreviewCue.connect(again));
+    connections_.push_back(sources_.replay.replay.connect(again));
+    connections_.push_back(sources_.replay.review.connect(again));
+    connections_.push_back(sources_.sections.deckFocus.connect(again));
+    connections_.push_back(sources_.sections.sidebar.connect(again));
+    connections_.push_back(sources_.recording.engine.connect(again));
+    connections_.push_back(sources_.replayModel.archive.connect(again));
+    connections_.push_back(sources_.media.mediaPreviewCue.connect(again));
     setCompact(compact);
     refresh();
 }
@@ -151,12 +157,12 @@ std::vector<QWidget*> DeckTransportControls::shownControls() const {
 
 void DeckTransportControls::refresh() {
     // Absent while media is cued, not merely disabled; back as it was once the cue is cleared.
-    const bool cued = state_.mediaPreviewCue().has_value();
+    const bool cued = sources_.media.mediaPreviewCue().has_value();
     if (cued) hide();
     else if (hiddenForCue_) show();
     hiddenForCue_ = cued;
-    setEnabled(state_.hasRecording());
-    const bool playing = state_.deckIsPlaying();
+    setEnabled(sources_.footage.hasRecording());
+    const bool playing = sources_.status.deckIsPlaying();
     QToolButton* middle = buttons_[playPause];
     if (playing != playing_ || middle->accessibleName().isEmpty()) {
         playing_ = playing;
@@ -170,10 +176,10 @@ void DeckTransportControls::refresh() {
 
 void DeckTransportControls::step(int64_t frames, bool altHeld) {
     // The verb asks whether Alt is held; for this press the click's modifier answers.
-    auto previous = state_.altKeyHeld;
-    state_.altKeyHeld = [altHeld] { return altHeld; };
-    state_.deckStep(frames);
-    state_.altKeyHeld = std::move(previous);
+    auto previous = sources_.altKeyHeld;
+    sources_.altKeyHeld = [altHeld] { return altHeld; };
+    sources_.actions.deckStep(frames);
+    sources_.altKeyHeld = std::move(previous);
 }
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 // row is absent while media is cued in Preview and disabled until something is recorded.
 #include <array>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include <QComboBox>
@@ -16,8 +17,35 @@
 
 namespace velmorant {
 
-class AppState;
+class FootageQueries;
 class OperatorActions;
+class ProgramStatusQueries;
+class ReplayActionsModel;
+struct DeckSectionState;
+struct MediaState;
+struct RecordingState;
+struct ReplayState;
+
+/// What the transport reads and acts through: the deck verbs, the deck's speed and play state,
+/// whether something is recorded, and what it follows (the replay and review players, the
+/// deck's focus and sidebar, the recording, the open archive, the media cue); and the model's
+/// Alt-key hook, which a step sets for its own press.
+struct DeckTransportSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const FootageQueries& footage;
+    ReplayState& replay;
+    DeckSectionState& sections;
+    RecordingState& recording;
+    MediaState& media;
+    ReplayActionsModel& replayModel;
+    std::function<bool()>& altKeyHeld;
+
+    template <class Model>
+    static DeckTransportSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model.replayModel, model.altKeyHeld};
+    }
+};
 
 /// The playback speed pop-up: the ten speeds, fastest reverse first, chosen by index.
 class TransportSpeedPicker final : public QComboBox {
@@ -36,7 +64,11 @@ private:
 class DeckTransportControls final : public QWidget {
 public:
     enum Control { stepBack, shuttleReverse, playPause, shuttleForward, stepForward };
-    DeckTransportControls(AppState& state, bool compact, QWidget* parent = nullptr);
+    DeckTransportControls(const DeckTransportSources& sources, bool compact, QWidget* parent = nullptr);
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, DeckTransportSources>)
+    DeckTransportControls(Model& model, bool compact, QWidget* parent = nullptr)
+        : DeckTransportControls(DeckTransportSources::of(model), compact, parent) {}
 
     void setCompact(bool compact);
     bool compact() const { return compact_; }
@@ -50,7 +82,7 @@ public:
 private:
     void step(int64_t frames, bool altHeld);
 
-    AppState& state_;
+    const DeckTransportSources sources_;
     bool compact_;
     QWidget* group_ = nullptr;
     std::array<QToolButton*, 5> buttons_{};

@@ -5,7 +5,7 @@
 #include <QResizeEvent>
 #include <QLabel>
 
-#include "app/AppState.h"
+#include "control/OperatorActions.h"
 #include "program/OverlaySetting.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -16,7 +16,7 @@
 
 namespace velmorant {
 
-OverlayBar::OverlayBar(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+OverlayBar::OverlayBar(const OverlayBarSources& sources, QWidget* parent) : QWidget(parent), sources_(sources) {
     setObjectName("OverlayBar");
     setAccessibleName("Overlays");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -29,7 +29,7 @@ OverlayBar::OverlayBar(AppState& state, QWidget* parent) : QWidget(parent), stat
     caption->setToolTip("Overlays go over Program, after the delay: they air the moment you put them on. The input's "
                         "own recording stays clean.");
     for (int number = 1; number <= 4; ++number) {
-        auto* tile = new OverlayTile(state_, number, [this, number] { editTitle(number); }, this);
+        auto* tile = new OverlayTile(sources_.tiles, number, [this, number] { editTitle(number); }, this);
         tiles_[size_t(number - 1)] = tile;
     }
     place();
@@ -78,8 +78,9 @@ void OverlayBar::editTitle(int number) {
     if (sheet_) sheet_->reject();
     editingTitle_ = number;
     auto* sheet = new TitleEditorSheet(
-        state_, state_.settings(),
-        [&state = state_](int slot, const OverlayContent& content) { state.setOverlay(slot, content); }, number,
+        sources_.tiles.program, sources_.tiles.settings,
+        [&actions = sources_.tiles.actions](int slot, const OverlayContent& content) { actions.setOverlay(slot, content); },
+        number,
         renderer_, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet_ = sheet;

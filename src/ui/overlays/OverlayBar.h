@@ -4,20 +4,35 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/overlays/OverlayTile.h"
+
 namespace velmorant {
 
-class AppState;
-class OverlayTile;
 class TitleEditorSheet;
 class TitleRenderer;
 
+/// What the bar reads: its tiles' parts, of which the title editor reads Program's overlays and
+/// the settings and saves through the overlay commands.
+struct OverlayBarSources {
+    OverlayTileSources tiles;
+
+    template <class Model>
+    static OverlayBarSources of(Model& model) {
+        return {OverlayTileSources::of(model)};
+    }
+};
+
 class OverlayBar final : public QWidget {
 public:
-    explicit OverlayBar(AppState& state, QWidget* parent = nullptr);
+    explicit OverlayBar(const OverlayBarSources& sources, QWidget* parent = nullptr);
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, OverlayBarSources>)
+    explicit OverlayBar(Model& model, QWidget* parent = nullptr) : OverlayBar(OverlayBarSources::of(model), parent) {}
 
     void setCompact(bool compact);
     bool compact() const { return compact_; }
@@ -39,7 +54,7 @@ private:
     static constexpr int spacing = 6;
     void place();
 
-    AppState& state_;
+    const OverlayBarSources sources_;
     bool compact_ = false;
     QWidget* caption_ = nullptr;
     std::array<OverlayTile*, 4> tiles_{};

@@ -8,7 +8,13 @@
 #include <QPainterPath>
 #include <QTextLayout>
 
-#include "app/AppState.h"
+#include "app/EngineModelCalls.h"
+#include "app/MediaModel.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/StreamingState.h"
+#include "app/SwitcherQueries.h"
+#include "control/OperatorActions.h"
 #include "program/OverlaySetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -80,15 +86,15 @@ std::string OverlayTileLook::helpText(int number, const std::optional<std::strin
     return "Click to put " + *name + " over Program (on air at once). Right-click to change it.";
 }
 
-OverlayTileLook OverlayTileLook::derive(const AppState& state, int number) {
+OverlayTileLook OverlayTileLook::derive(const OverlayTileSources& sources, int number) {
     OverlayTileLook look;
     look.number = number;
-    const OverlaySetting setting = state.overlaySetting(number);
-    look.name = state.overlayName(number);
+    const OverlaySetting setting = sources.switcher.overlaySetting(number);
+    look.name = sources.switcher.overlayName(number);
     look.hasContent = setting.content.has_value();
     look.isTitle = look.hasContent && setting.content->titleContent() != nullptr;
-    look.isOn = state.overlaysOn().count(number) > 0;
-    look.onAir = state.programIsOnAir();
+    look.isOn = sources.program.overlaysOn().count(number) > 0;
+    look.onAir = sources.engine.programIsOnAir();
     if (!setting.content) {
         look.symbol = "square.dashed";
     } else if (look.isTitle) {
@@ -96,7 +102,7 @@ OverlayTileLook OverlayTileLook::derive(const AppState& state, int number) {
     } else {
         look.symbol = "film";
         const Uuid& id = *setting.content->mediaID();
-        for (const MediaAsset& asset : state.mediaModel.mediaDocument().assets) {
+        for (const MediaAsset& asset : sources.mediaModel.mediaDocument().assets) {
             if (asset.id != id) continue;
             if (asset.kind == MediaKind::image) look.symbol = "photo";
             break;
@@ -109,8 +115,9 @@ OverlayTileLook OverlayTileLook::derive(const AppState& state, int number) {
     return look;
 }
 
-OverlayTile::OverlayTile(AppState& state, int number, std::function<void()> onEditTitle, QWidget* parent)
-    : QAbstractButton(parent), state_(state), number_(number), onEditTitle_(std::move(onEditTitle)) {
+OverlayTile::OverlayTile(const OverlayTileSources& sources, int number, std::function<void()> onEditTitle,
+                         QWidget* parent)
+    : QAbstractButton(parent), sources_(sources), number_(number), onEditTitle_(std::move(onEditTitle)) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(tileAccessibleFactory);
         return true;
@@ -123,19 +130,19 @@ OverlayTile::OverlayTile(AppState& state, int number, std::function<void()> onEd
     QObject::connect(this, &QAbstractButton::clicked, this, [this] { toggle(); });
 
     auto again = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.overlaysOn.connect(again));
-    connections_.push_back(state_.settings().overlays.connect(again));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(again));
-    connections_.push_back(state_.stream.connect(again));
-    connections_.push_back(state_.extraStreams.connect(again));
-    connections_.push_back(state_.program.connect(again));
-    connections_.push_back(state_.hardwareOutput.connect(again));
-    connections_.push_back(state_.ndiOutput.connect(again));
+    connections_.push_back(sources_.program.overlaysOn.connect(again));
+    connections_.push_back(sources_.settings.overlays.connect(again));
+    connections_.push_back(sources_.mediaModel.mediaDocument.connect(again));
+    connections_.push_back(sources_.streaming.stream.connect(again));
+    connections_.push_back(sources_.streaming.extraStreams.connect(again));
+    connections_.push_back(sources_.program.program.connect(again));
+    connections_.push_back(sources_.outputs.hardwareOutput.connect(again));
+    connections_.push_back(sources_.outputs.ndiOutput.connect(again));
     refresh();
 }
 
 void OverlayTile::refresh() {
-    OverlayTileLook next = OverlayTileLook::derive(state_, number_);
+    OverlayTileLook next = OverlayTileLook::derive(sources_, number_);
     if (next == look_ && !accessibleName().isEmpty()) return;
     look_ = std::move(next);
     setToolTip(QString::fromStdString(look_.help));
@@ -234,14 +241,14 @@ void OverlayTile::paintEvent(QPaintEvent*) {
 
 void OverlayTile::toggle() {
     // Without engines a click does nothing; an empty slot is refused by the engines.
-    state_.toggleOverlay(number_);
+    sources_.actions.toggleOverlay(number_);
 }
 
 std::unique_ptr<QMenu> OverlayTile::makeMenu() {
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName("OverlayMenu");
-    const OverlayTileLook look = OverlayTileLook::derive(state_, number_);
-    const OverlaySetting setting = state_.overlaySetting(number_);
+    const OverlayTileLook look = OverlayTileLook::derive(sources_, number_);
+    const OverlaySetting setting = sources_.switcher.overlaySetting(number_);
     const int n = number_;
 
     QAction* onAir = menu->addAction(look.isOn ? "Take Off Air" : "Put On Air", this, [this] { toggle(); });
@@ -251,13 +258,13 @@ std::unique_ptr<QMenu> OverlayTile::makeMenu() {
     auto mediaMenu = [&](const char* title, MediaKind kind, const char* emptyLine) {
         QMenu* sub = menu->addMenu(title);
         std::vector<MediaAsset> assets;
-        for (const MediaAsset& asset : state_.mediaModel.mediaDocument().assets)
+        for (const MediaAsset& asset : sources_.mediaModel.mediaDocument().assets)
             if (asset.kind == kind && !asset.missing) assets.push_back(asset);
         if (assets.empty()) sub->addAction(emptyLine)->setEnabled(false);
         for (const MediaAsset& asset : assets) {
             const Uuid id = asset.id;
             sub->addAction(QString::fromStdString(asset.name), this,
-                           [this, n, id] { state_.setOverlay(n, OverlayContent::media(id)); });
+                           [this, n, id] { sources_.actions.setOverlay(n, OverlayContent::media(id)); });
         }
     };
     mediaMenu("Media Still", MediaKind::image, "No stills in Media: add PNGs (with transparency) in the Media inspector");
@@ -271,7 +278,8 @@ std::unique_ptr<QMenu> OverlayTile::makeMenu() {
         menu->addAction("New Title\u2026", this, [this, n] {
             // An empty title on an overlay that is on air would reach viewers at once; there the
             // editor starts from the empty title and the slot changes only on Save.
-            if (state_.overlaysOn().count(n) == 0) state_.setOverlay(n, OverlayContent::title(TitleContent{}));
+            if (sources_.program.overlaysOn().count(n) == 0)
+                sources_.actions.setOverlay(n, OverlayContent::title(TitleContent{}));
             if (onEditTitle_) onEditTitle_();
         });
     }
@@ -279,8 +287,8 @@ std::unique_ptr<QMenu> OverlayTile::makeMenu() {
     QAction* fades = menu->addAction("Fade On and Off");
     fades->setCheckable(true);
     fades->setChecked(setting.fades);
-    QObject::connect(fades, &QAction::toggled, this, [this, n](bool on) { state_.setOverlayFades(n, on); });
-    QAction* clear = menu->addAction("Clear", this, [this, n] { state_.setOverlay(n, std::nullopt); });
+    QObject::connect(fades, &QAction::toggled, this, [this, n](bool on) { sources_.actions.setOverlayFades(n, on); });
+    QAction* clear = menu->addAction("Clear", this, [this, n] { sources_.actions.setOverlay(n, std::nullopt); });
     clear->setObjectName("destructive");
     clear->setEnabled(look.hasContent && !look.isOn);
     return menu;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QAbstractButton>
@@ -17,7 +19,33 @@ class QMenu;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class EngineModelCalls;
+class MediaModel;
+class OperatorActions;
+class SwitcherQueries;
+struct OutputsState;
+struct ProgramState;
+struct StreamingState;
+
+/// What a tile reads and acts through: the overlay commands, the slots' settings and names, the
+/// overlays on and Program, whether Program is on air (and the stream and outputs that change
+/// it), the media library (the assets a slot may show) and the settings' overlays.
+struct OverlayTileSources {
+    OperatorActions& actions;
+    const SwitcherQueries& switcher;
+    const EngineModelCalls& engine;
+    ProgramState& program;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    MediaModel& mediaModel;
+    AppSettings& settings;
+
+    template <class Model>
+    static OverlayTileSources of(Model& model) {
+        return {model, model, model, model, model, model, model.mediaModel, model.settings()};
+    }
+};
 
 /// What a tile shows, derived from the model.
 struct OverlayTileLook {
@@ -36,7 +64,13 @@ struct OverlayTileLook {
     std::optional<std::string> badge;
     bool operator==(const OverlayTileLook&) const = default;
 
-    static OverlayTileLook derive(const AppState& state, int number);
+    static OverlayTileLook derive(const OverlayTileSources& sources, int number);
+    /// The same over a model that is all of the sources' parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, OverlayTileSources>)
+    static OverlayTileLook derive(Model& model, int number) {
+        return derive(OverlayTileSources::of(model), number);
+    }
     /// The tile's help text for `name`.
     static std::string helpText(int number, const std::optional<std::string>& name, bool isOn);
 };
@@ -44,7 +78,12 @@ struct OverlayTileLook {
 class OverlayTile final : public QAbstractButton {
 public:
     /// `onEditTitle` opens the title editor for this slot.
-    OverlayTile(AppState& state, int number, std::function<void()> onEditTitle, QWidget* parent = nullptr);
+    OverlayTile(const OverlayTileSources& sources, int number, std::function<void()> onEditTitle,
+                QWidget* parent = nullptr);
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, OverlayTileSources>)
+    OverlayTile(Model& model, int number, std::function<void()> onEditTitle, QWidget* parent = nullptr)
+        : OverlayTile(OverlayTileSources::of(model), number, std::move(onEditTitle), parent) {}
 
     void setCompact(bool compact);
     bool compact() const { return compact_; }
@@ -73,7 +112,7 @@ protected:
 private:
     void toggle();
 
-    AppState& state_;
+    const OverlayTileSources sources_;
     int number_;
     std::function<void()> onEditTitle_;
     bool compact_ = false;

@@ -11,7 +11,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/AppState.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaModel.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/SwitchingState.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -58,10 +64,10 @@ QAccessibleInterface* bannerAccessibleFactory(const QString&, QObject* object) {
 
 }  // namespace
 
-ProgramStateBanner::ProgramStateBanner(AppState& state, bool compact, std::optional<Date> heldSince,
-                                       std::optional<Date> bypassSince, QWidget* parent)
+ProgramStateBanner::ProgramStateBanner(const ProgramStateBannerSources& sources, bool compact,
+                                       std::optional<Date> heldSince, std::optional<Date> bypassSince, QWidget* parent)
     : ProgramBannerView(heldSince, bypassSince, parent),
-      state_(state),
+      sources_(sources),
       compact_(compact),
       now_([] { return std::chrono::system_clock::now(); }) {
     static const bool factoryInstalled = [] {
@@ -77,9 +83,11 @@ ProgramStateBanner::ProgramStateBanner(AppState& state, bool compact, std::optio
 
     // The spoken line follows the clocks in its own binding, never through a repaint.
     spokenBinding_ = std::make_unique<ClockLeafBinding>(
-        state_.clocks,
+        sources_.clocks,
         ClockLeafFunction{{Field::delayFrames, Field::liveFrame, Field::programFrame, Field::recordedSeconds},
-                          [this](const Clocks&) { return ProgramStateBannerRules::spoken(state_, look_.air, this->heldSince(), now_()); }},
+                          [this](const Clocks&) {
+                              return ProgramStateBannerRules::spoken(sources_, look_.air, this->heldSince(), now_());
+                          }},
         [this](const std::string& line) {
             setAccessibleDescription(QString::fromStdString(line));
             if (QAccessible::isActive()) {
@@ -89,18 +97,18 @@ ProgramStateBanner::ProgramStateBanner(AppState& state, bool compact, std::optio
         });
 
     auto again = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.program.connect(again));
-    connections_.push_back(state_.programDelay.connect(again));
-    connections_.push_back(state_.engine.connect(again));
-    connections_.push_back(state_.switcher.connect(again));
-    connections_.push_back(state_.media.connect(again));
-    connections_.push_back(state_.replayModel.archive.connect(again));
-    connections_.push_back(state_.delayEditsModel.isEmergencyActive.connect(again));
-    connections_.push_back(state_.delayEditsModel.programFadedToBlack.connect(again));
-    connections_.push_back(state_.delayEditsModel.programMuted.connect(again));
-    connections_.push_back(state_.settings().programDelayEnabled.connect(again));
-    connections_.push_back(state_.settings().emergencyFallback.connect(again));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(again));
+    connections_.push_back(sources_.program.program.connect(again));
+    connections_.push_back(sources_.program.programDelay.connect(again));
+    connections_.push_back(sources_.recording.engine.connect(again));
+    connections_.push_back(sources_.switching.switcher.connect(again));
+    connections_.push_back(sources_.media.media.connect(again));
+    connections_.push_back(sources_.replay.archive.connect(again));
+    connections_.push_back(sources_.delayEdits.isEmergencyActive.connect(again));
+    connections_.push_back(sources_.delayEdits.programFadedToBlack.connect(again));
+    connections_.push_back(sources_.delayEdits.programMuted.connect(again));
+    connections_.push_back(sources_.settings.programDelayEnabled.connect(again));
+    connections_.push_back(sources_.settings.emergencyFallback.connect(again));
+    connections_.push_back(sources_.mediaModel.mediaDocument.connect(again));
     refresh();
 }
 
@@ -130,7 +138,7 @@ QLabel* ProgramStateBanner::detailLeaf() const {
 std::string ProgramStateBanner::spokenLine() const { return spokenBinding_->text(); }
 
 void ProgramStateBanner::refresh() {
-    ProgramBannerLook next = ProgramStateBannerRules::derive(state_, heldSince(), bypassSince());
+    ProgramBannerLook next = ProgramStateBannerRules::derive(sources_, heldSince(), bypassSince());
     const bool changed = !derived_ || !(next == look_);
     derived_ = true;
     if (changed) {
@@ -204,10 +212,10 @@ void ProgramStateBanner::rebuildDetail() {
             clockLeaf_->setObjectName("ProgramStateDetail");
             style(clockLeaf_);
             clockBinding_ = std::make_unique<ClockLeafBinding>(
-                state_.clocks,
+                sources_.clocks,
                 ClockLeafFunction{{Field::delayFrames, Field::liveFrame, Field::programFrame, Field::recordedSeconds,
                                    Field::replayOffsetFromLiveSeconds},
-                                  [this, air](const Clocks&) { return ProgramStateBannerRules::clockDetail(state_, air); }},
+                                  [this, air](const Clocks&) { return ProgramStateBannerRules::clockDetail(sources_, air); }},
                 [this](const std::string& text) { showLeafText(clockLeaf_, QString::fromStdString(text)); });
             break;
         }
@@ -340,13 +348,6 @@ void ProgramStateBanner::paintEvent(QPaintEvent*) {
         SymbolIcon::paint(painter, QRectF(x, badge.center().y() - iconSize / 2.0, iconSize, iconSize), "speaker.slash.fill",
                           muteInk);
     }
-}
-
-void useProgramStateBanner() {
-    setProgramBannerMaker([](AppState& state, bool compact, std::optional<Date> heldSince,
-                             std::optional<Date> bypassSince) -> ProgramBannerView* {
-        return new ProgramStateBanner(state, compact, heldSince, bypassSince);
-    });
 }
 
 }  // namespace velmorant

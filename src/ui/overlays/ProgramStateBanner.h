@@ -28,8 +28,13 @@ class ElidingLabel;
 
 class ProgramStateBanner final : public ProgramBannerView {
 public:
-    ProgramStateBanner(AppState& state, bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
-                       QWidget* parent = nullptr);
+    ProgramStateBanner(const ProgramStateBannerSources& sources, bool compact, std::optional<Date> heldSince,
+                       std::optional<Date> bypassSince, QWidget* parent = nullptr);
+    /// The same over a model that is all of the sources' parts (the application's).
+    template <class Model>
+    ProgramStateBanner(Model& model, bool compact, std::optional<Date> heldSince, std::optional<Date> bypassSince,
+                       QWidget* parent = nullptr)
+        : ProgramStateBanner(ProgramStateBannerSources::of(model), compact, heldSince, bypassSince, parent) {}
     ~ProgramStateBanner() override;
 
     void setCompact(bool compact) override;
@@ -70,7 +75,7 @@ private:
     QColor backgroundColor() const;
     QFont titleFont() const;
 
-    AppState& state_;
+    const ProgramStateBannerSources sources_;
     bool compact_;
     std::function<Date()> now_;
     ProgramBannerLook look_;

@@ -19,7 +19,17 @@
 #include <QTransform>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/EngineModelCalls.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "app/MediaState.h"
+#include "app/OutputsState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "control/OperatorActions.h"
 #include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -64,29 +74,29 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-MediaPlaylistSection::MediaPlaylistSection(AppState& state, bool collapsible, QWidget* parent,
-                                           ThumbnailImageCache& cache, bool snapshot)
+MediaPlaylistSection::MediaPlaylistSection(const MediaPlaylistSectionSources& sources, bool collapsible,
+                                           QWidget* parent, ThumbnailImageCache& cache, bool snapshot)
     : QWidget(parent),
-      state_(state),
+      sources_(sources),
       collapsible_(collapsible),
       snapshot_(snapshot),
-      clock_(state.clocks, [this] { refreshRemaining(); }) {
+      clock_(sources.clocks, [this] { refreshRemaining(); }) {
     items_ = new PlaylistItemsView(cache, snapshot, this);
     build();
     auto later = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(later));
-    connections_.push_back(state_.program.connect(later));
-    connections_.push_back(state_.programDelay.connect(later));
+    connections_.push_back(sources_.mediaModel.mediaDocument.connect(later));
+    connections_.push_back(sources_.program.program.connect(later));
+    connections_.push_back(sources_.program.programDelay.connect(later));
     auto tallies = [this](const auto&) {
         refreshTallies();
         refreshRemaining();
     };
-    connections_.push_back(state_.media.connect(tallies));
-    connections_.push_back(state_.mediaPreviewCue.connect(tallies));
-    connections_.push_back(state_.stream.connect(tallies));
-    connections_.push_back(state_.extraStreams.connect(tallies));
-    connections_.push_back(state_.hardwareOutput.connect(tallies));
-    connections_.push_back(state_.ndiOutput.connect(tallies));
+    connections_.push_back(sources_.media.media.connect(tallies));
+    connections_.push_back(sources_.media.mediaPreviewCue.connect(tallies));
+    connections_.push_back(sources_.streaming.stream.connect(tallies));
+    connections_.push_back(sources_.streaming.extraStreams.connect(tallies));
+    connections_.push_back(sources_.outputs.hardwareOutput.connect(tallies));
+    connections_.push_back(sources_.outputs.ndiOutput.connect(tallies));
     refresh();
 }
 
@@ -171,7 +181,7 @@ void MediaPlaylistSection::build() {
         if (playlist_ && row < int(playlist_->items.size())) cueItem(*playlist_, playlist_->items[size_t(row)], row);
     }));
     connections_.push_back(items_->connectLocate([this](int row) {
-        if (auto asset = items_->itemsModel().asset(row)) state_.chooseRelink(asset->id);
+        if (auto asset = items_->itemsModel().asset(row)) sources_.actions.chooseRelink(asset->id);
     }));
     connections_.push_back(items_->connectContextMenu([this](int row, const QPoint& global) {
         auto* menu = new QMenu(this);
@@ -180,7 +190,7 @@ void MediaPlaylistSection::build() {
         menu->popup(global);
     }));
     connections_.push_back(items_->connectMove([this](const std::set<int>& offsets, int destination) {
-        if (playlist_) state_.movePlaylistItems(playlist_->id, offsets, destination);
+        if (playlist_) sources_.actions.movePlaylistItems(playlist_->id, offsets, destination);
     }));
     connections_.push_back(items_->connectDrop([this](std::vector<std::filesystem::path> files, std::vector<Uuid> ids) {
         drop(std::move(files), std::move(ids));
@@ -322,9 +332,9 @@ void MediaPlaylistSection::setSelectedItemID(const std::optional<Uuid>& itemID) 
 // ---- Drawing.
 
 void MediaPlaylistSection::refresh() {
-    const auto& document = state_.mediaModel.mediaDocument();
+    const auto& document = sources_.mediaModel.mediaDocument();
     playlist_ = PlaylistPanelRules::resolve(document.playlists, selectedPlaylistID_);
-    const auto& assets = state_.assetsByID();
+    const auto& assets = sources_.queries.assetsByID();
     const bool shown = playlist_.has_value();
 
     if (collapsible_) {
@@ -343,7 +353,7 @@ void MediaPlaylistSection::refresh() {
     if (shown) {
         summary_->setText(qs(PlaylistPanelRules::summary(*playlist_, assets)));
         preview_->setEnabled(PlaylistPanelRules::canPreview(*playlist_, assets));
-        captionText_ = qs(PlaylistPanelRules::description(*playlist_, state_.normalProgramSource()));
+        captionText_ = qs(PlaylistPanelRules::description(*playlist_, sources_.engine.normalProgramSource()));
         fitCaption();
         items_->itemsModel().setPlaylist(*playlist_, assets);
     }
@@ -383,11 +393,12 @@ void MediaPlaylistSection::refreshBar() {
 }
 
 void MediaPlaylistSection::refreshTallies() {
-    items_->itemsModel().setTallyInputs(mediaTallyInputs(state_, state_, state_));
+    items_->itemsModel().setTallyInputs(mediaTallyInputs(sources_.program, sources_.media, sources_.status));
 }
 
 void MediaPlaylistSection::refreshRemaining() {
-    items_->itemsModel().setRemaining(MediaPlayerTexts::programRemaining(state_.media().player, clock_.position()));
+    items_->itemsModel().setRemaining(
+        MediaPlayerTexts::programRemaining(sources_.media.media().player, clock_.position()));
 }
 
 void MediaPlaylistSection::setDropTargeted(bool targeted) {
@@ -475,7 +486,7 @@ void MediaPlaylistSection::buildPlaylistMenu(QMenu& menu) {
     menu.clear();
     auto* group = new QActionGroup(&menu);
     group->setExclusive(true);
-    for (const auto& playlist : MediaPlaylistOrder::sorted(state_.mediaModel.mediaDocument().playlists)) {
+    for (const auto& playlist : MediaPlaylistOrder::sorted(sources_.mediaModel.mediaDocument().playlists)) {
         QAction* entry = menu.addAction(symbolIcon(PlaylistPanelRules::kindIcon(playlist.kind), this), menuText(playlist.name));
         entry->setCheckable(true);
         entry->setChecked(playlist_ && playlist_->id == playlist.id);
@@ -533,9 +544,9 @@ void MediaPlaylistSection::commitName(const MediaPoolNameRequest& request) {
     nameText_.clear();
     if (name.empty()) return;
     if (const auto* playlist = std::get_if<MediaPlaylist>(&request.what)) {
-        state_.renamePlaylist(playlist->id, name);
+        sources_.actions.renamePlaylist(playlist->id, name);
     } else if (std::holds_alternative<MediaPoolNameRequest::NewPlaylist>(request.what)) {
-        if (const auto made = state_.addPlaylist(name)) choosePlaylist(*made);
+        if (const auto made = sources_.actions.addPlaylist(name)) choosePlaylist(*made);
     }
 }
 
@@ -559,8 +570,8 @@ void MediaPlaylistSection::requestDelete() {
 }
 
 void MediaPlaylistSection::confirmDelete(const MediaPlaylist& playlist) {
-    if (!state_.removePlaylist(playlist.id)) return;
-    const auto pre = state_.preShowPlaylist();
+    if (!sources_.actions.removePlaylist(playlist.id)) return;
+    const auto pre = sources_.queries.preShowPlaylist();
     const auto next = PlaylistPanelRules::selectionAfterDelete(selectedPlaylistID_, playlist.id,
                                                                pre ? std::optional(pre->id) : std::nullopt);
     setSelectedPlaylistID(next);
@@ -577,52 +588,53 @@ void MediaPlaylistSection::toggleSettings() {
     popover_->setAttribute(Qt::WA_DeleteOnClose);
     auto* column = new QVBoxLayout(popover_);
     column->setContentsMargins(14, 14, 14, 14);
-    column->addWidget(new PlaylistSettingsForm(state_, state_.mediaModel, state_, state_, playlist_->id, popover_));
+    column->addWidget(new PlaylistSettingsForm(sources_.actions, sources_.mediaModel, sources_.program, sources_.status,
+                                               playlist_->id, popover_));
     popover_->setFixedWidth(300);
     popover_->showAnchored(settings_);
 }
 
 void MediaPlaylistSection::previewPlaylist() {
     if (!playlist_) return;
-    const auto index = PlaylistPanelRules::previewIndex(*playlist_, state_.assetsByID());
+    const auto index = PlaylistPanelRules::previewIndex(*playlist_, sources_.queries.assetsByID());
     if (!index) return;
-    state_.cueMediaInPreview(playlist_->items[size_t(*index)].assetID, playlist_->id, *index);
+    sources_.actions.cueMediaInPreview(playlist_->items[size_t(*index)].assetID, playlist_->id, *index);
 }
 
 // ---- The items' actions.
 
 void MediaPlaylistSection::cueItem(const MediaPlaylist& playlist, const PlaylistItem& item, int index) {
-    const auto cue = state_.mediaPreviewCue();
+    const auto cue = sources_.media.mediaPreviewCue();
     std::optional<MediaTallyInputs::Cue> held;
     if (cue) held = MediaTallyInputs::Cue{cue->assetID, cue->playlistID, cue->itemIndex};
     if (!PlaylistItemRules::needsCue(held, item, playlist.id, index)) return;
-    state_.cueMediaInPreview(item.assetID, playlist.id, index);
+    sources_.actions.cueMediaInPreview(item.assetID, playlist.id, index);
 }
 
 void MediaPlaylistSection::moveSelected(int by) {
     if (!playlist_) return;
     const auto bar = PlaylistItemRules::BarState::derive(*playlist_, selectedItemID_, gridSelection_.size());
     if (!bar.selected) return;
-    state_.movePlaylistItem(playlist_->id, bar.selected->id, by);
+    sources_.actions.movePlaylistItem(playlist_->id, bar.selected->id, by);
 }
 
 void MediaPlaylistSection::removeSelected() {
     if (!playlist_) return;
     const auto bar = PlaylistItemRules::BarState::derive(*playlist_, selectedItemID_, gridSelection_.size());
     if (!bar.selected) return;
-    state_.removePlaylistItems(playlist_->id, {bar.selected->id});
+    sources_.actions.removePlaylistItems(playlist_->id, {bar.selected->id});
     setSelectedItemID(std::nullopt);
 }
 
 void MediaPlaylistSection::addGridSelection() {
-    if (playlist_ && !gridSelection_.empty()) state_.addToPlaylist(gridSelection_, playlist_->id);
+    if (playlist_ && !gridSelection_.empty()) sources_.actions.addToPlaylist(gridSelection_, playlist_->id);
 }
 
 void MediaPlaylistSection::editItem(const PlaylistItem& item) {
     if (!playlist_) return;
     editingItem_ = item;
     if (sheet_) sheet_->deleteLater();
-    sheet_ = new PlaylistItemSheet(state_, state_.mediaModel, playlist_->id, item, this);
+    sheet_ = new PlaylistItemSheet(sources_.actions, sources_.mediaModel, playlist_->id, item, this);
     sheetClosed_ = sheet_->connectClose([this](int) { editingItem_.reset(); });
     sheet_->present();
 }
@@ -635,20 +647,23 @@ void MediaPlaylistSection::buildRowMenu(QMenu& menu, int row) {
     connect(menu.addAction("Show in Preview"), &QAction::triggered, this,
             [this, playlist, item, row] { cueItem(playlist, item, row); });
     connect(menu.addAction("Take to Program"), &QAction::triggered, this, [this, playlist, item, row] {
-        takeMediaToProgram(state_, state_, state_.streamsModel, state_, item.assetID, playlist.id, row,
+        takeMediaToProgram(sources_.actions, sources_.status, sources_.streams, sources_.media, item.assetID,
+                           playlist.id, row,
                            [this, playlist, item, row] { cueItem(playlist, item, row); });
     });
     menu.addSeparator();
     QAction* up = menu.addAction("Move Up");
     up->setEnabled(row > 0);
-    connect(up, &QAction::triggered, this, [this, playlist, item] { state_.movePlaylistItem(playlist.id, item.id, -1); });
+    connect(up, &QAction::triggered, this,
+            [this, playlist, item] { sources_.actions.movePlaylistItem(playlist.id, item.id, -1); });
     QAction* down = menu.addAction("Move Down");
     down->setEnabled(row + 1 < int(playlist.items.size()));
-    connect(down, &QAction::triggered, this, [this, playlist, item] { state_.movePlaylistItem(playlist.id, item.id, +1); });
+    connect(down, &QAction::triggered, this,
+            [this, playlist, item] { sources_.actions.movePlaylistItem(playlist.id, item.id, +1); });
     connect(menu.addAction("Item Options…"), &QAction::triggered, this, [this, item] { editItem(item); });
     connect(menu.addAction(item.loop ? "Don't Loop Item" : "Loop Item"), &QAction::triggered, this, [this, playlist, item] {
         const Uuid itemID = item.id;
-        state_.editPlaylist(playlist.id, [itemID](MediaPlaylist& p) {
+        sources_.actions.editPlaylist(playlist.id, [itemID](MediaPlaylist& p) {
             for (auto& entry : p.items)
                 if (entry.id == itemID) {
                     entry.loop = !entry.loop;
@@ -658,7 +673,7 @@ void MediaPlaylistSection::buildRowMenu(QMenu& menu, int row) {
     });
     menu.addSeparator();
     connect(menu.addAction("Remove from Playlist"), &QAction::triggered, this,
-            [this, playlist, item] { state_.removePlaylistItems(playlist.id, {item.id}); });
+            [this, playlist, item] { sources_.actions.removePlaylistItems(playlist.id, {item.id}); });
 }
 
 void MediaPlaylistSection::drop(std::vector<std::filesystem::path> files, std::vector<Uuid> ids) {
@@ -666,11 +681,11 @@ void MediaPlaylistSection::drop(std::vector<std::filesystem::path> files, std::v
     // import finishes.
     if (!playlist_) return;
     const Uuid playlistID = playlist_->id;
-    if (!files.empty()) state_.importMedia(std::move(files), folderID_, playlistID, false, {});
+    if (!files.empty()) sources_.actions.importMedia(std::move(files), folderID_, playlistID, false, {});
     // Ids of assets no longer in Media (a stale drag) would only add dead rows.
-    const auto& assets = state_.assetsByID();
+    const auto& assets = sources_.queries.assetsByID();
     std::erase_if(ids, [&](const Uuid& id) { return !assets.contains(id); });
-    if (!ids.empty()) state_.addToPlaylist(ids, playlistID);
+    if (!ids.empty()) sources_.actions.addToPlaylist(ids, playlistID);
 }
 
 }  // namespace velmorant

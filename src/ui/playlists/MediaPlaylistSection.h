@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <QPointer>
@@ -31,17 +32,56 @@ class QToolButton;
 
 namespace velmorant {
 
-class AppState;
+class Clocks;
+class EngineModelCalls;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
 class Popover;
 class PlaylistItemSheet;
 class PlaylistSettingsForm;
+class ProgramStatusQueries;
+class StreamsModel;
+struct MediaState;
+struct OutputsState;
+struct ProgramState;
+struct StreamingState;
+
+/// What the playlist panel reads and acts through: the library's operations and queries, the
+/// normal Program source (the caption), the media library, Program and its delay, the players
+/// and the cue with the stream and outputs (the tallies), the streams (Take to Program) and the
+/// clocks (the time left).
+struct MediaPlaylistSectionSources {
+    OperatorActions& actions;
+    ProgramStatusQueries& status;
+    MediaQueries& queries;
+    const EngineModelCalls& engine;
+    ProgramState& program;
+    MediaState& media;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    MediaModel& mediaModel;
+    StreamsModel& streams;
+    Clocks& clocks;
+
+    template <class Model>
+    static MediaPlaylistSectionSources of(Model& model) {
+        return {model, model, model, model, model, model, model, model, model.mediaModel, model.streamsModel, model.clocks};
+    }
+};
 
 class MediaPlaylistSection : public QWidget {
 public:
     /// `snapshot`: the snapshot harness runs (a plain list, no drops).
-    MediaPlaylistSection(AppState& state, bool collapsible, QWidget* parent = nullptr,
+    MediaPlaylistSection(const MediaPlaylistSectionSources& sources, bool collapsible, QWidget* parent = nullptr,
                          ThumbnailImageCache& cache = ThumbnailImageCache::shared(),
                          bool snapshot = mediaSnapshotActive());
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, MediaPlaylistSectionSources>)
+    MediaPlaylistSection(Model& model, bool collapsible, QWidget* parent = nullptr,
+                         ThumbnailImageCache& cache = ThumbnailImageCache::shared(),
+                         bool snapshot = mediaSnapshotActive())
+        : MediaPlaylistSection(MediaPlaylistSectionSources::of(model), collapsible, parent, cache, snapshot) {}
     ~MediaPlaylistSection() override;
 
     // ---- What the host binds.
@@ -142,7 +182,7 @@ private:
     // as tool tip and spoken name.
     void fitCaption();
 
-    AppState& state_;
+    const MediaPlaylistSectionSources sources_;
     struct Bindings {
         Signal<const std::optional<Uuid>&> selectedPlaylistID;
         Signal<bool> expanded;

@@ -4,7 +4,13 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/MediaImportState.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "app/MediaState.h"
+#include "app/ProgramStatusQueries.h"
+#include "control/OperatorActions.h"
 #include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
@@ -16,9 +22,10 @@ namespace {
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 }  // namespace
 
-MediaWorkspaceState::MediaWorkspaceState(AppState& state, bool compact, SnapshotOptions preset, QObject* parent)
+MediaWorkspaceState::MediaWorkspaceState(const MediaWorkspaceStateSources& sources, bool compact,
+                                         SnapshotOptions preset, QObject* parent)
     : QObject(parent),
-      state_(state),
+      sources_(sources),
       compact_(compact),
       presetLayout_(preset.layout),
       source_(preset.source.value_or(MediaPoolSource::all())),
@@ -29,42 +36,42 @@ MediaWorkspaceState::MediaWorkspaceState(AppState& state, bool compact, Snapshot
     // Every document is new (documents have no equality): its names are collated again at the
     // next query. Not a reaction of the pane: it holds from the start.
     // The folders too, before any view of the pane reads them for the same document.
-    keysFollowDocument_ = state_.mediaModel.mediaDocument.connect([this](const MediaDocument&) {
+    keysFollowDocument_ = sources_.mediaModel.mediaDocument.connect([this](const MediaDocument&) {
         nameKeys_.reset();
         readFolders();
     });
 }
 
-OperatorActions& MediaWorkspaceState::actions() { return state_; }
-MediaQueries& MediaWorkspaceState::queries() { return state_; }
-MediaModel& MediaWorkspaceState::mediaModel() { return state_.mediaModel; }
-EnginePresence& MediaWorkspaceState::engines() { return state_; }
-MediaState& MediaWorkspaceState::mediaState() { return state_; }
-ProgramState& MediaWorkspaceState::programState() { return state_; }
-StreamingState& MediaWorkspaceState::streaming() { return state_; }
-RecordingState& MediaWorkspaceState::recording() { return state_; }
-MediaImportState& MediaWorkspaceState::imports() { return state_.mediaImports; }
-ProgramStatusQueries& MediaWorkspaceState::status() { return state_; }
+OperatorActions& MediaWorkspaceState::actions() { return sources_.actions; }
+MediaQueries& MediaWorkspaceState::queries() { return sources_.queries; }
+MediaModel& MediaWorkspaceState::mediaModel() { return sources_.mediaModel; }
+EnginePresence& MediaWorkspaceState::engines() { return sources_.engines; }
+MediaState& MediaWorkspaceState::mediaState() { return sources_.media; }
+ProgramState& MediaWorkspaceState::programState() { return sources_.program; }
+StreamingState& MediaWorkspaceState::streaming() { return sources_.streaming; }
+RecordingState& MediaWorkspaceState::recording() { return sources_.recording; }
+MediaImportState& MediaWorkspaceState::imports() { return sources_.imports; }
+ProgramStatusQueries& MediaWorkspaceState::status() { return sources_.status; }
 
 MediaWorkspaceState::~MediaWorkspaceState() = default;
 
 void MediaWorkspaceState::installReactions() {
     reactions_.clear();
-    assetCount_ = state_.mediaModel.mediaDocument().assets.size();
-    reactions_.add(state_.mediaPoolRequest.connect([this](const std::optional<MediaPoolRequest>& request) {
+    assetCount_ = sources_.mediaModel.mediaDocument().assets.size();
+    reactions_.add(sources_.mediaPoolRequest.connect([this](const std::optional<MediaPoolRequest>& request) {
         // A pane off screen leaves the request to a pane on screen or to its own next appearance;
         // taking it clears it, so no second pane carries it out again.
         if (!request || (isOnScreen && !isOnScreen())) return;
-        consume(state_.takeMediaPoolRequest());
+        consume(sources_.takeMediaPoolRequest());
     }));
-    reactions_.add(state_.lastMediaImportReport.connect([this](const std::optional<MediaImportReport>& report) {
+    reactions_.add(sources_.imports.lastMediaImportReport.connect([this](const std::optional<MediaImportReport>& report) {
         if (!report || report->added.empty()) return;
         const std::vector<Uuid> added = report->added;  // the listeners of the selection may replace it
         setSelectedAssets({added.begin(), added.end()});
         setAnchorID(added.front());
     }));
-    reactions_.add(state_.connectEnginesChanged([this] { readFolders(); }));
-    reactions_.add(state_.mediaModel.mediaDocument.connect([this](const MediaDocument& document) {
+    reactions_.add(sources_.engines.connectEnginesChanged([this] { readFolders(); }));
+    reactions_.add(sources_.mediaModel.mediaDocument.connect([this](const MediaDocument& document) {
         readFolders();
         if (source_.kind == MediaPoolSource::Kind::folder && !currentFolder()) setSource(MediaPoolSource::all());
         if (document.assets.size() != assetCount_) {
@@ -76,8 +83,8 @@ void MediaWorkspaceState::installReactions() {
 
 void MediaWorkspaceState::appeared() {
     if (!selectedPlaylistID_)
-        if (auto preShow = state_.preShowPlaylist()) setSelectedPlaylistID(preShow->id);
-    consume(state_.takeMediaPoolRequest());
+        if (auto preShow = sources_.queries.preShowPlaylist()) setSelectedPlaylistID(preShow->id);
+    consume(sources_.takeMediaPoolRequest());
 }
 
 void MediaWorkspaceState::setSource(MediaPoolSource source) {
@@ -112,7 +119,7 @@ void MediaWorkspaceState::setSearch(std::string text) {
     pruneSelection();
 }
 
-DefaultsStore& MediaWorkspaceState::defaults() const { return *state_.settings().defaults(); }
+DefaultsStore& MediaWorkspaceState::defaults() const { return *sources_.settings.defaults(); }
 
 std::string MediaWorkspaceState::sortRaw() const {
     const auto stored = defaults().object(sortKey);
@@ -183,12 +190,12 @@ void MediaWorkspaceState::setDropTargeted(bool targeted) {
 
 void MediaWorkspaceState::readFolders() {
     // The library announces every change of its folders through the model's document.
-    folders_ = state_.mediaFolders();
+    folders_ = sources_.queries.mediaFolders();
 }
 
 std::vector<MediaAsset> MediaWorkspaceState::poolAssets() const {
     ++poolQueries_;
-    const std::vector<MediaAsset>& assets = state_.mediaModel.mediaDocument().assets;
+    const std::vector<MediaAsset>& assets = sources_.mediaModel.mediaDocument().assets;
     if (!nameKeys_) nameKeys_ = std::make_unique<MediaPoolNameKeys>(assets);
     return MediaPoolQuery::assets(assets, source_, search_, sort(), nameKeys_.get());
 }
@@ -204,7 +211,7 @@ void MediaWorkspaceState::consume(const std::optional<MediaPoolRequest>& waiting
     if (!waiting) return;
     // A copy: `waiting` may be the model's own value, which clearing it replaces.
     const std::optional<MediaPoolRequest> request = waiting;
-    state_.mediaPoolRequest.set(std::nullopt);
+    sources_.mediaPoolRequest.set(std::nullopt);
     switch (request->kind) {
         case MediaPoolRequest::Kind::showPlaylist:
             setSelectedPlaylistID(request->playlistID);
@@ -214,8 +221,8 @@ void MediaWorkspaceState::consume(const std::optional<MediaPoolRequest>& waiting
         case MediaPoolRequest::Kind::addMedia: {
             // The folder of the moment of the request, not of the later turn.
             const std::optional<Uuid> into = source_.folderID;
-            AppState* state = &state_;
-            defer([state, into] { state->chooseAndImportMedia(into, std::nullopt); });
+            OperatorActions* actions = &sources_.actions;
+            defer([actions, into] { actions->chooseAndImportMedia(into, std::nullopt); });
             break;
         }
     }
@@ -235,12 +242,12 @@ void MediaWorkspaceState::pruneSelection() {
 std::vector<Uuid> MediaWorkspaceState::orderedSelection(const std::vector<MediaAsset>& assets) const {
     std::vector<Uuid> ordered;
     if (selectedAssets_.empty()) return ordered;
-    const auto& library = state_.assetsByID();
+    const auto& library = sources_.queries.assetsByID();
     std::set<Uuid> listed;
     for (const MediaAsset& asset : assets)
         if (selectedAssets_.contains(asset.id) && library.contains(asset.id) && listed.insert(asset.id).second)
             ordered.push_back(asset.id);
-    for (const MediaAsset& asset : state_.mediaModel.mediaDocument().assets)
+    for (const MediaAsset& asset : sources_.mediaModel.mediaDocument().assets)
         if (selectedAssets_.contains(asset.id) && listed.insert(asset.id).second) ordered.push_back(asset.id);
     return ordered;
 }
@@ -248,15 +255,15 @@ std::vector<Uuid> MediaWorkspaceState::orderedSelection(const std::vector<MediaA
 std::set<Uuid> MediaWorkspaceState::blockedAlone(const std::set<Uuid>& ids) const {
     std::set<Uuid> blocked;
     for (const Uuid& id : ids)
-        if (state_.removalBlockReason({id})) blocked.insert(id);
+        if (sources_.queries.removalBlockReason({id})) blocked.insert(id);
     return blocked;
 }
 
 void MediaWorkspaceState::requestRemove(const std::set<Uuid>& ids) {
     if (ids.empty()) return;
     if (blockedAlone(ids).size() == ids.size())
-        if (auto reason = state_.removalBlockReason(ids)) {
-            state_.postRefusal(MediaActions::removalRefusalTitle(ids, state_.assetsByID()), *reason);
+        if (auto reason = sources_.queries.removalBlockReason(ids)) {
+            sources_.actions.postRefusal(MediaActions::removalRefusalTitle(ids, sources_.queries.assetsByID()), *reason);
             return;
         }
     pendingRemoval_ = ids;
@@ -272,7 +279,7 @@ void MediaWorkspaceState::confirmRemoval() {
         if (!blocked.contains(id)) removable.insert(id);
     pendingRemoval_.reset();
     Q_EMIT promptsChanged();
-    state_.removeAssets(removable);
+    sources_.actions.removeAssets(removable);
     std::set<Uuid> selection = selectedAssets_;
     for (const Uuid& id : removable) selection.erase(id);
     setSelectedAssets(std::move(selection));
@@ -288,7 +295,7 @@ std::string MediaWorkspaceState::removalTitle() const {
     if (!pendingRemoval_) return {};
     const size_t count = pendingRemoval_->size();
     if (count == 1) {
-        const auto& library = state_.assetsByID();
+        const auto& library = sources_.queries.assetsByID();
         if (auto known = library.find(*pendingRemoval_->begin()); known != library.end())
             return "Remove \u201C" + known->second.name + "\u201D from Media?";
     }
@@ -299,7 +306,7 @@ std::string MediaWorkspaceState::removalTitle() const {
 std::string MediaWorkspaceState::removalMessage(const std::set<Uuid>& ids) const {
     std::string message = std::string("The files stay on disk. ") + (ids.size() == 1 ? "It's" : "They're") +
                           " also taken out of every playlist.";
-    if (auto reason = state_.removalBlockReason(ids)) message += " " + *reason + " It stays in Media.";
+    if (auto reason = sources_.queries.removalBlockReason(ids)) message += " " + *reason + " It stays in Media.";
     return message;
 }
 
@@ -308,11 +315,11 @@ void MediaWorkspaceState::commitName(const MediaPoolNameRequest& request) {
     nameText_.clear();
     if (name.empty()) return;
     switch (request.what.index()) {
-        case 0: state_.renameMediaFolder(std::get<MediaFolder>(request.what).id, name); break;
-        case 1: state_.renamePlaylist(std::get<MediaPlaylist>(request.what).id, name); break;
-        case 2: state_.addMediaFolder(name); break;
+        case 0: sources_.actions.renameMediaFolder(std::get<MediaFolder>(request.what).id, name); break;
+        case 1: sources_.actions.renamePlaylist(std::get<MediaPlaylist>(request.what).id, name); break;
+        case 2: sources_.actions.addMediaFolder(name); break;
         default:
-            if (const auto playlistID = state_.addPlaylist(name)) {
+            if (const auto playlistID = sources_.actions.addPlaylist(name)) {
                 setSelectedPlaylistID(*playlistID);
                 setPlaylistExpanded(true);
             }
@@ -327,19 +334,19 @@ void MediaWorkspaceState::confirmFolderDeletion() {
     // The pool leaves the folder first, also when there is no library to remove it from.
     if (source_.kind == MediaPoolSource::Kind::folder && source_.folderID == folder.id)
         setSource(MediaPoolSource::all());
-    state_.removeMediaFolder(folder.id);
+    sources_.actions.removeMediaFolder(folder.id);
 }
 
 void MediaWorkspaceState::cueAsset(const MediaAsset& asset) {
     setSelectedAssets({asset.id});
     setAnchorID(asset.id);
-    if (const auto& cue = state_.mediaPreviewCue(); cue && cue->assetID == asset.id && !cue->playlistID) return;
-    state_.cueMediaInPreview(asset.id, std::nullopt, 0);
+    if (const auto& cue = sources_.media.mediaPreviewCue(); cue && cue->assetID == asset.id && !cue->playlistID) return;
+    sources_.actions.cueMediaInPreview(asset.id, std::nullopt, 0);
 }
 
 void MediaWorkspaceState::takeToProgram(const MediaAsset& asset) {
-    takeMediaToProgram(state_, state_, state_.streamsModel, state_, asset.id, std::nullopt, std::nullopt,
-                       [this, asset] { cueAsset(asset); });
+    takeMediaToProgram(sources_.actions, sources_.status, sources_.streams, sources_.media, asset.id, std::nullopt,
+                       std::nullopt, [this, asset] { cueAsset(asset); });
 }
 
 }  // namespace velmorant

@@ -8,6 +8,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QObject>
@@ -24,7 +26,7 @@
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class DefaultsStore;
 class EnginePresence;
 class MediaImportState;
@@ -32,10 +34,53 @@ class MediaModel;
 class MediaQueries;
 class OperatorActions;
 class ProgramStatusQueries;
+class StreamsModel;
 struct MediaState;
 struct ProgramState;
 struct RecordingState;
 struct StreamingState;
+
+/// What the Media pane's state reads and acts through, and what its bars and tallies follow:
+/// the library's operations and queries, Program's status, the engines' assignment, the media,
+/// Program, stream and recording states, the media library, the streams (Take to Program), the
+/// imports (their report selects what was added), the settings (the stored sort and layout),
+/// and the model's pool request with the call that takes it.
+struct MediaWorkspaceStateSources {
+    OperatorActions& actions;
+    MediaQueries& queries;
+    ProgramStatusQueries& status;
+    EnginePresence& engines;
+    MediaState& media;
+    ProgramState& program;
+    StreamingState& streaming;
+    RecordingState& recording;
+    MediaModel& mediaModel;
+    StreamsModel& streams;
+    MediaImportState& imports;
+    AppSettings& settings;
+    /// What the media workspace is asked to show.
+    ModelProperty<std::optional<MediaPoolRequest>>& mediaPoolRequest;
+    /// The waiting request, cleared in the same step (the model's `takeMediaPoolRequest`).
+    std::function<std::optional<MediaPoolRequest>()> takeMediaPoolRequest;
+
+    template <class Model>
+    static MediaWorkspaceStateSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.mediaModel,
+                model.streamsModel,
+                model.mediaImports,
+                model.settings(),
+                model.mediaPoolRequest,
+                [&model] { return model.takeMediaPoolRequest(); }};
+    }
+};
 
 class MediaWorkspaceState : public QObject {
     Q_OBJECT
@@ -47,7 +92,13 @@ public:
     static constexpr const char* layoutKey = "media.layout";
     static constexpr const char* playlistExpandedKey = "mediaDrawerPlaylistExpanded";
 
-    MediaWorkspaceState(AppState& state, bool compact, SnapshotOptions preset = {}, QObject* parent = nullptr);
+    MediaWorkspaceState(const MediaWorkspaceStateSources& sources, bool compact, SnapshotOptions preset = {},
+                        QObject* parent = nullptr);
+    /// The same over a model that is all of the sources' parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, MediaWorkspaceStateSources>)
+    MediaWorkspaceState(Model& model, bool compact, SnapshotOptions preset = {}, QObject* parent = nullptr)
+        : MediaWorkspaceState(MediaWorkspaceStateSources::of(model), compact, std::move(preset), parent) {}
     ~MediaWorkspaceState() override;
 
     /// Watches the import report, the pool requests, the library's folders and asset count.
@@ -56,7 +107,6 @@ public:
     /// already waiting.
     void appeared();
 
-    AppState& model() { return state_; }
     /// The parts of the model the pane's bars read and act through.
     OperatorActions& actions();
     MediaQueries& queries();
@@ -163,7 +213,7 @@ private:
     DefaultsStore& defaults() const;
     std::set<Uuid> blockedAlone(const std::set<Uuid>& ids) const;
 
-    AppState& state_;
+    const MediaWorkspaceStateSources sources_;
     const bool compact_;
     const std::optional<MediaPoolLayout> presetLayout_;
     MediaPoolSource source_;

@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "control/OperatorActions.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
@@ -137,12 +140,12 @@ MediaWorkspace::Options MediaWorkspace::standardOptions() {
     return options;
 }
 
-MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, Options options)
+MediaWorkspace::MediaWorkspace(const MediaWorkspaceSources& sources, bool compact, QWidget* parent, Options options)
     : QWidget(parent),
-      state_(state),
+      sources_(sources),
       compact_(compact),
       snapshot_(options.snapshot),
-      pane_(state, compact, std::move(options.preset)) {
+      pane_(sources.pane, compact, std::move(options.preset)) {
     setObjectName("MediaWorkspace");
     livePanes().push_back(this);
     pane_.isOnScreen = [this] { return takesRequests(); };
@@ -164,7 +167,8 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     filterBar_ = new MediaFilterBar(pane_, poolColumn_);
     folderBar_ = new MediaFolderBar(pane_, poolColumn_);
     summary_ = new MediaImportSummaryView(
-        state_, state_, state_.mediaImports, [this] { pane_.setShowYouTube(true); }, poolColumn_);
+        sources_.pane.actions, sources_.pane.media, sources_.pane.imports, [this] { pane_.setShowYouTube(true); },
+        poolColumn_);
     selectionBar_ = new MediaSelectionBar(pane_, std::move(options.reveal), poolColumn_);
     browser_ = new MediaBrowser(pane_, poolColumn_);
     pool->addWidget(header_);
@@ -176,10 +180,11 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
     pool->addWidget(divider(QFrame::HLine, poolColumn_));
     pool->addWidget(browser_, 1);
 
-    playlists_ = new MediaPlaylistSection(state_, compact_, this);
-    player_ = new MediaPlayerControls(state_, state_, state_, state_, state_.clocks, state_,
-                                      ProgramPlayerActions::forModel(state_), this);
-    bottomBar_ = new MediaBottomBar(state_, state_, state_.mediaModel, this);
+    playlists_ = new MediaPlaylistSection(sources_.playlists, compact_, this);
+    player_ = new MediaPlayerControls(sources_.pane.media, sources_.pane.program, sources_.pane.streaming,
+                                      sources_.outputs, sources_.playlists.clocks, sources_.pane.status, sources_.player,
+                                      this);
+    bottomBar_ = new MediaBottomBar(sources_.pane.actions, sources_.pane.queries, sources_.pane.mediaModel, this);
     if (compact_) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
@@ -228,10 +233,10 @@ MediaWorkspace::MediaWorkspace(AppState& state, bool compact, QWidget* parent, O
         connect(&pane_, signal, this, &MediaWorkspace::scheduleRebuild);
     connections_.push_back(browser_->connectRemove([this](const std::set<Uuid>& ids) { pane_.requestRemove(ids); }));
     connections_.push_back(
-        browser_->connectAddMedia([this] { state_.chooseAndImportMedia(pane_.source().folderID, std::nullopt); }));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect([this](const auto&) { scheduleRebuild(); }));
-    connections_.push_back(state_.connectEnginesChanged([this] { scheduleRebuild(); }));
-    youTubeWatcher_ = std::make_unique<MediaYouTubeFinishWatcher>(state_, [this](const Uuid& id) {
+        browser_->connectAddMedia([this] { sources_.pane.actions.chooseAndImportMedia(pane_.source().folderID, std::nullopt); }));
+    connections_.push_back(sources_.pane.mediaModel.mediaDocument.connect([this](const auto&) { scheduleRebuild(); }));
+    connections_.push_back(sources_.pane.engines.connectEnginesChanged([this] { scheduleRebuild(); }));
+    youTubeWatcher_ = std::make_unique<MediaYouTubeFinishWatcher>(sources_.pane.media, [this](const Uuid& id) {
         pane_.setSelectedAssets({id});
         pane_.setAnchorID(id);
     });
@@ -249,7 +254,7 @@ MediaWorkspace::~MediaWorkspace() {
 }
 
 std::string MediaWorkspace::headerStatus() const {
-    return MediaPaneRules::headerStatus(state_.mediaModel.mediaDocument().assets);
+    return MediaPaneRules::headerStatus(sources_.pane.mediaModel.mediaDocument().assets);
 }
 
 MediaPaneRules::EmptyTexts MediaWorkspace::emptyTexts() const {
@@ -257,7 +262,7 @@ MediaPaneRules::EmptyTexts MediaWorkspace::emptyTexts() const {
 }
 
 double MediaWorkspace::playlistHeight() const {
-    return MediaPaneRules::playlistHeight(state_.mediaModel.mediaDocument().playlists, pane_.selectedPlaylistID(),
+    return MediaPaneRules::playlistHeight(sources_.pane.mediaModel.mediaDocument().playlists, pane_.selectedPlaylistID(),
                                           paneHeight_);
 }
 
@@ -358,8 +363,9 @@ void MediaWorkspace::drop(std::vector<std::filesystem::path> files) {
     // The folder of the moment of the drop, whatever the source is by the time it is read.
     const auto folder = pane_.currentFolder();
     const std::optional<Uuid> into = folder ? std::optional<Uuid>(folder->id) : std::nullopt;
-    AppState* state = &state_;
-    pane_.defer([state, into, files = std::move(files)] { state->importMedia(files, into, std::nullopt, false, {}); });
+    OperatorActions* actions = &sources_.pane.actions;
+    pane_.defer(
+        [actions, into, files = std::move(files)] { actions->importMedia(files, into, std::nullopt, false, {}); });
 }
 
 // ---- Sheet, confirmations and the name prompt: shown while their state holds a value and the
@@ -368,7 +374,8 @@ void MediaWorkspace::drop(std::vector<std::filesystem::path> files) {
 void MediaWorkspace::presentPrompts() {
     if (!onScreen()) return;
     if (pane_.showYouTube() && !youTube_) {
-        auto* sheet = new AddFromYouTubeSheet(state_, state_, state_.mediaModel, state_, state_, pane_.source().folderID,
+        auto* sheet = new AddFromYouTubeSheet(sources_.pane.actions, sources_.pane.media, sources_.pane.mediaModel,
+                                              sources_.pane.queries, sources_.pane.engines, pane_.source().folderID,
                                               false, "", window());
         youTube_ = sheet;
         youTubeClosed_ = sheet->connectClose([this, sheet](int) {
@@ -386,7 +393,7 @@ void MediaWorkspace::presentRemoval() {
     const std::set<Uuid> pending = *pane_.pendingRemoval();
     size_t removable = 0;
     for (const Uuid& id : pending)
-        if (!state_.removalBlockReason({id})) ++removable;
+        if (!sources_.pane.queries.removalBlockReason({id})) ++removable;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
@@ -410,7 +417,7 @@ void MediaWorkspace::presentRemoval() {
 void MediaWorkspace::presentFolderDeletion() {
     const MediaFolder folder = *pane_.folderToDelete();
     int count = 0;
-    for (const MediaAsset& asset : state_.mediaModel.mediaDocument().assets)
+    for (const MediaAsset& asset : sources_.pane.mediaModel.mediaDocument().assets)
         if (asset.folderID == folder.id) ++count;
     auto* box = new QMessageBox(this);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -23,13 +25,14 @@
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaPaneRules.h"
+#include "ui/playlists/MediaPlaylistSection.h"
+#include "ui/playlists/model/ProgramPlayerActions.h"
 
 class QAction;
 class QLabel;
 
 namespace velmorant {
 
-class AppState;
 class InspectorPaneHeader;
 class MediaBottomBar;
 class MediaBrowser;
@@ -37,11 +40,27 @@ class MediaFilterBar;
 class MediaFolderBar;
 class MediaImportSummaryView;
 class MediaPlayerControls;
-class MediaPlaylistSection;
 class MediaPoolMenuButton;
 class MediaSelectionBar;
 class MediaWorkspace;
 class MediaYouTubeFinishWatcher;
+struct OutputsState;
+
+/// What the Media pane reads and hands its pieces: its state's parts (which the pool column's
+/// bars, the import summary, the bottom bar and the YouTube sheet read too), the playlist
+/// panel's, the outputs and the Program player's actions of the player controls.
+struct MediaWorkspaceSources {
+    MediaWorkspaceStateSources pane;
+    MediaPlaylistSectionSources playlists;
+    OutputsState& outputs;
+    ProgramPlayerActions player;
+
+    template <class Model>
+    static MediaWorkspaceSources of(Model& model) {
+        return {MediaWorkspaceStateSources::of(model), MediaPlaylistSectionSources::of(model), model,
+                ProgramPlayerActions::forModel(model)};
+    }
+};
 
 /// The pool column: takes file drops for the whole pool and shows the highlight over itself.
 class MediaPoolColumn : public QWidget {
@@ -79,11 +98,16 @@ public:
     };
     static Options standardOptions();
 
-    MediaWorkspace(AppState& state, bool compact, QWidget* parent = nullptr, Options options = standardOptions());
+    MediaWorkspace(const MediaWorkspaceSources& sources, bool compact, QWidget* parent = nullptr,
+                   Options options = standardOptions());
+    /// The same over a model that is all of the sources' parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<std::remove_cvref_t<Model>, MediaWorkspaceSources>)
+    MediaWorkspace(Model& model, bool compact, QWidget* parent = nullptr, Options options = standardOptions())
+        : MediaWorkspace(MediaWorkspaceSources::of(model), compact, parent, std::move(options)) {}
     ~MediaWorkspace() override;
 
     MediaWorkspaceState& workspace() { return pane_; }
-    AppState& model() { return state_; }
     bool compact() const { return compact_; }
     /// False while the shelf keeps the drawer behind another tab.
     void setActive(bool active);
@@ -139,7 +163,7 @@ private:
     bool takesRequests() const;
     void drop(std::vector<std::filesystem::path> files);
 
-    AppState& state_;
+    const MediaWorkspaceSources sources_;
     const bool compact_;
     const bool snapshot_;
     MediaWorkspaceState pane_;

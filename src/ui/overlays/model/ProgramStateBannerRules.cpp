@@ -5,8 +5,16 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/AppState.h"
+#include "app/Clocks.h"
+#include "app/DelayEditsModel.h"
+#include "app/MediaState.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "app/ReplayActionsModel.h"
+#include "app/SwitchingState.h"
 #include "capture/TimeFormatter.h"
+#include "delay/DelayFigures.h"
 #include "format/UIFormat.h"
 #include "program/ProgramSourceName.h"
 #include "ui/kit/model/Theme.h"
@@ -52,23 +60,23 @@ std::optional<std::string> liveName(const SwitchingState& switching, const Recor
     return std::nullopt;
 }
 
-std::string clockDetail(const AppState& state, ProgramAirState air) {
+std::string clockDetail(const ProgramStateBannerSources& sources, ProgramAirState air) {
     switch (air) {
         case ProgramAirState::building: {
-            const auto build = state.delayFigures().delayBuild();
+            const auto build = sources.status.delayFigures().delayBuild();
             if (!build) return "";
-            return buildLead(state, state.settings()) + UIFormat::delay(buildRemaining(*build));
+            return buildLead(sources.program, sources.settings) + UIFormat::delay(buildRemaining(*build));
         }
-        case ProgramAirState::delayed: return UIFormat::delay(state.delayFigures().viewerDelaySeconds());
+        case ProgramAirState::delayed: return UIFormat::delay(sources.status.delayFigures().viewerDelaySeconds());
         case ProgramAirState::replay: {
-            const double offset = state.clocks.replayOffsetFromLiveSeconds();
+            const double offset = sources.clocks.replayOffsetFromLiveSeconds();
             return std::isfinite(offset) ? TimeFormatter::compactOffset(offset) : "--:--";
         }
         default: return "";
     }
 }
 
-std::string helpText(const AppState& state, ProgramAirState air) {
+std::string helpText(const ProgramStateBannerSources& sources, ProgramAirState air) {
     std::string help;
     switch (air) {
         case ProgramAirState::emergency:
@@ -84,8 +92,8 @@ std::string helpText(const AppState& state, ProgramAirState air) {
             help = "Held for safety: the delay fell below Minimum Delay. Program resumes on its own when it recovers.";
             break;
         case ProgramAirState::building:
-            if (state.isDelayBuilding() && state.programDelay().awaitingGo)
-                help = ready(state, state.settings()) ? "Ready: the delay has recorded. Go To Program (Ctrl+Return) puts it on Program."
+            if (sources.program.isDelayBuilding(sources.settings) && sources.program.programDelay().awaitingGo)
+                help = ready(sources.program, sources.settings) ? "Ready: the delay has recorded. Go To Program (Ctrl+Return) puts it on Program."
                                     : "Building: the delay is still recording. Then Go To Program (Ctrl+Return) puts "
                                       "it on Program.";
             else
@@ -101,11 +109,12 @@ std::string helpText(const AppState& state, ProgramAirState air) {
         case ProgramAirState::replay: help = "Vazaro: viewers get the replay."; break;
         case ProgramAirState::media: help = "Media: viewers get the media playing on Program."; break;
     }
-    if (state.delayEditsModel.programMuted()) help += " Program's sound is muted.";
+    if (sources.delayEdits.programMuted()) help += " Program's sound is muted.";
     return help;
 }
 
-std::string spoken(const AppState& state, ProgramAirState air, std::optional<Date> heldSince, Date now) {
+std::string spoken(const ProgramStateBannerSources& sources, ProgramAirState air, std::optional<Date> heldSince,
+                   Date now) {
     std::string line;
     switch (air) {
         case ProgramAirState::held:
@@ -113,18 +122,19 @@ std::string spoken(const AppState& state, ProgramAirState air, std::optional<Dat
             break;
         case ProgramAirState::safetyHold: line = "Held for safety"; break;
         case ProgramAirState::building: {
-            const auto build = state.delayFigures().delayBuild();
-            if (ready(state, state.settings()))
+            const auto build = sources.status.delayFigures().delayBuild();
+            if (ready(sources.program, sources.settings))
                 line = "Ready, Go To Program";
             else if (!build)
                 line = "Building";
             else
-                line = std::string("Building, ") + buildLead(state, state.settings()) + UIFormat::spokenDuration(buildRemaining(*build));
+                line = std::string("Building, ") + buildLead(sources.program, sources.settings) +
+                       UIFormat::spokenDuration(buildRemaining(*build));
             break;
         }
         case ProgramAirState::waitingForRecording: line = "Delay starts with recording"; break;
         case ProgramAirState::delayed:
-            line = "Delayed " + UIFormat::spokenDuration(state.delayFigures().viewerDelaySeconds());
+            line = "Delayed " + UIFormat::spokenDuration(sources.status.delayFigures().viewerDelaySeconds());
             break;
         case ProgramAirState::liveBypassingDelay: line = "Live without the delay"; break;
         case ProgramAirState::emergency: line = "Emergency"; break;
@@ -133,19 +143,20 @@ std::string spoken(const AppState& state, ProgramAirState air, std::optional<Dat
         case ProgramAirState::replay: line = "Vazaro"; break;
         case ProgramAirState::media: line = "Media"; break;
     }
-    if (state.delayEditsModel.programMuted()) line += ", sound muted";
+    if (sources.delayEdits.programMuted()) line += ", sound muted";
     return line;
 }
 
-ProgramBannerLook derive(const AppState& state, std::optional<Date> heldSince, std::optional<Date> bypassSince) {
+ProgramBannerLook derive(const ProgramStateBannerSources& sources, std::optional<Date> heldSince,
+                         std::optional<Date> bypassSince) {
     ProgramBannerLook look;
-    const ProgramAirState air = programAirState(state);
-    const bool isReady = air == ProgramAirState::building && ready(state, state.settings());
+    const ProgramAirState air = sources.airState();
+    const bool isReady = air == ProgramAirState::building && ready(sources.program, sources.settings);
     look.air = air;
     look.symbol = isReady ? "checkmark.circle" : std::string(symbol(air));
     look.title = isReady ? "READY" : std::string(word(air));
-    look.muted = state.delayEditsModel.programMuted();
-    look.help = helpText(state, air);
+    look.muted = sources.delayEdits.programMuted();
+    look.help = helpText(sources, air);
     look.innerBorder = air == ProgramAirState::emergency || air == ProgramAirState::black;
     switch (air) {
         case ProgramAirState::emergency: look.fill = QColor(192, 0, 19); break;
@@ -183,8 +194,8 @@ ProgramBannerLook derive(const AppState& state, std::optional<Date> heldSince, s
     };
     switch (air) {
         case ProgramAirState::emergency:
-            if (state.emergencyViewerNote())
-                text(programSourceName(state.program().source) + " on Program", false);
+            if (sources.status.emergencyViewerNote())
+                text(programSourceName(sources.program.program().source) + " on Program", false);
             break;
         case ProgramAirState::held: elapsed(heldSince); break;
         case ProgramAirState::building:
@@ -195,15 +206,15 @@ ProgramBannerLook derive(const AppState& state, std::optional<Date> heldSince, s
             break;
         case ProgramAirState::waitingForRecording: text("starts with recording", false); break;
         case ProgramAirState::delayed: look.detail = Detail::clock; break;
-        case ProgramAirState::live: text(liveName(state, state).value_or(""), true); break;
+        case ProgramAirState::live: text(liveName(sources.switching, sources.recording).value_or(""), true); break;
         case ProgramAirState::liveBypassingDelay: elapsed(bypassSince); break;
         case ProgramAirState::replay:
-            if (const auto& archive = state.replayModel.archive())
+            if (const auto& archive = sources.replay.archive())
                 text(archive->name, true);
             else
                 look.detail = Detail::clock;
             break;
-        case ProgramAirState::media: text(state.media().player.assetName, true); break;
+        case ProgramAirState::media: text(sources.media.media().player.assetName, true); break;
         default: break;
     }
     return look;

@@ -1,23 +1,21 @@
 #include "ui/playlists/model/ProgramPlayerActions.h"
 
-#include "app/AppState.h"
-#include "app/AppStateKeyboard.h"
-#include "program/ProgramSource.h"
+#include "control/OperatorActions.h"
 
 namespace velmorant {
 
-ProgramPlayerActions ProgramPlayerActions::forModel(AppState& state) {
-    ProgramPlayerActions actions;
-    AppState* model = &state;
-    actions.previous = [model] { model->programMediaPrevious(); };
-    actions.next = [model] { model->programMediaNext(); };
-    actions.togglePlayPause = [model] { model->programMediaTogglePlayPause(); };
-    actions.playOnProgram = [model] { setProgramSourceManually(*model, ProgramSource::media); };
-    actions.stop = [model] { model->stopProgramMedia(); };
-    actions.seek = [model](double to) { model->programMediaSeek(to); };
-    actions.setVolume = [model](float volume) { model->setProgramMediaVolume(volume); };
-    actions.setMuted = [model](bool muted) { model->setProgramMediaMuted(muted); };
-    return actions;
+ProgramPlayerActions ProgramPlayerActions::over(OperatorActions& actions, std::function<void()> playOnProgram) {
+    ProgramPlayerActions made;
+    OperatorActions* model = &actions;
+    made.previous = [model] { model->programMediaPrevious(); };
+    made.next = [model] { model->programMediaNext(); };
+    made.togglePlayPause = [model] { model->programMediaTogglePlayPause(); };
+    made.playOnProgram = std::move(playOnProgram);
+    made.stop = [model] { model->stopProgramMedia(); };
+    made.seek = [model](double to) { model->programMediaSeek(to); };
+    made.setVolume = [model](float volume) { model->setProgramMediaVolume(volume); };
+    made.setMuted = [model](bool muted) { model->setProgramMediaMuted(muted); };
+    return made;
 }
 
 }  // namespace velmorant

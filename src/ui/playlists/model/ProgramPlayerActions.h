@@ -3,9 +3,12 @@
 // is given; the model's own set calls the model's Program media actions.
 #include <functional>
 
+#include "app/AppStateKeyboard.h"
+#include "program/ProgramSource.h"
+
 namespace velmorant {
 
-class AppState;
+class OperatorActions;
 
 /// What the panel does to the Program player; `forModel` asks the model.
 struct ProgramPlayerActions {
@@ -14,9 +17,16 @@ struct ProgramPlayerActions {
     std::function<void(float)> setVolume;
     std::function<void(bool)> setMuted;
 
-    /// Without the engines only Play on Program acts. Stop cancels a pending media take, stops
-    /// the player and forgets which playlist plays; Program's source stays.
-    static ProgramPlayerActions forModel(AppState& state);
+    /// The Program media actions of `actions`; Play on Program is `playOnProgram`. Without the
+    /// engines only Play on Program acts. Stop cancels a pending media take, stops the player
+    /// and forgets which playlist plays; Program's source stays.
+    static ProgramPlayerActions over(OperatorActions& actions, std::function<void()> playOnProgram);
+    /// The same over the model, whose Play on Program is the operator's switch of Program (which
+    /// cues the delay while it builds).
+    template <class Model>
+    static ProgramPlayerActions forModel(Model& model) {
+        return over(model, [&model] { setProgramSourceManually(model, ProgramSource::media); });
+    }
 };
 
 }  // namespace velmorant
