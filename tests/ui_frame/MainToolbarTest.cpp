@@ -12,6 +12,7 @@
 
 #include "ViewTestSupport.h"
 #include "app/Workspace.h"
+#include "control/RecordingActions.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/frame/MainToolbar.h"
@@ -34,6 +35,33 @@ void select(QListWidget* list, const std::string& id) {
     for (int row = 0; row < list->count(); ++row)
         if (list->item(row)->data(Qt::UserRole).toString().toStdString() == id) return list->setCurrentRow(row);
     ADD_FAILURE() << id << " is not listed";
+}
+
+TEST(MainToolbar, TheProjectItemAsksTheSourcesWhetherTheShowIsUnsavedAndActsThroughThem) {
+    test::FakeAppState model;
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    bool unsaved = false;
+    int asked = 0;
+    const MainToolbarSources of = MainToolbarSources::of(*model);
+    MainToolbar toolbar({actions, of.recording, of.switching, of.streaming, of.program, of.windows, of.project,
+                         of.clocks, of.settings,
+                         [&] {
+                             ++asked;
+                             return unsaved;
+                         }},
+                        {});
+    auto* project = dynamic_cast<ProjectMenuView*>(toolbar.itemWidget("project"));
+    ASSERT_NE(project, nullptr);
+    project->refresh();
+    EXPECT_GT(asked, 0);
+    EXPECT_FALSE(project->shown().edited);
+    unsaved = true;
+    project->refresh();
+    EXPECT_TRUE(project->shown().edited);
+
+    project->item("New Project")->trigger();
+    EXPECT_EQ(calls, std::vector<std::string>{"newProjectCommand"});
 }
 
 TEST(MainToolbar, TheMainWindowShowsTheDeckToolbarAndOperatorModesButton) {

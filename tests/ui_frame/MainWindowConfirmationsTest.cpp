@@ -7,6 +7,7 @@
 #include "ViewTestSupport.h"
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "control/RecordingActions.h"
 #include "settings/AppSettings.h"
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/MainWindowConfirmations.h"
@@ -186,6 +187,50 @@ TEST_F(WindowConfirmations, EndingTheStreamAsksOverAnOpenSheet) {
     QTest::mouseClick(buttonTitled(box, "End Stream"), Qt::LeftButton);
     EXPECT_FALSE(model->streamsModel.isEndStreamConfirmPresented());
     EXPECT_EQ(services->count("endStream"), 1u);
+}
+
+TEST_F(WindowConfirmations, TheAnswersGoToTheActionsAndThePutBackOfTheirSources) {
+    // The window stays hidden, so only the questions over `host` are asked.
+    window = std::make_unique<MainWindow>(*model, testOptions());
+    services->clearCalls();
+    QWidget host;
+    host.resize(600, 400);
+    host.show();
+    Calls calls;
+    test::RecordingActions actions(calls);
+    const MainWindowConfirmationsSources of = MainWindowConfirmationsSources::of(*model);
+    MainWindowConfirmations confirmations({actions, of.status, of.delayEdits, of.streams, of.windows, of.program,
+                                           of.streaming, [&] { calls.push_back("confirmUndoEdit"); }},
+                                          window->root(), &host);
+    const auto waitFor = [&](Question question) -> QMessageBox* {
+        if (!QTest::qWaitFor([&] { return confirmations.box(question) && confirmations.box(question)->isVisible(); }))
+            return nullptr;
+        return confirmations.box(question);
+    };
+
+    model->streamsModel.isEndStreamConfirmPresented.set(true);
+    QMessageBox* box = waitFor(Question::endStream);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(buttonTitled(box, "End Stream"), Qt::LeftButton);
+    EXPECT_EQ(calls, Calls{"confirmEndStream"});
+    EXPECT_FALSE(model->streamsModel.isEndStreamConfirmPresented());
+
+    model->isStopCaptureConfirmPresented.set(true);
+    box = waitFor(Question::stopRecording);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(buttonTitled(box, "Stop Recording"), Qt::LeftButton);
+    EXPECT_EQ(calls, (Calls{"confirmEndStream", "confirmStopCapture"}));
+    EXPECT_FALSE(model->isStopCaptureConfirmPresented());
+
+    model->delayEditsModel.undoConfirmation.set(
+        UndoConfirmation{"Put the cut back?", "It airs in 4 s.", UndoConfirmation::Restore{10, 20}});
+    box = waitFor(Question::undo);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), "Put the cut back?");
+    QTest::mouseClick(buttonTitled(box, "Put Back on Air"), Qt::LeftButton);
+    EXPECT_EQ(calls, (Calls{"confirmEndStream", "confirmStopCapture", "confirmUndoEdit"}));
+    EXPECT_EQ(model->delayEditsModel.undoConfirmation(), std::nullopt);
+    EXPECT_TRUE(services->calls().empty()) << "the model's own answers were not asked";
 }
 
 TEST_F(WindowConfirmations, AWindowThatGoesLeavesItsQuestionsPending) {

@@ -30,6 +30,7 @@
 #include "ui/playlists/HoldingSlide.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
+#include "control/RecordingActions.h"
 
 namespace velmorant {
 namespace {
@@ -100,6 +101,24 @@ TEST(HoldingViewsTest, TheSectionShowsTheSlideItsDetailAndTheWarningByWhatElsePl
     for (int i = 0; i < 100; ++i) state->mediaModel.mediaDocument.forceSet(same);
     EXPECT_EQ(section.applied(), section0);
     EXPECT_EQ(section.thumbnail()->applied(), thumbnail0);
+}
+
+TEST(HoldingViewsTest, TheSectionActsThroughTheActionsAndWritesTheSettingsOfItsSources) {
+    test::FakeAppState state;
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    const HoldingSettingsSectionSources model = HoldingSettingsSectionSources::of(*state);
+    HoldingSettingsSection section({actions, model.media, model.engines, model.mediaModel, model.settings});
+    const auto sidebar = state->sidebar();
+    ASSERT_NE(sidebar, SidebarItem::media);
+    section.editButton()->click();
+    EXPECT_EQ(calls, std::vector<std::string>{"showHoldingPlaylistInMedia"});
+    EXPECT_EQ(state->sidebar(), sidebar) << "the model's own action was not asked";
+
+    section.holdToggle()->click();
+    EXPECT_FALSE(state->settings().holdWhileBuilding());
+    EXPECT_FALSE(section.showAfterToggle()->isEnabled());
+    EXPECT_EQ(calls.size(), 1u) << "the switches write the settings, they ask no action";
 }
 
 TEST(HoldingViewsTest, TheSecondSwitchWaitsForTheFirst) {

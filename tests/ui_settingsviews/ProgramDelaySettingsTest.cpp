@@ -15,6 +15,7 @@
 #include "PageTestSupport.h"
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
+#include "control/RecordingActions.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/SettingsRows.h"
@@ -247,6 +248,32 @@ TEST(ProgramDelaySettingsTest, SafetyMediaEditingAndEmergencyControls) {
     EXPECT_FALSE(page.emergencyCaution()->isVisibleTo(&page));
     pick(page.emergencyPicker(), "Black");
     EXPECT_EQ(s.emergencyFallback(), EmergencyFallback::black());
+}
+
+TEST(ProgramDelaySettingsTest, TheDelayOperationsGoToTheActionsOfItsSources) {
+    DelayTestModel m;  // delay on at 30 s, not running
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    const ProgramDelaySettingsSources model = ProgramDelaySettingsSources::of(m.state);
+    DelayPage page({actions, model.delay, model.engine, model.status, model.program, model.recording, model.media,
+                    model.settings, model.watch, model.holding});
+    page.show();
+
+    pick(page.minimumPicker(), "1:00");
+    EXPECT_EQ(calls, std::vector<std::string>{"setMinimumSafetyKeepingHold"});
+    EXPECT_EQ(m.settings().minimumSafetySeconds(), 15) << "the page stores no minimum of its own";
+    ASSERT_GE(page.minimumPicker()->indexOf(QVariant(15.0)), 0);
+    EXPECT_EQ(page.minimumPicker()->currentIndex(), page.minimumPicker()->indexOf(QVariant(15.0)))
+        << "the pick snaps back to the stored minimum";
+
+    // Nothing runs, so turning off asks nothing: the action is asked and the switch keeps
+    // showing the setting.
+    calls.clear();
+    page.delaySwitch()->click();
+    EXPECT_EQ(page.offQuestion(), nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"setProgramDelayEnabledKeepingBuffer"});
+    EXPECT_TRUE(m.settings().programDelayEnabled());
+    EXPECT_TRUE(page.delaySwitch()->isChecked());
 }
 
 TEST(ProgramDelaySettingsTest, AnnouncementsThatChangeNothingShownRedrawNothing) {

@@ -9,9 +9,11 @@
 
 #include "../ui_delay/DelayTestModel.h"
 #include "app/DelayDiskEstimate.h"
+#include "control/RecordingActions.h"
 #include "format/UIFormat.h"
 #include "PageTestSupport.h"
 #include "ui/kit/SettingsRows.h"
+#include "ui/recordingsetup/RecordingSetupSection.h"
 #include "ui/settingsviews/RecordingSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
 #include "ui/settingsviews/model/RecordingSettingsRules.h"
@@ -41,6 +43,31 @@ TEST(RecordingSettingsTest, TypedBufferGoesThroughTheRuleAndTheRowShowsTheStored
     test::commitTyped(page.bufferRow(), "900");
     EXPECT_EQ(m.settings().bufferDurationSeconds(), 1800);
     EXPECT_EQ(page.bufferRow()->toolTip(), "Custom buffer. While recording it can only be raised; it applies at once.");
+}
+
+TEST(RecordingSettingsTest, TheSetupIsMadeOnceByItsSourcesAndTheBufferGoesToTheirActions) {
+    test::DelayTestModel m;  // delay on at 30 s, not running yet
+    m.settings().bufferDurationSeconds.set(1800);
+    std::vector<std::string> calls;
+    test::RecordingActions actions(calls);
+    const RecordingSettingsSources model = RecordingSettingsSources::of(m.state);
+    std::vector<RecordingSetupSection*> made;
+    RecordingSettings page({actions, model.status, model.delay, model.recording, model.settings, model.watch, [&] {
+                                made.push_back(model.makeSetup());
+                                return made.back();
+                            }});
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(page.setupSection(), made.front());
+    EXPECT_TRUE(page.isAncestorOf(made.front()));
+    EXPECT_EQ(made.front()->title(), "Recording");
+
+    page.show();
+    test::commitTyped(page.bufferRow(), "60");
+    EXPECT_EQ(calls, std::vector<std::string>{"setBufferDuration"});
+    EXPECT_EQ(m.settings().bufferDurationSeconds(), 1800);
+    EXPECT_EQ(page.bufferRow()->field()->text(), NumberRow::format(1800, page.bufferRow()->field()->locale()))
+        << "the row shows the stored buffer, which the actions left as it was";
+    EXPECT_EQ(made.size(), 1u);
 }
 
 TEST(RecordingSettingsTest, ShortBufferCautionAndShortageLineFollowTheModel) {

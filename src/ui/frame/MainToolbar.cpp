@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
-#include "app/AppState.h"
 #include "app/Workspace.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
@@ -122,8 +121,8 @@ void ToolbarRowLayout::setGeometry(const QRect& rect) {
 
 // ---- The toolbar.
 
-MainToolbar::MainToolbar(AppState& state, Environment environment, QWidget* parent)
-    : QToolBar(parent), state_(state), environment_(std::move(environment)) {
+MainToolbar::MainToolbar(const MainToolbarSources& sources, Environment environment, QWidget* parent)
+    : QToolBar(parent), sources_(sources), environment_(std::move(environment)) {
     setObjectName("deck");
     setWindowTitle("Toolbar");
     setMovable(false);
@@ -135,7 +134,7 @@ MainToolbar::MainToolbar(AppState& state, Environment environment, QWidget* pare
     row_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout_ = new ToolbarRowLayout(row_);
     addWidget(row_);
-    operatorMode_ = state_.settings().operatorMode.connect([this](const bool&) { rebuild(); });
+    operatorMode_ = sources_.settings.operatorMode.connect([this](const bool&) { rebuild(); });
     rebuild();
 }
 
@@ -153,7 +152,7 @@ StreamControlsView* MainToolbar::streamControls() const { return static_cast<Str
 
 void MainToolbar::rebuild() {
     const ToolbarArrangement::Ids next =
-        ToolbarArrangement::shown(ToolbarArrangement::read(*state_.settings().defaults()), state_.settings().operatorMode());
+        ToolbarArrangement::shown(ToolbarArrangement::read(*sources_.settings.defaults()), sources_.settings.operatorMode());
     if (next == shown_ && !widgets_.empty()) return;
     shown_ = next;
     std::vector<QWidget*> widgets;
@@ -171,29 +170,28 @@ void MainToolbar::rebuild() {
 QWidget* MainToolbar::makeItem(const std::string& id) {
     QWidget* widget = nullptr;
     if (id == "record") {
-        widget = new RecordControlsView(state_, state_, state_, state_.settings());
+        widget = new RecordControlsView(sources_.actions, sources_.recording, sources_.switching, sources_.settings);
         ToolbarRowLayout::setLayoutPriority(widget, 3);
     } else if (id == "stream") {
-        auto* stream = new StreamControlsView(state_, state_, state_.clocks, state_.settings(), environment_.shell);
+        auto* stream = new StreamControlsView(sources_.actions, sources_.streaming, sources_.clocks, sources_.settings, environment_.shell);
         widget = stream;
         ToolbarRowLayout::setLayoutPriority(widget, 3);
     } else if (id == "project") {
-        AppState& state = state_;
-        widget = new ProjectMenuView(state, state.projectModel, state.settings(), [&state] { return state.showIsUnsaved(); },
+        widget = new ProjectMenuView(sources_.actions, sources_.project, sources_.settings, sources_.showIsUnsaved,
                                      environment_.revealProject);
     } else if (id == "input") {
-        widget = new InputButtonView(state_, state_);
+        widget = new InputButtonView(sources_.recording, sources_.windows);
     } else if (id == "output") {
-        widget = new OutputToggleView(state_, state_, state_.settings(), environment_.screens);
+        widget = new OutputToggleView(sources_.actions, sources_.program, sources_.settings, environment_.screens);
         ToolbarRowLayout::setLayoutPriority(widget, 3);
     } else if (id == "library") {
         widget = new LibraryMenuView(environment_.commandAction);
     } else if (id == "inspector") {
-        widget = new InspectorButtonView(state_.settings(), environment_.shell);
+        widget = new InspectorButtonView(sources_.settings, environment_.shell);
     } else if (id == "operatorMode") {
-        widget = new OperatorModeButtonView(state_.settings(), true);
+        widget = new OperatorModeButtonView(sources_.settings, true);
     } else if (id == "mixer") {
-        widget = new MixerButton(state_.settings().defaults(), [this](const std::string& id) {
+        widget = new MixerButton(sources_.settings.defaults(), [this](const std::string& id) {
             if (environment_.openWindow) environment_.openWindow(id);
         });
     } else {
@@ -214,7 +212,7 @@ void MainToolbar::setShell(DeckShellActions shell) {
 
 QDialog* MainToolbar::customize() {
     if (!dialog_) {
-        dialog_ = new ToolbarCustomizeDialog(*state_.settings().defaults(), [this] { rebuild(); }, this);
+        dialog_ = new ToolbarCustomizeDialog(*sources_.settings.defaults(), [this] { rebuild(); }, this);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
     }
     dialog_->show();

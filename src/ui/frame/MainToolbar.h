@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -25,11 +27,49 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
+class Clocks;
 class InspectorButtonView;
+class OperatorActions;
+class ProjectModel;
 class RecordControlsView;
 class ScreenDirectory;
 class StreamControlsView;
+struct ProgramState;
+struct RecordingState;
+struct StreamingState;
+struct SwitchingState;
+struct WindowState;
+
+/// What the toolbar's items read and ask: the model's commands, the recording, switching,
+/// streaming, Program and window states, the project, the clocks, the settings (also the stored
+/// arrangement), and whether the show has changes not yet saved (the project menu's question).
+struct MainToolbarSources {
+    OperatorActions& actions;
+    RecordingState& recording;
+    const SwitchingState& switching;
+    StreamingState& streaming;
+    ProgramState& program;
+    WindowState& windows;
+    ProjectModel& project;
+    Clocks& clocks;
+    AppSettings& settings;
+    std::function<bool()> showIsUnsaved;
+
+    template <class Model>
+    static MainToolbarSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.projectModel,
+                model.clocks,
+                model.settings(),
+                [&model] { return model.showIsUnsaved(); }};
+    }
+};
 
 /// Lays out a row of items at their ideal widths with the spare width at one place; when the
 /// row is too narrow, the widths are `ToolbarRowLayoutRules::widths`.
@@ -74,7 +114,12 @@ public:
         std::function<void(const std::string&)> openWindow;
     };
 
-    MainToolbar(AppState& state, Environment environment, QWidget* parent = nullptr);
+    MainToolbar(const MainToolbarSources& sources, Environment environment, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<Model, MainToolbarSources>)
+    MainToolbar(Model& model, Environment environment, QWidget* parent = nullptr)
+        : MainToolbar(MainToolbarSources::of(model), std::move(environment), parent) {}
     ~MainToolbar() override;
 
     /// The ids of the items shown, in order.
@@ -95,7 +140,7 @@ private:
     void rebuild();
     QWidget* makeItem(const std::string& id);
 
-    AppState& state_;
+    MainToolbarSources sources_;
     Environment environment_;
     QWidget* row_ = nullptr;
     ToolbarRowLayout* layout_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/AppState.h"
 #include "app/WindowRegistry.h"
 #include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"

@@ -1,11 +1,18 @@
 #include "ui/frame/MainWindowConfirmations.h"
 
-
 #include <QEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+
+#include "app/DelayEditsModel.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/StreamingState.h"
+#include "app/StreamsModel.h"
+#include "app/WindowState.h"
+#include "control/OperatorActions.h"
 
 namespace velmorant {
 
@@ -17,16 +24,17 @@ constexpr std::array allQuestions{MainWindowConfirmations::Question::kill, MainW
 
 }  // namespace
 
-MainWindowConfirmations::MainWindowConfirmations(AppState& state, RootView& root, QWidget* window)
-    : QObject(window), state_(state), root_(root), window_(window) {
+MainWindowConfirmations::MainWindowConfirmations(const MainWindowConfirmationsSources& sources, RootView& root,
+                                                 QWidget* window)
+    : QObject(window), sources_(sources), root_(root), window_(window) {
     auto follow = [this](const auto&) { evaluate(); };
-    connections_.push_back(state_.delayEditsModel.killConfirmSeconds.connect(follow));
-    connections_.push_back(state_.delayEditsModel.undoConfirmation.connect(follow));
-    connections_.push_back(state_.streamsModel.isEndStreamConfirmPresented.connect(follow));
-    connections_.push_back(state_.isStopCaptureConfirmPresented.connect(follow));
+    connections_.push_back(sources_.delayEdits.killConfirmSeconds.connect(follow));
+    connections_.push_back(sources_.delayEdits.undoConfirmation.connect(follow));
+    connections_.push_back(sources_.streams.isEndStreamConfirmPresented.connect(follow));
+    connections_.push_back(sources_.windows.isStopCaptureConfirmPresented.connect(follow));
     // What the open questions say.
-    connections_.push_back(state_.program.connect(follow));  // the kill's bypass note
-    connections_.push_back(state_.stream.connect(follow));
+    connections_.push_back(sources_.program.program.connect(follow));  // the kill's bypass note
+    connections_.push_back(sources_.streaming.stream.connect(follow));
     window_->installEventFilter(this);
 }
 
@@ -35,10 +43,10 @@ MainWindowConfirmations::~MainWindowConfirmations() = default;
 
 bool MainWindowConfirmations::isRaised(Question question) const {
     switch (question) {
-        case Question::kill: return state_.delayEditsModel.killConfirmSeconds().has_value();
-        case Question::undo: return state_.delayEditsModel.undoConfirmation().has_value();
-        case Question::endStream: return state_.streamsModel.isEndStreamConfirmPresented();
-        case Question::stopRecording: return state_.isStopCaptureConfirmPresented();
+        case Question::kill: return sources_.delayEdits.killConfirmSeconds().has_value();
+        case Question::undo: return sources_.delayEdits.undoConfirmation().has_value();
+        case Question::endStream: return sources_.streams.isEndStreamConfirmPresented();
+        case Question::stopRecording: return sources_.windows.isStopCaptureConfirmPresented();
     }
     return false;
 }
@@ -47,13 +55,13 @@ MainWindowConfirmations::Texts MainWindowConfirmations::texts(Question question)
     switch (question) {
         case Question::kill: return {root_.killTitle(), root_.killMessage(), "Kill", "Cancel"};
         case Question::undo: {
-            const auto& pending = state_.delayEditsModel.undoConfirmation();
+            const auto& pending = sources_.delayEdits.undoConfirmation();
             return {pending ? pending->title : "", pending ? pending->message : "", "Put Back on Air", "Cancel"};
         }
         case Question::endStream:
             return {"End the Live Stream?", root_.endStreamMessage(), "End Stream", "Keep Streaming"};
         case Question::stopRecording:
-            return {"Stop recording while on air?", state_.stopRecordingOnAirMessage(), "Stop Recording",
+            return {"Stop recording while on air?", sources_.status.stopRecordingOnAirMessage(), "Stop Recording",
                     "Keep Recording"};
     }
     return {};
@@ -114,20 +122,20 @@ void MainWindowConfirmations::answered(Question question, QMessageBox* box) {
     switch (question) {
         case Question::kill:
             if (confirmed) root_.confirmKillFromPress();
-            state_.delayEditsModel.killConfirmSeconds.set(std::nullopt);
+            sources_.delayEdits.killConfirmSeconds.set(std::nullopt);
             break;
         case Question::undo:
-            if (confirmed) state_.confirmUndoEdit();
-            state_.delayEditsModel.undoConfirmation.set(std::nullopt);
+            if (confirmed) sources_.confirmUndoEdit();
+            sources_.delayEdits.undoConfirmation.set(std::nullopt);
             break;
         case Question::endStream:
-            if (confirmed) state_.confirmEndStream();
-            state_.streamsModel.isEndStreamConfirmPresented.set(false);
+            if (confirmed) sources_.actions.confirmEndStream();
+            sources_.streams.isEndStreamConfirmPresented.set(false);
             break;
         case Question::stopRecording:
             // The model's stop request is what asked: the confirmation stops at once.
-            if (confirmed) state_.confirmStopCapture();
-            state_.isStopCaptureConfirmPresented.set(false);
+            if (confirmed) sources_.actions.confirmStopCapture();
+            sources_.windows.isStopCaptureConfirmPresented.set(false);
             break;
     }
     answering_ = false;

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QMessageBox>
@@ -22,14 +23,45 @@ class QWidget;
 
 namespace velmorant {
 
-class AppState;
+class DelayEditsModel;
+class OperatorActions;
+class ProgramStatusQueries;
+class StreamsModel;
+struct ProgramState;
+struct StreamingState;
+struct WindowState;
+
+/// What the questions follow and answer with: the model's commands, the message of stopping the
+/// recording on air, the pending kill and undo, the end-stream and stop-recording questions,
+/// Program and the stream (what the open boxes say), and the model's putting an edit back on air.
+struct MainWindowConfirmationsSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    DelayEditsModel& delayEdits;
+    StreamsModel& streams;
+    WindowState& windows;
+    ProgramState& program;
+    StreamingState& streaming;
+    std::function<void()> confirmUndoEdit;
+
+    template <class Model>
+    static MainWindowConfirmationsSources of(Model& model) {
+        return {model, model, model.delayEditsModel, model.streamsModel, model, model, model,
+                [&model] { model.confirmUndoEdit(); }};
+    }
+};
 
 class MainWindowConfirmations : public QObject {
 public:
     enum class Question { kill, undo, endStream, stopRecording };
 
     /// `window` is the deck window the boxes are modal to; it and `root` outlive this.
-    MainWindowConfirmations(AppState& state, RootView& root, QWidget* window);
+    MainWindowConfirmations(const MainWindowConfirmationsSources& sources, RootView& root, QWidget* window);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<Model, MainWindowConfirmationsSources>)
+    MainWindowConfirmations(Model& model, RootView& root, QWidget* window)
+        : MainWindowConfirmations(MainWindowConfirmationsSources::of(model), root, window) {}
     ~MainWindowConfirmations() override;
 
     /// The box of `question` while it is up.
@@ -53,7 +85,7 @@ private:
     void withdraw(Question question);
     void answered(Question question, QMessageBox* box);
 
-    AppState& state_;
+    MainWindowConfirmationsSources sources_;
     RootView& root_;
     QWidget* window_;
     std::array<QPointer<QMessageBox>, 4> boxes_;

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/AppState.h"
 #include "app/MainScheduler.h"
 #include "base/MainScheduler.h"
 #include "ui/delay/BandModelWatch.h"

@@ -20,14 +20,14 @@ QPushButton* addButton(QLayout* layout, const QString& objectName, const QString
 
 }  // namespace
 
-EditHistorySheet::EditHistorySheet(AppState& state, QWidget* parent) : QDialog(parent) {
+EditHistorySheet::EditHistorySheet(const PanelMaker& makePanel, QWidget* parent) : QDialog(parent) {
     setObjectName("EditHistorySheet");
     setWindowTitle("Edit History");
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSizeConstraint(QLayout::SetFixedSize);
-    panel_ = new EditHistoryPopover(state, [this] { reject(); });
+    panel_ = makePanel([this] { reject(); });
     column->addWidget(panel_, 0, Qt::AlignHCenter);
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QDialog>
 
@@ -24,13 +25,19 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
-
 /// The edit history as a sheet: the panel, a divider and a bar with "Done" (the sheet's cancel
 /// action, so Escape presses it).
 class EditHistorySheet : public QDialog {
 public:
-    EditHistorySheet(AppState& state, QWidget* parent);
+    /// `makePanel` builds the panel with the sheet's dismissal.
+    using PanelMaker = std::function<EditHistoryPopover*(std::function<void()> dismiss)>;
+    EditHistorySheet(const PanelMaker& makePanel, QWidget* parent);
+    /// The panel over a model that is all of its parts (the application's).
+    template <class Model>
+    EditHistorySheet(Model& model, QWidget* parent)
+        : EditHistorySheet(
+              [&model](std::function<void()> dismiss) { return new EditHistoryPopover(model, std::move(dismiss)); },
+              parent) {}
     EditHistoryPopover* panel() const { return panel_; }
     QPushButton* doneButton() const { return done_; }
 

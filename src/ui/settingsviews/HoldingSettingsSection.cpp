@@ -6,7 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/EnginePresence.h"
+#include "app/MediaModel.h"
+#include "app/MediaQueries.h"
+#include "control/OperatorActions.h"
+#include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
@@ -23,12 +27,13 @@ QString HoldingSettingsSection::showDescription(bool holdWhileBuilding) {
                              : QStringLiteral("Applies when the holding slide comes on automatically.");
 }
 
-HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+HoldingSettingsSection::HoldingSettingsSection(const HoldingSettingsSectionSources& sources, QWidget* parent)
+    : QWidget(parent), sources_(sources) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     group_ = new SettingsGroup(QStringLiteral("While the delay builds"), this);
     layout->addWidget(group_);
-    AppSettings& s = state_.settings();
+    AppSettings& s = sources_.settings;
 
     // The holding row: the slide, its texts, and the ways to change it.
     auto* row = new QWidget;
@@ -37,7 +42,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     rowColumn->setSpacing(10);
     auto* line = new QHBoxLayout;
     line->setSpacing(12);
-    thumbnail_ = new HoldingThumbnail(state_, state_.mediaModel, state_, QSize(112, 63), row);
+    thumbnail_ = new HoldingThumbnail(sources_.media, sources_.mediaModel, sources_.engines, QSize(112, 63), row);
     line->addWidget(thumbnail_, 0, Qt::AlignVCenter);
     auto* texts = new QWidget(row);
     auto* textColumn = new QVBoxLayout(texts);
@@ -62,7 +67,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     line->addSpacing(8);
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(6);
-    chooser_ = new HoldingChooserMenu(state_, state_, state_.mediaModel, QStringLiteral("Choose Slide or Video\u2026"), row);
+    chooser_ = new HoldingChooserMenu(sources_.actions, sources_.media, sources_.mediaModel, QStringLiteral("Choose Slide or Video\u2026"), row);
     edit_ = new QPushButton(QStringLiteral("Edit Holding Playlist"), row);
     edit_->setToolTip(QStringLiteral("Edit Holding Playlist. Opens Media on the Holding playlist: add more items, set "
                                      "durations, Loop and the transition."));
@@ -74,7 +79,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     warning_->hide();
     rowColumn->addWidget(warning_);
     group_->addRow(row);
-    connect(edit_, &QPushButton::clicked, this, [this] { state_.showHoldingPlaylistInMedia(); });
+    connect(edit_, &QPushButton::clicked, this, [this] { sources_.actions.showHoldingPlaylistInMedia(); });
 
     hold_ = addToggle(group_, QStringLiteral("Show it automatically when recording starts"),
                       QStringLiteral("Only while Program shows Delay; Input, Vazaro or Media on Program are never "
@@ -90,8 +95,8 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
     group_->setFooter(QStringLiteral("Viewers see this instead of a frozen first frame while the delay fills."));
 
     auto any = [this](const auto&) { refresh(); };
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
-    connections_.push_back(state_.connectEnginesChanged([this] { refresh(); }));
+    connections_.push_back(sources_.mediaModel.mediaDocument.connect(any));
+    connections_.push_back(sources_.engines.connectEnginesChanged([this] { refresh(); }));
     connections_.push_back(s.holdWhileBuilding.connect(any));
     connections_.push_back(s.showAfterHolding.connect(any));
     refresh();
@@ -100,7 +105,7 @@ HoldingSettingsSection::HoldingSettingsSection(AppState& state, QWidget* parent)
 HoldingSettingsSection::~HoldingSettingsSection() = default;
 
 void HoldingSettingsSection::refresh() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = sources_.settings;
     const bool hold = s.holdWhileBuilding();
     velmorant::showToggle(hold_, hold);
     velmorant::showToggle(show_, s.showAfterHolding());
@@ -113,11 +118,11 @@ void HoldingSettingsSection::refresh() {
     }
 
     RowInputs in;
-    in.asset = state_.holdingFirstAsset();
-    const std::optional<MediaPlaylist> playlist = state_.holdingPlaylist();
+    in.asset = sources_.media.holdingFirstAsset();
+    const std::optional<MediaPlaylist> playlist = sources_.media.holdingPlaylist();
     in.count = playlist ? int(playlist->items.size()) : 0;
     in.loops = playlist && playlist->loopAll;
-    in.nothingPlayable = !playlist || !playlist->firstPlayableIndex(0, state_.assetsByID());
+    in.nothingPlayable = !playlist || !playlist->firstPlayableIndex(0, sources_.media.assetsByID());
     if (shown_ && *shown_ == in) return;
     ++applied_;
     if (in.asset) {

@@ -1,8 +1,10 @@
 #pragma once
 // The Program Delay page's section "While the delay builds": the holding slide (item 1 of the
 // Holding playlist) with the ways to change it and a warning when its file is missing, and the
-// two switches of the holding automation. It reads the model and writes only the two settings.
+// two switches of the holding automation. It reads the media library, the engines' presence and
+// the settings, and writes only the two settings.
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include <QWidget>
@@ -16,12 +18,31 @@ class QPushButton;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CautionText;
 class ElidingLabel;
+class EnginePresence;
 class HoldingChooserMenu;
 class HoldingThumbnail;
+class MediaModel;
+class MediaQueries;
+class OperatorActions;
 class SettingsGroup;
+
+/// What the section reads and asks: the model's actions (opening the Holding playlist in Media,
+/// the chooser's picks), the media queries and library, the engines' arrival and the settings.
+struct HoldingSettingsSectionSources {
+    OperatorActions& actions;
+    MediaQueries& media;
+    EnginePresence& engines;
+    MediaModel& mediaModel;
+    AppSettings& settings;
+
+    template <class Model>
+    static HoldingSettingsSectionSources of(Model& model) {
+        return {model, model, model, model.mediaModel, model.settings()};
+    }
+};
 
 class HoldingSettingsSection : public QWidget {
 public:
@@ -34,7 +55,13 @@ public:
         bool operator==(const RowInputs&) const = default;
     };
 
-    explicit HoldingSettingsSection(AppState& state, QWidget* parent = nullptr);
+    explicit HoldingSettingsSection(const HoldingSettingsSectionSources& sources, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's). Sources held
+    /// without const (a parent's) still take the constructor above.
+    template <class Model>
+        requires(!std::is_same_v<Model, HoldingSettingsSectionSources>)
+    explicit HoldingSettingsSection(Model& model, QWidget* parent = nullptr)
+        : HoldingSettingsSection(HoldingSettingsSectionSources::of(model), parent) {}
     ~HoldingSettingsSection() override;
 
     SettingsGroup* group() const { return group_; }
@@ -56,7 +83,7 @@ public:
 private:
     void refresh();
 
-    AppState& state_;
+    HoldingSettingsSectionSources sources_;
     SettingsGroup* group_;
     HoldingThumbnail* thumbnail_;
     ElidingLabel* name_;

@@ -11,7 +11,14 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
+#include "app/DelayQueries.h"
+#include "app/DelaySwitchRules.h"
+#include "app/EngineModelCalls.h"
+#include "app/MediaModel.h"
+#include "app/ProgramState.h"
+#include "app/ProgramStatusQueries.h"
+#include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
@@ -84,14 +91,15 @@ void ProgramDelaySettings::ChoicePicker::showValue(const QVariant& value) {
 
 // ---- The page
 
-ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : QWidget(parent), state_(state) {
+ProgramDelaySettings::ProgramDelaySettings(const ProgramDelaySettingsSources& sources, QWidget* parent)
+    : QWidget(parent), sources_(sources) {
     setObjectName(QStringLiteral("ProgramDelaySettings"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
-    change_ = std::make_unique<DelayChange>(state_, state_, this, [this](std::optional<std::string> note) { setNote(note); });
+    AppSettings& s = sources_.settings;
+    change_ = std::make_unique<DelayChange>(sources_.actions, sources_.delay, this, [this](std::optional<std::string> note) { setNote(note); });
 
     // The delay itself.
     SettingsGroup* delay = form->addSection(
@@ -134,8 +142,8 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
     delay->addRow(customLine_);
     customLine_->hide();
     delay->addRow(new DelayDriveRows(
-        s, state_, delayModelWatch(state_), [this](double seconds) { return state_.delayDiskEstimate(seconds); },
-        [this] { return state_.settings().programDelaySeconds(); }));
+        s, sources_.recording, sources_.watch, [this](double seconds) { return sources_.delay.delayDiskEstimate(seconds); },
+        [this] { return sources_.settings.programDelaySeconds(); }));
 
     start_ = form->addSection(QStringLiteral("Going to Program"));
     startsWhenBuilt_ = addToggle(start_, QStringLiteral("Start Program by itself when the delay is built"), {},
@@ -143,7 +151,7 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
     startsWhenBuilt_->setToolTip(QStringLiteral("Start Program by itself. Off: the delay builds, then waits as Ready "
                                                 "until you choose Go To Program (Ctrl+Return)."));
 
-    holding_ = new HoldingSettingsSection(state_);
+    holding_ = new HoldingSettingsSection(sources_.holding);
     form->addSection(holding_);
 
     media_ = form->addSection(QStringLiteral("Media"));
@@ -180,13 +188,13 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
                        "(Critical). Under Warn below the delay shows Warning. Removing content shrinks the delay; "
                        "holding grows it."));
     minimum_ = new ChoicePicker(QStringLiteral("Minimum Delay"), [this](const QVariant& value) {
-        state_.setMinimumSafetyKeepingHold(value.toDouble());
+        sources_.actions.setMinimumSafetyKeepingHold(value.toDouble());
     });
     safety->addRow(QStringLiteral("Minimum Delay"), minimum_);
     warning_ = new ChoicePicker(QStringLiteral("Warn below"), [this](const QVariant& value) {
-        state_.settings().delayWarningSeconds.set(value.toDouble());
+        sources_.settings.delayWarningSeconds.set(value.toDouble());
         // A running delay takes up the new threshold with its minimum.
-        state_.setMinimumSafetyKeepingHold(state_.settings().minimumSafetySeconds());
+        sources_.actions.setMinimumSafetyKeepingHold(sources_.settings.minimumSafetySeconds());
     });
     warning_->setToolTip(QStringLiteral("Warn below. The delay figure turns orange (Warning) when viewers are less than "
                                         "this behind the live input."));
@@ -210,7 +218,7 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
 
     SettingsGroup* kill = form->addSection(QStringLiteral("Kill and Emergency"));
     emergency_ = new ChoicePicker(QStringLiteral("Emergency Cut shows"), [this](const QVariant& value) {
-        if (const auto fallback = ProgramDelaySettingsRules::emergencyFallback(value.toString())) state_.settings().emergencyFallback.set(*fallback);
+        if (const auto fallback = ProgramDelaySettingsRules::emergencyFallback(value.toString())) sources_.settings.emergencyFallback.set(*fallback);
     });
     // Media names are the operator's and may be long: the picker keeps a fixed width and the
     // open list shows them whole.
@@ -230,7 +238,7 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
                        "controls remain. Ctrl+Shift+O turns it on and off."));
     operator_ = addToggle(operatorSection, QStringLiteral("Operator mode"), {}, [&s](bool on) { s.operatorMode.set(on); });
 
-    connections_ = watchDelayModel(state_, [this] { update(); });
+    connections_ = sources_.watch([this] { update(); });
     auto any = [this](const auto&) { update(); };
     connections_.push_back(s.programStartsWhenBuilt.connect(any));
     connections_.push_back(s.delayWaitsForMedia.connect(any));
@@ -240,7 +248,7 @@ ProgramDelaySettings::ProgramDelaySettings(AppState& state, QWidget* parent) : Q
     connections_.push_back(s.emergencyFallback.connect(any));
     connections_.push_back(s.killRequiresConfirmation.connect(any));
     connections_.push_back(s.operatorMode.connect(any));
-    connections_.push_back(state_.mediaModel.mediaDocument.connect(any));
+    connections_.push_back(sources_.media.mediaDocument.connect(any));
     update();
 }
 
@@ -265,14 +273,14 @@ QMessageBox* ProgramDelaySettings::raiseQuestion() const { return change_->quest
 std::optional<double> ProgramDelaySettings::pendingRaise() const { return change_->pendingRaise(); }
 
 void ProgramDelaySettings::update() {
-    const AppSettings& s = state_.settings();
+    const AppSettings& s = sources_.settings;
     ProgramDelaySettingsRules::Inputs in;
     in.enabled = s.programDelayEnabled();
     in.delaySeconds = s.programDelaySeconds();
-    in.lockedByStream = state_.delaySwitchLockedByStream();
-    in.onAir = state_.programIsOnAir();
-    in.programOnDelay = state_.program().source == ProgramSource::editedDelay;
-    in.onRewindsViewers = state_.delayOnRewindsViewers();
+    in.lockedByStream = sources_.delay.delaySwitchLockedByStream();
+    in.onAir = sources_.engine.programIsOnAir();
+    in.programOnDelay = sources_.program.program().source == ProgramSource::editedDelay;
+    in.onRewindsViewers = sources_.delay.delayOnRewindsViewers();
     in.startsWhenBuilt = s.programStartsWhenBuilt();
     in.waitsForMedia = s.delayWaitsForMedia();
     in.changesBySpeed = s.delayChangesBySpeed();
@@ -283,8 +291,8 @@ void ProgramDelaySettings::update() {
     in.snapCuts = s.snapCutsToPauses();
     in.audioFadeMs = s.editAudioFadeMs();
     in.emergency = s.emergencyFallback();
-    in.emergencyMissing = state_.emergencyFallbackMediaIsMissing();
-    for (const MediaAsset& asset : state_.mediaModel.mediaDocument().assets) in.assets.emplace_back(asset.id, asset.name);
+    in.emergencyMissing = sources_.status.emergencyFallbackMediaIsMissing();
+    for (const MediaAsset& asset : sources_.media.mediaDocument().assets) in.assets.emplace_back(asset.id, asset.name);
     in.killAsks = s.killRequiresConfirmation();
     in.operatorMode = s.operatorMode();
     const ProgramDelaySettingsRules::ViewState view = ProgramDelaySettingsRules::derive(in);
@@ -326,23 +334,23 @@ void ProgramDelaySettings::apply(const ProgramDelaySettingsRules::ViewState& vie
 
 void ProgramDelaySettings::flip(bool on) {
     // The toggle shows the setting: a refused or pending change snaps back.
-    showToggle(switch_, state_.settings().programDelayEnabled());
+    showToggle(switch_, sources_.settings.programDelayEnabled());
     if (offQuestion_ || onQuestion_) return;  // one question at a time
     if (on) {
-        if (state_.delayOnRewindsViewers()) {
-            onQuestion_ = openQuestion(this, "Turn on the delay while on air?", state_.delayOnMessage(),
+        if (sources_.delay.delayOnRewindsViewers()) {
+            onQuestion_ = openQuestion(this, "Turn on the delay while on air?", sources_.delay.delayOnMessage(),
                                        "Turn On Delay",
-                                       [this] { setNote(state_.setProgramDelayEnabledKeepingBuffer(true)); });
+                                       [this] { setNote(sources_.actions.setProgramDelayEnabledKeepingBuffer(true)); });
             connect(onQuestion_, &QMessageBox::finished, this, [this] { onQuestion_ = nullptr; });
             return;
         }
-        return setNote(state_.setProgramDelayEnabledKeepingBuffer(true));
+        return setNote(sources_.actions.setProgramDelayEnabledKeepingBuffer(true));
     }
-    if (state_.delaySwitchLockedByStream()) return;
-    if (!state_.delayOffNeedsConfirmation()) return setNote(state_.setProgramDelayEnabledKeepingBuffer(false));
-    offQuestion_ = openQuestion(this, ProgramDelaySettingsRules::turnOffTitle(state_.programIsOnAir()).toStdString(), state_.delayOffMessage(),
+    if (sources_.delay.delaySwitchLockedByStream()) return;
+    if (!sources_.delay.delayOffNeedsConfirmation()) return setNote(sources_.actions.setProgramDelayEnabledKeepingBuffer(false));
+    offQuestion_ = openQuestion(this, ProgramDelaySettingsRules::turnOffTitle(sources_.engine.programIsOnAir()).toStdString(), sources_.delay.delayOffMessage(),
                                 "Turn Off Delay",
-                                [this] { setNote(state_.setProgramDelayEnabledKeepingBuffer(false)); });
+                                [this] { setNote(sources_.actions.setProgramDelayEnabledKeepingBuffer(false)); });
     // Closed in any way: the page may ask again.
     connect(offQuestion_, &QMessageBox::finished, this, [this] { offQuestion_ = nullptr; });
 }
@@ -355,7 +363,7 @@ void ProgramDelaySettings::applyDelay(double seconds) {
 
 void ProgramDelaySettings::applyCustom() {
     const QString typed = custom_->text();
-    if (const auto seconds = AppState::parseDelaySeconds(typed.toStdString())) {
+    if (const auto seconds = DelaySwitchRules::parseSeconds(typed.toStdString())) {
         applyDelay(*seconds);
         custom_->clear();
         return;

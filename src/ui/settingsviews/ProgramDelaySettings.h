@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QComboBox>
@@ -18,6 +19,8 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/delay/DelayModelWatch.h"
+#include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/settingsviews/model/ProgramDelaySettingsRules.h"
 
 class QCheckBox;
@@ -27,15 +30,52 @@ class QLineEdit;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CautionText;
 class DelayChange;
+class DelayQueries;
+class EngineModelCalls;
 class FooterText;
-class HoldingSettingsSection;
+class MediaModel;
 class NumberRow;
+class OperatorActions;
+class ProgramStatusQueries;
 class SettingsGroup;
 template <class T>
 class SettingsPicker;
+struct ProgramState;
+struct RecordingState;
+
+/// What the page reads and asks: the model's delay operations, the delay questions, whether
+/// Program is on air, the emergency media's presence, Program's source, the recording the drive
+/// rows follow, the media library, the settings, the delay model's changes and the holding
+/// section's own sources.
+struct ProgramDelaySettingsSources {
+    OperatorActions& actions;
+    const DelayQueries& delay;
+    const EngineModelCalls& engine;
+    const ProgramStatusQueries& status;
+    ProgramState& program;
+    RecordingState& recording;
+    MediaModel& media;
+    AppSettings& settings;
+    DelayModelWatch watch;
+    HoldingSettingsSectionSources holding;
+
+    template <class Model>
+    static ProgramDelaySettingsSources of(Model& model) {
+        return {model,
+                model,
+                model,
+                model,
+                model,
+                model,
+                model.mediaModel,
+                model.settings(),
+                delayModelWatch(model),
+                HoldingSettingsSectionSources::of(model)};
+    }
+};
 
 class ProgramDelaySettings : public QWidget {
 public:
@@ -62,7 +102,12 @@ public:
     /// The line under the typed delay.
     static constexpr const char* invalidCustomText = "Enter seconds or m:ss, such as 45, 2:30 or 15:00.";
 
-    explicit ProgramDelaySettings(AppState& state, QWidget* parent = nullptr);
+    explicit ProgramDelaySettings(const ProgramDelaySettingsSources& sources, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<Model, ProgramDelaySettingsSources>)
+    explicit ProgramDelaySettings(Model& model, QWidget* parent = nullptr)
+        : ProgramDelaySettings(ProgramDelaySettingsSources::of(model), parent) {}
     ~ProgramDelaySettings() override;
 
     QCheckBox* delaySwitch() const { return switch_; }
@@ -104,7 +149,7 @@ private:
     void setNote(std::optional<std::string> note);
     void showCustomLine();
 
-    AppState& state_;
+    ProgramDelaySettingsSources sources_;
     QCheckBox* switch_;
     CautionText* switchCaution_;
     ChoicePicker* delay_;

@@ -7,7 +7,12 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "app/DelayDiskEstimate.h"
+#include "app/DelayQueries.h"
+#include "app/ProgramStatusQueries.h"
+#include "app/RecordingState.h"
+#include "control/OperatorActions.h"
+#include "delay/DelayFigures.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayModelWatch.h"
@@ -20,19 +25,19 @@ namespace velmorant {
 namespace {
 
 /// The delay the footage must cover: the longer of the running delay and the setting, rounded up.
-double footageDelaySeconds(const AppState& state) {
-    const double running = state.delayFigures().runningDelaySeconds().value_or(0);
-    return std::ceil(std::max(running, state.settings().programDelaySeconds()));
+double footageDelaySeconds(const ProgramStatusQueries& status, const AppSettings& settings) {
+    const double running = status.delayFigures().runningDelaySeconds().value_or(0);
+    return std::ceil(std::max(running, settings.programDelaySeconds()));
 }
 
 }  // namespace
 
-RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
+RecordingSettings::RecordingSettings(const RecordingSettingsSources& sources, QWidget* parent)
     : QWidget(parent),
-      state_(state),
-      footageProbe_([this] { return std::optional<double>(footageDelaySeconds(state_)); },
+      sources_(sources),
+      footageProbe_([this] { return std::optional<double>(footageDelaySeconds(sources_.status, sources_.settings)); },
                     [this] { return footageDelay_; }, [this](std::optional<double> v) { footageDelay_ = v; }),
-      shortageProbe_([this] { return state_.delayDiskEstimate(coveredDelay()).warning; },
+      shortageProbe_([this] { return sources_.delay.delayDiskEstimate(coveredDelay()).warning; },
                      [this] { return shortageWarning_; },
                      [this](std::optional<std::string> v) { shortageWarning_ = std::move(v); }) {
     setObjectName(QStringLiteral("RecordingSettings"));
@@ -40,9 +45,9 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* form = new SettingsForm(this);
     layout->addWidget(form);
-    AppSettings& s = state_.settings();
+    AppSettings& s = sources_.settings;
 
-    setup_ = new RecordingSetupSection(state_, QStringLiteral("Recording"), std::nullopt);
+    setup_ = sources_.makeSetup();
     form->addSection(setup_);
 
     SettingsGroup* angles = form->addSection(
@@ -68,13 +73,13 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
         QStringLiteral("Custom buffer"), [this] { return drawnBuffer_; },
         [this](double typed) {
             RecordingSettingsRules::BufferInputs in;
-            in.programDelaySeconds = state_.settings().programDelaySeconds();
-            in.runningDelaySeconds = state_.delayFigures().runningDelaySeconds();
+            in.programDelaySeconds = sources_.settings.programDelaySeconds();
+            in.runningDelaySeconds = sources_.status.delayFigures().runningDelaySeconds();
             in.captureActive = drawnCaptureActive_;
             in.buffer = drawnBuffer_;
-            state_.setBufferDuration(RecordingSettingsRules::storedBuffer(in, typed));
+            sources_.actions.setBufferDuration(RecordingSettingsRules::storedBuffer(in, typed));
             // The row shows the stored value, also when the store kept the old one.
-            drawnBuffer_ = state_.settings().bufferDurationSeconds();
+            drawnBuffer_ = sources_.settings.bufferDurationSeconds();
         },
         QStringLiteral("s"), 100);
     bufferGroup_->addRow(QStringLiteral("Custom buffer"), buffer_);
@@ -99,7 +104,7 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
         [&s](int64_t typed) { s.ramRingBudgetMB.set(RecordingSettingsRules::clampedRamBudget(typed)); }, QStringLiteral("MB"), 100);
     segments->addRow(QStringLiteral("Memory ring budget"), ramBudget_);
 
-    connections_ = watchDelayModel(state_, [this] { update(); });
+    connections_ = sources_.watch([this] { update(); });
     auto any = [this](const auto&) { update(); };
     connections_.push_back(s.bufferDurationSeconds.connect(any));
     connections_.push_back(s.recordInputs.connect(any));
@@ -108,7 +113,7 @@ RecordingSettings::RecordingSettings(AppState& state, QWidget* parent)
     connections_.push_back(s.segmentDurationSeconds.connect(any));
     connections_.push_back(s.ramRingBudgetMB.connect(any));
     connections_.push_back(s.mockFormat.connect(any));
-    connections_.push_back(state_.recordingEstimate.connect(any));
+    connections_.push_back(sources_.recording.recordingEstimate.connect(any));
     update();
 }
 
@@ -117,14 +122,14 @@ RecordingSettings::~RecordingSettings() = default;
 FooterText* RecordingSettings::bufferFooter() const { return bufferGroup_->footer(); }
 
 double RecordingSettings::coveredDelay() const {
-    return footageDelay_ ? *footageDelay_ : std::ceil(state_.settings().programDelaySeconds());
+    return footageDelay_ ? *footageDelay_ : std::ceil(sources_.settings.programDelaySeconds());
 }
 
 void RecordingSettings::update() {
     footageProbe_.poll();
     shortageProbe_.poll();
-    const AppSettings& s = state_.settings();
-    const EngineStatus& engine = state_.engine();
+    const AppSettings& s = sources_.settings;
+    const EngineStatus& engine = sources_.recording.engine();
     drawnBuffer_ = s.bufferDurationSeconds();
     drawnCaptureActive_ = engine.captureState.isActive();
 

@@ -5,15 +5,19 @@
 // never lowered), and while the delay is on the page warns when the stored one falls short.
 // That rule, the texts and the codec labels are RecordingSettingsRules.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "capture/RecordingCodec.h"
+#include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/SlowValueProbe.h"
+#include "ui/recordingsetup/RecordingSetupSection.h"
 #include "ui/settingsviews/model/RecordingSettingsRules.h"
 
 class QCheckBox;
@@ -21,20 +25,47 @@ class QLabel;
 
 namespace velmorant {
 
-class AppState;
+class AppSettings;
 class CautionText;
+class DelayQueries;
 class FooterText;
 class IntNumberRow;
 class NumberRow;
+class OperatorActions;
+class ProgramStatusQueries;
 class SettingsGroup;
 template <class T>
 class SettingsPicker;
+struct RecordingState;
 
-class RecordingSetupSection;
+/// What the page reads and asks: the model's buffer operation, the running delay, the disk a
+/// delay takes, the recording and its estimate, the settings, the delay model's changes, and the
+/// maker of the recording setup at its top (which reads the model itself).
+struct RecordingSettingsSources {
+    OperatorActions& actions;
+    const ProgramStatusQueries& status;
+    const DelayQueries& delay;
+    RecordingState& recording;
+    AppSettings& settings;
+    DelayModelWatch watch;
+    std::function<RecordingSetupSection*()> makeSetup;
+
+    template <class Model>
+    static RecordingSettingsSources of(Model& model) {
+        return {model, model, model, model, model.settings(), delayModelWatch(model), [&model] {
+                    return new RecordingSetupSection(model, QStringLiteral("Recording"), std::nullopt);
+                }};
+    }
+};
 
 class RecordingSettings : public QWidget {
 public:
-    explicit RecordingSettings(AppState& state, QWidget* parent = nullptr);
+    explicit RecordingSettings(const RecordingSettingsSources& sources, QWidget* parent = nullptr);
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires(!std::is_same_v<Model, RecordingSettingsSources>)
+    explicit RecordingSettings(Model& model, QWidget* parent = nullptr)
+        : RecordingSettings(RecordingSettingsSources::of(model), parent) {}
     ~RecordingSettings() override;
 
     RecordingSetupSection* setupSection() const { return setup_; }
@@ -55,7 +86,7 @@ private:
     void apply(const RecordingSettingsRules::ViewState& view);
     double coveredDelay() const;
 
-    AppState& state_;
+    RecordingSettingsSources sources_;
     RecordingSetupSection* setup_;
     QCheckBox *recordInputs_, *replayProgram_;
     SettingsPicker<RecordingCodec>* codec_;
