@@ -8,6 +8,7 @@
 
 #include "app/AppStateKeyboard.h"
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "program/ProgramSource.h"
 #include "ui/delay/DelayModelWatch.h"
 

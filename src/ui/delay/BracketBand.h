@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopover.h"

@@ -5,10 +5,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 
 namespace velmorant {
 
@@ -45,10 +45,6 @@ struct DelayWatchSources {
         return {model, model, model, model, model, model.delayEditsModel, model.settings()};
     }
 };
-
-/// A model that is all the parts a sources struct names (the application's), not such a struct.
-template <class Model, class Sources>
-concept WholeModelFor = !std::is_same_v<std::remove_const_t<Model>, Sources>;
 
 /// Connections that call `changed` whenever the delay's status, Program, the streams and
 /// outputs, the capture, an emergency, a return to live or a delay setting changes.

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 

@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QMenu>
@@ -16,6 +15,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/editpoints/PointControls.h"
 #include "ui/deck/model/StripStep.h"
 #include "ui/kit/model/AccessibilitySettings.h"
@@ -119,7 +119,7 @@ public:
                     QWidget* parent = nullptr);
     /// The same over the whole model.
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, EditPointsGroupSources>)
+        requires WholeModelFor<Model, EditPointsGroupSources>
     EditPointsGroup(Model& model, StripStep step, ShowsHistoryBinding showsHistory = {}, QWidget* parent = nullptr)
         : EditPointsGroup(EditPointsGroupSources::of(model), step, std::move(showsHistory), parent) {}
     ~EditPointsGroup() override;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include <QToolBar>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/frame/model/DeckShellActions.h"
 #include "ui/frame/LibraryMenu.h"
 #include "ui/frame/model/ToolbarArrangement.h"
@@ -117,7 +117,7 @@ public:
     MainToolbar(const MainToolbarSources& sources, Environment environment, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<Model, MainToolbarSources>)
+        requires WholeModelFor<Model, MainToolbarSources>
     MainToolbar(Model& model, Environment environment, QWidget* parent = nullptr)
         : MainToolbar(MainToolbarSources::of(model), std::move(environment), parent) {}
     ~MainToolbar() override;

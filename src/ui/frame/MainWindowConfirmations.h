@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QMessageBox>
@@ -17,6 +16,7 @@
 #include <QPointer>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/frame/model/RootView.h"
 
 class QWidget;
@@ -59,7 +59,7 @@ public:
     MainWindowConfirmations(const MainWindowConfirmationsSources& sources, RootView& root, QWidget* window);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<Model, MainWindowConfirmationsSources>)
+        requires WholeModelFor<Model, MainWindowConfirmationsSources>
     MainWindowConfirmations(Model& model, RootView& root, QWidget* window)
         : MainWindowConfirmations(MainWindowConfirmationsSources::of(model), root, window) {}
     ~MainWindowConfirmations() override;

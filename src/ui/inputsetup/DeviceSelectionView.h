@@ -6,14 +6,12 @@
 // again whenever it changes; nothing is stored until the footer applies. Every close that does
 // not apply (Cancel, Escape, the presenter clearing `isDeviceSheetPresented`) puts the recording
 // settings back as they were when the sheet was shown; while recording that is a no-op.
-#include <concepts>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include <QDialog>
@@ -21,6 +19,7 @@
 #include <QPointer>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/inputsetup/model/DeviceSelectionRules.h"
 #include "ui/inputsetup/NetworkStreamRow.h"
 #include "ui/recordingsetup/RecordingSetupSection.h"
@@ -109,7 +108,7 @@ public:
                         QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, DeviceSelectionSources>)
+        requires WholeModelFor<Model, DeviceSelectionSources>
     DeviceSelectionView(Model& model, DeviceSelectionEnvironment environment, QWidget* parent = nullptr)
         : DeviceSelectionView(DeviceSelectionSources::of(model), std::move(environment), parent) {}
     ~DeviceSelectionView() override;

@@ -5,17 +5,16 @@
 // right. It listens to the model's mute, solo, listen, channel and delay values and restyles
 // only what changed; the level bars move on their own refresh without repainting the panel.
 // Its only own state is "deck.meters.showAll", toggled from its right-click menu.
-#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/mixer/model/AudioMetersPanelRules.h"
 #include "ui/mixer/MixerAccessibility.h"
 
@@ -89,7 +88,7 @@ public:
     AudioMetersPanel(const AudioMetersPanelSources& sources, bool compact, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, AudioMetersPanelSources>)
+        requires WholeModelFor<Model, AudioMetersPanelSources>
     AudioMetersPanel(Model& model, bool compact, QWidget* parent = nullptr)
         : AudioMetersPanel(AudioMetersPanelSources::of(model), compact, parent) {}
     ~AudioMetersPanel() override;

@@ -7,13 +7,11 @@
 // host follows every write of those keys, whoever made it. Only the meters redraw for level
 // changes; the container rebuilds its strips only when the inputs, the buses shown or a stored
 // key change.
-#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "audio/StereoMeter.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
 
 class QHBoxLayout;
@@ -105,11 +104,11 @@ public:
         : AudioMixerView(sources, inWindow, std::move(hooks), currentLaunch(), parent) {}
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, AudioMixerSources>)
+        requires WholeModelFor<Model, AudioMixerSources>
     AudioMixerView(Model& model, bool inWindow, Hooks hooks, Launch launch, QWidget* parent = nullptr)
         : AudioMixerView(AudioMixerSources::of(model), inWindow, std::move(hooks), std::move(launch), parent) {}
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, AudioMixerSources>)
+        requires WholeModelFor<Model, AudioMixerSources>
     AudioMixerView(Model& model, bool inWindow, Hooks hooks, QWidget* parent = nullptr)
         : AudioMixerView(AudioMixerSources::of(model), inWindow, std::move(hooks), currentLaunch(), parent) {}
     ~AudioMixerView() override;

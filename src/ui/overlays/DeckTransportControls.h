@@ -5,7 +5,6 @@
 // row is absent while media is cued in Preview and disabled until something is recorded.
 #include <array>
 #include <functional>
-#include <type_traits>
 #include <vector>
 
 #include <QComboBox>
@@ -13,6 +12,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "replay/ReplaySpeed.h"
 
 namespace velmorant {
@@ -66,7 +66,7 @@ public:
     enum Control { stepBack, shuttleReverse, playPause, shuttleForward, stepForward };
     DeckTransportControls(const DeckTransportSources& sources, bool compact, QWidget* parent = nullptr);
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, DeckTransportSources>)
+        requires WholeModelFor<Model, DeckTransportSources>
     DeckTransportControls(Model& model, bool compact, QWidget* parent = nullptr)
         : DeckTransportControls(DeckTransportSources::of(model), compact, parent) {}
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 #include <QPointer>
 #include <QWidget>
 
+#include "base/WholeModelFor.h"
 #include "ui/overlays/OverlayTile.h"
 
 namespace velmorant {
@@ -31,7 +31,7 @@ class OverlayBar final : public QWidget {
 public:
     explicit OverlayBar(const OverlayBarSources& sources, QWidget* parent = nullptr);
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, OverlayBarSources>)
+        requires WholeModelFor<Model, OverlayBarSources>
     explicit OverlayBar(Model& model, QWidget* parent = nullptr) : OverlayBar(OverlayBarSources::of(model), parent) {}
 
     void setCompact(bool compact);

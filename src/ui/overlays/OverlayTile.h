@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include <QColor>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 
 class QMenu;
 
@@ -67,7 +67,7 @@ struct OverlayTileLook {
     static OverlayTileLook derive(const OverlayTileSources& sources, int number);
     /// The same over a model that is all of the sources' parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, OverlayTileSources>)
+        requires WholeModelFor<Model, OverlayTileSources>
     static OverlayTileLook derive(Model& model, int number) {
         return derive(OverlayTileSources::of(model), number);
     }
@@ -81,7 +81,7 @@ public:
     OverlayTile(const OverlayTileSources& sources, int number, std::function<void()> onEditTitle,
                 QWidget* parent = nullptr);
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, OverlayTileSources>)
+        requires WholeModelFor<Model, OverlayTileSources>
     OverlayTile(Model& model, int number, std::function<void()> onEditTitle, QWidget* parent = nullptr)
         : OverlayTile(OverlayTileSources::of(model), number, std::move(onEditTitle), parent) {}
 

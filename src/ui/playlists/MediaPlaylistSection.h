@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include <QPointer>
@@ -15,6 +14,7 @@
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "media/ThumbnailImageCache.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/model/MediaPoolNameRequest.h"
@@ -77,7 +77,7 @@ public:
                          ThumbnailImageCache& cache = ThumbnailImageCache::shared(),
                          bool snapshot = mediaSnapshotActive());
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, MediaPlaylistSectionSources>)
+        requires WholeModelFor<Model, MediaPlaylistSectionSources>
     MediaPlaylistSection(Model& model, bool collapsible, QWidget* parent = nullptr,
                          ThumbnailImageCache& cache = ThumbnailImageCache::shared(),
                          bool snapshot = mediaSnapshotActive())

@@ -3,19 +3,18 @@
 // lengths, YouTube support, the test source and the capture-card drivers. Every control writes
 // its setting at once; the Preview toggle also restarts the input monitor, and the test-source
 // controls hand the test provider its sample file. The rows' texts are CaptureSettingsRules.
-#include <concepts>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/CaptureFormat.h"
 #include "program/SwitcherTransitionKind.h"
@@ -84,7 +83,7 @@ public:
                     QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, CaptureSettingsSources>)
+        requires WholeModelFor<Model, CaptureSettingsSources>
     CaptureSettings(Model& model, SettingsPageEnvironment environment, QWidget* parent = nullptr)
         : CaptureSettings(CaptureSettingsSources::of(model), std::move(environment), parent) {}
     ~CaptureSettings() override;

@@ -4,12 +4,12 @@
 // two switches of the holding automation. It reads the media library, the engines' presence and
 // the settings, and writes only the two settings.
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "media/MediaAsset.h"
 
 class QCheckBox;
@@ -59,7 +59,7 @@ public:
     /// The same over a model that is all of those parts (the application's). Sources held
     /// without const (a parent's) still take the constructor above.
     template <class Model>
-        requires(!std::is_same_v<Model, HoldingSettingsSectionSources>)
+        requires WholeModelFor<Model, HoldingSettingsSectionSources>
     explicit HoldingSettingsSection(Model& model, QWidget* parent = nullptr)
         : HoldingSettingsSection(HoldingSettingsSectionSources::of(model), parent) {}
     ~HoldingSettingsSection() override;

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QComboBox>
@@ -19,6 +18,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/settingsviews/model/ProgramDelaySettingsRules.h"
@@ -105,7 +105,7 @@ public:
     explicit ProgramDelaySettings(const ProgramDelaySettingsSources& sources, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<Model, ProgramDelaySettingsSources>)
+        requires WholeModelFor<Model, ProgramDelaySettingsSources>
     explicit ProgramDelaySettings(Model& model, QWidget* parent = nullptr)
         : ProgramDelaySettings(ProgramDelaySettingsSources::of(model), parent) {}
     ~ProgramDelaySettings() override;

@@ -8,12 +8,12 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "capture/RecordingCodec.h"
 #include "ui/delay/DelayModelWatch.h"
 #include "ui/kit/SlowValueProbe.h"
@@ -63,7 +63,7 @@ public:
     explicit RecordingSettings(const RecordingSettingsSources& sources, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<Model, RecordingSettingsSources>)
+        requires WholeModelFor<Model, RecordingSettingsSources>
     explicit RecordingSettings(Model& model, QWidget* parent = nullptr)
         : RecordingSettings(RecordingSettingsSources::of(model), parent) {}
     ~RecordingSettings() override;

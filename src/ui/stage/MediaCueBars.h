@@ -7,13 +7,13 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QWidget>
 
+#include "base/WholeModelFor.h"
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
@@ -147,7 +147,7 @@ public:
                  QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, LiveMediaBarSources>)
+        requires WholeModelFor<Model, LiveMediaBarSources>
     LiveMediaBar(Model& model, std::optional<SwitcherMediaCue> cue, bool compact, QWidget* parent = nullptr)
         : LiveMediaBar(LiveMediaBarSources::of(model), std::move(cue), compact, parent) {}
     void setCue(std::optional<SwitcherMediaCue> cue);

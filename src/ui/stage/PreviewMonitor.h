@@ -11,13 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "control/DeckFocus.h"
 #include "media/MediaCue.h"
 #include "program/SwitcherState.h"
@@ -116,7 +116,7 @@ public:
                    QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, PreviewMonitorSources>)
+        requires WholeModelFor<Model, PreviewMonitorSources>
     PreviewMonitor(Model& model, bool compact, bool placeholderPictures, QWidget* parent = nullptr)
         : PreviewMonitor(PreviewMonitorSources::of(model), compact, placeholderPictures, parent) {}
     ~PreviewMonitor() override;

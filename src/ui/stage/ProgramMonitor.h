@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "app/AppStateKeyboard.h"
 #include "base/Connection.h"
 #include "base/Json.h"
+#include "base/WholeModelFor.h"
 #include "ui/stage/MediaCueBars.h"
 #include "ui/stage/ProgramBannerView.h"
 #include "ui/stage/ProgramMenu.h"
@@ -111,7 +111,7 @@ public:
                    bool placeholderPictures, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, ProgramMonitorSources>)
+        requires WholeModelFor<Model, ProgramMonitorSources>
     ProgramMonitor(Model& model, bool compact, std::optional<Date> bypassSince, bool placeholderPictures,
                    QWidget* parent = nullptr)
         : ProgramMonitor(ProgramMonitorSources::of(model), compact, bypassSince, placeholderPictures, parent) {}

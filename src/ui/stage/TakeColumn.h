@@ -10,7 +10,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 
 #include "base/Connection.h"
 #include "base/Json.h"
+#include "base/WholeModelFor.h"
 #include "ui/stage/model/PreviewControlRules.h"
 #include "ui/switching/TransitionControls.h"
 
@@ -78,7 +78,7 @@ public:
     TakeColumn(const TakeColumnSources& sources, std::optional<Date> bypassSince, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, TakeColumnSources>)
+        requires WholeModelFor<Model, TakeColumnSources>
     TakeColumn(Model& model, std::optional<Date> bypassSince, QWidget* parent = nullptr)
         : TakeColumn(TakeColumnSources::of(model), bypassSince, parent) {}
     ~TakeColumn() override;

@@ -5,12 +5,12 @@
 // neither); the compact deck hides the T-bar whatever the form. They act only through the
 // model, and read the model and the settings again whenever one of them changes.
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "ui/switching/model/TransitionRules.h"
 
 class QMenu;
@@ -70,7 +70,7 @@ public:
                        QWidget* parent = nullptr);
     /// The same over the application's model, which is all of those parts.
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, TransitionControlsSources>)
+        requires WholeModelFor<Model, TransitionControlsSources>
     TransitionControls(Model& model, bool showsTBar, bool showsLength, QWidget* parent = nullptr)
         : TransitionControls(TransitionControlsSources::of(model), showsTBar, showsLength, parent) {}
     ~TransitionControls() override;

@@ -8,12 +8,10 @@
 //
 // Its height is "deck.inputs.height" (automatic when 0 or less); every writer of that key goes
 // through the defaults store, whose change notification resizes the bar at once.
-#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include <QDialog>
@@ -23,6 +21,7 @@
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "ui/tiles/InputTile.h"
 
 class QHBoxLayout;
@@ -105,7 +104,7 @@ public:
     explicit InputsBar(const InputsBarSources& sources, QWidget* parent = nullptr);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, InputsBarSources>)
+        requires WholeModelFor<Model, InputsBarSources>
     explicit InputsBar(Model& model, QWidget* parent = nullptr) : InputsBar(InputsBarSources::of(model), parent) {}
     ~InputsBar() override;
 
@@ -124,7 +123,7 @@ public:
     /// choices are carried out on the model (whose parts must outlive the menu, not `sources`).
     static void fillAddInputMenu(QMenu& menu, const InputsBarSources& sources);
     template <class Model>
-        requires(!std::same_as<std::remove_const_t<Model>, InputsBarSources>)
+        requires WholeModelFor<Model, InputsBarSources>
     static void fillAddInputMenu(QMenu& menu, Model& model) {
         fillAddInputMenu(menu, InputsBarSources::of(model));
     }

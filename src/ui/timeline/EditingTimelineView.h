@@ -14,13 +14,13 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <type_traits>
 
 #include <QVariantMap>
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "ui/timeline/EditReceipt.h"
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
@@ -114,11 +114,11 @@ public:
     EditingTimelineView(const EditingTimelineViewSources& sources, DeckSpeech& speech, QWidget* parent = nullptr);
     /// The same two over the whole model.
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, EditingTimelineViewSources>)
+        requires WholeModelFor<Model, EditingTimelineViewSources>
     explicit EditingTimelineView(Model& model, QWidget* parent = nullptr)
         : EditingTimelineView(EditingTimelineViewSources::of(model), parent) {}
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, EditingTimelineViewSources>)
+        requires WholeModelFor<Model, EditingTimelineViewSources>
     EditingTimelineView(Model& model, DeckSpeech& speech, QWidget* parent = nullptr)
         : EditingTimelineView(EditingTimelineViewSources::of(model), speech, parent) {}
     ~EditingTimelineView() override;

@@ -11,13 +11,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QPointF>
 
 #include "base/Connection.h"
 #include "base/FrameRange.h"
+#include "base/WholeModelFor.h"
 #include "ui/timeline/TimelineDrawingView.h"
 #include "ui/timeline/model/TimelineEditing.h"
 #include "ui/timeline/model/TimelineNavigator.h"
@@ -92,7 +92,7 @@ public:
                    TimelineFraming preference, QWidget* parent = nullptr);
     /// The same over the whole model.
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, TimelineCanvasSources>)
+        requires WholeModelFor<Model, TimelineCanvasSources>
     TimelineCanvas(Model& model, TimelineInteraction& interaction, TimelineFraming preference,
                    QWidget* parent = nullptr)
         : TimelineCanvas(TimelineCanvasSources::of(model), interaction, preference, parent) {}

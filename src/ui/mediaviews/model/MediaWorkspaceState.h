@@ -8,7 +8,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "app/ModelProperty.h"
 #include "base/Connection.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "media/MediaAsset.h"
 #include "media/MediaFolder.h"
 #include "ui/mediaviews/model/MediaPool.h"
@@ -96,7 +96,7 @@ public:
                         QObject* parent = nullptr);
     /// The same over a model that is all of the sources' parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, MediaWorkspaceStateSources>)
+        requires WholeModelFor<Model, MediaWorkspaceStateSources>
     MediaWorkspaceState(Model& model, bool compact, SnapshotOptions preset = {}, QObject* parent = nullptr)
         : MediaWorkspaceState(MediaWorkspaceStateSources::of(model), compact, std::move(preset), parent) {}
     ~MediaWorkspaceState() override;

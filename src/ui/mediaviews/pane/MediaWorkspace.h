@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "media/MediaAsset.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
@@ -102,7 +102,7 @@ public:
                    Options options = standardOptions());
     /// The same over a model that is all of the sources' parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<std::remove_cvref_t<Model>, MediaWorkspaceSources>)
+        requires WholeModelFor<Model, MediaWorkspaceSources>
     MediaWorkspace(Model& model, bool compact, QWidget* parent = nullptr, Options options = standardOptions())
         : MediaWorkspace(MediaWorkspaceSources::of(model), compact, parent, std::move(options)) {}
     ~MediaWorkspace() override;

@@ -1,11 +1,9 @@
 #pragma once
 // The levels the mixer's bus strips and the Program meter draw, read on every meter redraw:
 // Program's from its level store, the running switcher's through the switcher queries.
-#include <concepts>
-#include <type_traits>
-
 #include "audio/AudioBus.h"
 #include "audio/StereoMeter.h"
+#include "base/WholeModelFor.h"
 #include "ui/mixer/model/InputMeterReadings.h"
 
 namespace velmorant {
@@ -26,7 +24,7 @@ struct MixerBusReading {
     static StereoMeter::Reading programReading(const Meters& meters);
     /// The same from a model's meters.
     template <class Model>
-        requires(!std::same_as<std::remove_cv_t<Model>, Meters>)
+        requires WholeModelFor<Model, Meters>
     static StereoMeter::Reading programReading(const Model& model) {
         return programReading(model.meters);
     }

@@ -2,16 +2,15 @@
 // What the Program state banner shows, from the model's values: its look per air state, the
 // detail that follows the clocks, the help text and the line a screen reader speaks. The banner
 // widget draws the look; these rules make no widget.
-#include <concepts>
 #include <functional>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include <QColor>
 
 #include "app/ProgramAirState.h"
 #include "base/Json.h"
+#include "base/WholeModelFor.h"
 
 namespace velmorant {
 
@@ -100,20 +99,22 @@ std::string spoken(const ProgramStateBannerSources& sources, ProgramAirState air
 
 /// The same over a model that is all of the sources' parts (the application's), read whole.
 template <class Model>
-concept BannerModel = !std::same_as<std::remove_cvref_t<Model>, ProgramStateBannerSources>;
-template <BannerModel Model>
+    requires WholeModelFor<Model, ProgramStateBannerSources>
 ProgramBannerLook derive(Model& model, std::optional<Date> heldSince, std::optional<Date> bypassSince) {
     return derive(ProgramStateBannerSources::of(model), heldSince, bypassSince);
 }
-template <BannerModel Model>
+template <class Model>
+    requires WholeModelFor<Model, ProgramStateBannerSources>
 std::string clockDetail(Model& model, ProgramAirState air) {
     return clockDetail(ProgramStateBannerSources::of(model), air);
 }
-template <BannerModel Model>
+template <class Model>
+    requires WholeModelFor<Model, ProgramStateBannerSources>
 std::string helpText(Model& model, ProgramAirState air) {
     return helpText(ProgramStateBannerSources::of(model), air);
 }
-template <BannerModel Model>
+template <class Model>
+    requires WholeModelFor<Model, ProgramStateBannerSources>
 std::string spoken(Model& model, ProgramAirState air, std::optional<Date> heldSince, Date now) {
     return spoken(ProgramStateBannerSources::of(model), air, heldSince, now);
 }

@@ -2,7 +2,8 @@
 // What a monitor shows: one of the model's picture stores.
 #include <functional>
 #include <string_view>
-#include <type_traits>
+
+#include "base/WholeModelFor.h"
 
 namespace velmorant {
 
@@ -37,7 +38,7 @@ struct MonitorStores {
 VideoFrameStore& frameStore(const MonitorStores& stores, MonitorChannel channel);
 /// The same of the model's stores.
 template <class Model>
-    requires(!std::is_same_v<std::remove_const_t<Model>, MonitorStores>)
+    requires WholeModelFor<Model, MonitorStores>
 VideoFrameStore& frameStore(Model& model, MonitorChannel channel) {
     return frameStore(MonitorStores::of(model), channel);
 }

@@ -4,12 +4,12 @@
 // what they read from the parts of the model they follow (`StatusLampParts`).
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "app/EngineMirrors.h"
 #include "audio/Meters.h"
+#include "base/WholeModelFor.h"
 #include "capture/RecordingCodec.h"
 #include "delay/ProgramDelayState.h"
 #include "program/ProgramSource.h"
@@ -74,7 +74,7 @@ struct StatusLampSources {
     static StatusLampSources read(const StatusLampParts& parts, bool droppedWarning);
     /// The same over a model that is all of those parts (the application's).
     template <class Model>
-        requires(!std::is_same_v<Model, StatusLampParts>)
+        requires WholeModelFor<Model, StatusLampParts>
     static StatusLampSources read(const Model& model, bool droppedWarning) {
         return read(StatusLampParts::of(model), droppedWarning);
     }

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <QSizeF>
@@ -17,6 +16,7 @@
 #include "base/FrameRange.h"
 #include "base/Json.h"
 #include "base/Uuid.h"
+#include "base/WholeModelFor.h"
 #include "capture/FrameRate.h"
 #include "program/ProgramSource.h"
 #include "replay/ProgramMode.h"
@@ -163,7 +163,7 @@ struct TimelineSceneInputs {
     static TimelineSceneInputs of(const TimelineSceneSources& sources);
     /// The same, for a caller that holds the whole model.
     template <class Model>
-        requires(!std::is_same_v<Model, TimelineSceneSources>)
+        requires WholeModelFor<Model, TimelineSceneSources>
     static TimelineSceneInputs of(const Model& model) {
         return of(TimelineSceneSources::of(model));
     }
