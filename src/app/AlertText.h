@@ -4,6 +4,7 @@
 // offers. The raw title stays the key of all logic; only these texts are shown. Titles and
 // details are worked on as Unicode text (full case mappings, grapheme clusters).
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace velmorant {
 
 class AppSettings;
 class AppState;
+class CaptureDeviceManager;
+class DelayEditsModel;
+class OperatorActions;
+class ProgramStatusQueries;
 struct DeckSectionState;
 
 namespace AlertText {
@@ -36,6 +41,8 @@ struct LiveFacts {
     std::optional<double> delayAfterBuildSeconds;
     double minimumSafetySeconds = 0;
 };
+/// Read of the delay figures, the emergency's viewer note and the emergency flag, now.
+LiveFacts liveFacts(const ProgramStatusQueries& status, const DelayEditsModel& delayEdits);
 LiveFacts liveFacts(const AppState& state);
 
 /// The detail an alert row shows: `displayDetail` but for the emergency's viewer note and a
@@ -54,11 +61,21 @@ struct RemedyChoice {
 /// None: the alert offers no remedy.
 std::optional<RemedyChoice> remedy(const std::string& rawTitle);
 
-/// A remedy bound to the model it was made for; `run` acts on the state when it is called.
+/// A remedy bound to the parts it was made for; `run` acts on them when it is called.
 struct Action {
     std::string title;
     std::function<void()> run;
 };
+/// What remedies act on: the actions Start Recording and Go Live call, the settings and the
+/// sidebar an inspector remedy opens, and the device manager Look Again asks to look again
+/// (read when the remedy runs; none: nothing happens). Each must outlive the actions made.
+struct RemedyReach {
+    OperatorActions& actions;
+    AppSettings& settings;
+    DeckSectionState& sections;
+    const std::unique_ptr<CaptureDeviceManager>& deviceManager;
+};
+std::optional<Action> action(const OperatorAlert& alert, const RemedyReach& reach);
 std::optional<Action> action(const OperatorAlert& alert, AppState& state);
 
 }  // namespace AlertText

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include "app/AlertText.h"
 #include "app/OperatorAlert.h"
+#include "base/WholeModelFor.h"
 
 namespace velmorant {
 
@@ -48,7 +48,7 @@ struct AlertWordingSources {
 AlertWording alertWording(const AlertWordingSources& sources);
 /// The same over a model that is all of those parts (the application's).
 template <class Model>
-    requires(!std::is_same_v<std::remove_cv_t<Model>, AlertWordingSources>)
+    requires WholeModelFor<Model, AlertWordingSources>
 AlertWording alertWording(Model& model) {
     return alertWording(AlertWordingSources::of(model));
 }
