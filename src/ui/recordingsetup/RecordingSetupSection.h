@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "capture/CaptureFormat.h"
 #include "capture/RecordingCodec.h"
 #include "recording/RecordingDrives.h"
@@ -30,7 +32,6 @@ class QPushButton;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 class Clocks;
 class DelayQueries;
 class ElidingLabel;
@@ -72,10 +73,13 @@ public:
     RecordingSetupSection(const RecordingSetupSectionSources& sources, const QString& title,
                           const std::optional<CaptureFormat>& format, QWidget* parent = nullptr,
                           Environment environment = {});
-    /// The same over the application's model, which some callers know only by its declaration
-    /// (made where the model is whole, in RecordingSetupSectionOfModel.cpp).
-    RecordingSetupSection(AppState& model, const QString& title, const std::optional<CaptureFormat>& format,
-                          QWidget* parent = nullptr, Environment environment = {});
+    /// The same over a model that is all of those parts (the application's).
+    template <class Model>
+        requires WholeModelFor<Model, RecordingSetupSectionSources>
+    RecordingSetupSection(Model& model, const QString& title, const std::optional<CaptureFormat>& format,
+                          QWidget* parent = nullptr, Environment environment = {})
+        : RecordingSetupSection(RecordingSetupSectionSources::of(model), title, format, parent,
+                                std::move(environment)) {}
     ~RecordingSetupSection() override;
 
     /// The frame format to size for (the input picker's selection); none: the recorded one.

@@ -171,7 +171,7 @@ TimelineBar::TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker
         refreshModel();
     });
 
-    transport_ = sources.makeTransport(false, this);
+    transport_ = new DeckTransportControls(sources.transport, false, this);
 
     right_ = new QWidget(this);
     auto* rightRow = new QHBoxLayout(right_);

@@ -8,13 +8,13 @@
 #include <array>
 #include <functional>
 #include <optional>
-#include <type_traits>
 #include <vector>
 
 #include <QLayout>
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "base/WholeModelFor.h"
 #include "timeline/EditTool.h"
 #include "ui/overlays/DeckTransportControls.h"
 #include "ui/timeline/model/TimelineBarLayoutRule.h"
@@ -38,8 +38,7 @@ struct RecordingState;
 
 /// What the bar reads and what its pickers read: whether Up Next may frame, the footage's rate,
 /// the sidebar and the tool, the recording, Program's delay, the replay's archive, the edit's
-/// timeline fields, the settings and the clocks; and `makeTransport`, which makes the replay
-/// transport over the model (it reads the model whole).
+/// timeline fields, the settings and the clocks; and what its replay transport reads.
 struct TimelineBarSources {
     const ProgramStatusQueries& status;
     const FootageQueries& footage;
@@ -50,7 +49,7 @@ struct TimelineBarSources {
     DelayEditsModel& edits;
     AppSettings& settings;
     Clocks& clocks;
-    std::function<DeckTransportControls*(bool compact, QWidget* parent)> makeTransport;
+    DeckTransportSources transport;
 
     /// Each part is one of the model's.
     template <class Model>
@@ -64,7 +63,7 @@ struct TimelineBarSources {
                 model.delayEditsModel,
                 model.settings(),
                 model.clocks,
-                [&model](bool compact, QWidget* parent) { return new DeckTransportControls(model, compact, parent); }};
+                DeckTransportSources::of(model)};
     }
 };
 
@@ -104,7 +103,7 @@ public:
                 std::function<void(TimelineFraming)> onSelectFraming, QWidget* parent = nullptr);
     /// The same over the whole model.
     template <class Model>
-        requires(!std::is_same_v<std::remove_const_t<Model>, TimelineBarSources>)
+        requires WholeModelFor<Model, TimelineBarSources>
     TimelineBar(Model& model, TimelineWindowPicker::Actions windowActions,
                 std::function<void(TimelineFraming)> onSelectFraming, QWidget* parent = nullptr)
         : TimelineBar(TimelineBarSources::of(model), std::move(windowActions), std::move(onSelectFraming), parent) {}
