@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QWindow>
 
+#include "app/AppState.h"
 #include "app/WindowRegistry.h"
 #include "snapshot/model/SnapshotArgs.h"
 #include "snapshot/SnapshotRender.h"

@@ -6,8 +6,10 @@
 // goes through the operator's switch of Program that the caller hands in.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/AppStateKeyboard.h"
 #include "program/ProgramSource.h"
 #include "program/TransitionStyle.h"
 
@@ -16,7 +18,6 @@ class QMenu;
 namespace velmorant {
 
 class AppSettings;
-class AppState;
 class MediaQueries;
 class OperatorActions;
 class ProgramStatusQueries;
@@ -32,10 +33,14 @@ using SourceSwitch = std::function<void(ProgramSource source)>;
 void addTo(QMenu& menu, OperatorActions& actions, const ProgramStatusQueries& status, MediaQueries& media,
            const ProgramState& program, AppSettings& settings, SourceSwitch switchSource,
            std::function<void(const std::string& message)> confirmStartNow);
-/// The same over the whole model, a source going through the model's operator switch of Program:
-/// for the callers that hold the model (the snapshot harness, the tests); defined apart
-/// (ProgramMenuOverModel.cpp), the one place here that needs the model's header.
-void addTo(QMenu& menu, AppState& state, std::function<void(const std::string& message)> confirmStartNow);
+/// The same over a model that is all of those parts (the application's), a source going through
+/// the model's operator switch of Program: for the callers that hold the model (the snapshot
+/// harness, the tests).
+template <class Model>
+void addTo(QMenu& menu, Model& model, std::function<void(const std::string& message)> confirmStartNow) {
+    addTo(menu, model, model, model, model, model.settings(),
+          [&model](ProgramSource source) { setProgramSourceManually(model, source); }, std::move(confirmStartNow));
+}
 /// The help of a source entry: on Program, why it cannot be chosen, or "Put … on Program.".
 std::string help(const ProgramState& program, const ProgramStatusQueries& status, ProgramSource source);
 /// The rows of the Transition submenu: the presets, then the current style when it is none.
