@@ -13,7 +13,7 @@
 #include "OffscreenApplication.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 

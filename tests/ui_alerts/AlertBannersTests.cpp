@@ -17,7 +17,7 @@
 #include "app/AppState.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/alerts/AlertListPopover.h"
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

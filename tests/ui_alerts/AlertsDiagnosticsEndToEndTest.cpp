@@ -15,7 +15,7 @@
 #include "format/AlertTitles.h"
 #include "ui/alerts/AlertBanners.h"
 #include "ui/alerts/AlertListPopover.h"
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 #include "ui/alerts/DiagnosticStatCell.h"
 #include "ui/alerts/DiagnosticsView.h"
 #include "settings/AppSettings.h"

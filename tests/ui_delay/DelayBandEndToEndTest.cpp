@@ -15,7 +15,7 @@
 #include "ReplayFixture.h"
 #include "capture/MockCaptureProvider.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/delay/BracketBand.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/delay/ProgramBusRow.h"

@@ -13,7 +13,7 @@
 #include "capture/MockCaptureProvider.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/delay/DelaySwitch.h"

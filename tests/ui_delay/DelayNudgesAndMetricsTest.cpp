@@ -9,8 +9,8 @@
 #include "DelayTestModel.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayMetricsViews.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayDistanceBarRules.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/kit/model/Fonts.h"
 
 namespace velmorant {

@@ -14,7 +14,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/MediaModel.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/DelayNudges.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/DelaySwitch.h"

@@ -9,8 +9,8 @@
 #include "DelayTestModel.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
+#include "ui/delay/model/DelayModelWatch.h"
 
 namespace velmorant {
 namespace {

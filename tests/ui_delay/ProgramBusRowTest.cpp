@@ -13,7 +13,7 @@
 #include "app/support/FakeServices.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {

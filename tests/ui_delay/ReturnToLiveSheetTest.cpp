@@ -15,7 +15,7 @@
 #include "app/support/FakeServices.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/kit/SegmentedControl.h"
 
 namespace velmorant {

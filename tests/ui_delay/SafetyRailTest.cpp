@@ -11,7 +11,7 @@
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"
 #include "ui/kit/model/ShortcutText.h"
 

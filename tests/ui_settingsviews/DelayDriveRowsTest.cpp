@@ -13,7 +13,7 @@
 #include "ViewTestSupport.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/kit/SettingsRows.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/settingsviews/DelayDriveRows.h"
 #include "ui/settingsviews/model/SettingsSection.h"
 #include "ui/settingsviews/SettingsView.h"

@@ -11,7 +11,7 @@
 
 #include "app/AlertText.h"
 #include "base/Connection.h"
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 
 class QHBoxLayout;
 class QLabel;

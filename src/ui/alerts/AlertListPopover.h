@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/Connection.h"
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 #include "ui/kit/Popover.h"
 
 class QAbstractButton;

@@ -13,7 +13,7 @@
 #include "app/MediaPlayButton.h"
 #include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/delay/SafetyRail.h"
 #include "ui/editpoints/ClipPointsGroup.h"
 #include "ui/editpoints/EditPointsGroup.h"

@@ -19,7 +19,7 @@
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/model/ProgramStageRules.h"
 #include "ui/alerts/AlertBanners.h"
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 #include "ui/switching/StagePieces.h"
 #include "ui/stage/TakeColumn.h"
 

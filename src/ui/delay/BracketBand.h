@@ -15,10 +15,10 @@
 
 #include "base/Connection.h"
 #include "base/WholeModelFor.h"
-#include "ui/delay/BandModelWatch.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayPopover.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/delay/model/BandParts.h"
+#include "ui/delay/model/DelayModelWatch.h"
 
 class QLabel;
 class QPushButton;

@@ -8,8 +8,8 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/model/DelayMetrics.h"
+#include "ui/delay/model/DelayModelWatch.h"
 
 namespace velmorant {
 

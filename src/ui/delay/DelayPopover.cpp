@@ -25,7 +25,7 @@
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/DelayPopoverNotes.h"
 #include "ui/delay/model/DelayPopoverRules.h"
 #include "ui/delay/model/DelayPopoverStatusLineRules.h"

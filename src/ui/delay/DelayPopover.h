@@ -20,8 +20,8 @@
 
 #include "base/Connection.h"
 #include "base/WholeModelFor.h"
-#include "ui/delay/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
+#include "ui/delay/model/DelayModelWatch.h"
 
 namespace velmorant {
 

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/model/DelayPopoverStatusLineRules.h"
 
 namespace velmorant {

@@ -12,7 +12,7 @@
 #include <QPointer>
 
 #include "base/Connection.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/kit/ToggleSwitch.h"
 
 namespace velmorant {

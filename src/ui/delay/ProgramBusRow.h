@@ -15,8 +15,8 @@
 #include "base/Connection.h"
 #include "delay/DelayFigures.h"
 #include "program/ProgramSource.h"
-#include "ui/delay/BandModelWatch.h"
 #include "ui/delay/DeckButton.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/delay/model/BusButtonModel.h"
 
 class QHBoxLayout;

@@ -13,7 +13,7 @@
 
 #include "base/Connection.h"
 #include "program/TransitionStyle.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/model/ReturnToLiveTexts.h"
 
 class QComboBox;

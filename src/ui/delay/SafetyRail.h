@@ -12,7 +12,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/model/SafetyRailTexts.h"
 
 class QLabel;

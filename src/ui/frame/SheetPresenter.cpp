@@ -8,7 +8,7 @@
 #include "app/AppState.h"
 #include "app/MainScheduler.h"
 #include "base/MainScheduler.h"
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 #include "ui/frame/WindowSheets.h"
 #include "ui/inputsetup/DeviceSelectionView.h"
 

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/settingsviews/model/DelayDriveRowsRules.h"
 
 class QLabel;

@@ -20,7 +20,7 @@
 #include "app/ProgramStatusQueries.h"
 #include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"

@@ -19,7 +19,7 @@
 
 #include "base/Connection.h"
 #include "base/WholeModelFor.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/settingsviews/HoldingSettingsSection.h"
 #include "ui/settingsviews/model/ProgramDelaySettingsRules.h"
 

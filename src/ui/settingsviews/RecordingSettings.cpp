@@ -15,7 +15,7 @@
 #include "delay/DelayFigures.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/recordingsetup/RecordingSetupSection.h"
 #include "ui/settingsviews/SettingsControls.h"

@@ -15,7 +15,7 @@
 #include "base/Connection.h"
 #include "base/WholeModelFor.h"
 #include "capture/RecordingCodec.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/kit/SlowValueProbe.h"
 #include "ui/recordingsetup/RecordingSetupSection.h"
 #include "ui/settingsviews/model/RecordingSettingsRules.h"

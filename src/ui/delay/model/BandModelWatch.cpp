@@ -1,4 +1,4 @@
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 
 #include "app/DeckSectionState.h"
 #include "app/EngineModelCalls.h"

@@ -1,7 +1,7 @@
 // The delay controls' and the band's watches made from their sources: every value each follows
 // calls back when it is announced, the delay watch does not follow what only the band adds, and
 // ending the connections ends the calls.
-#include "ui/delay/BandModelWatch.h"
+#include "ui/delay/model/BandModelWatch.h"
 
 #include <functional>
 #include <vector>
@@ -11,7 +11,7 @@
 #include "DelayTestModel.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 #include "ui/delay/model/DelayMetrics.h"
 
 namespace velmorant {

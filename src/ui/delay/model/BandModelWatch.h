@@ -10,7 +10,7 @@
 #include "base/Connection.h"
 #include "base/WholeModelFor.h"
 #include "program/ProgramSource.h"
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 
 namespace velmorant {
 

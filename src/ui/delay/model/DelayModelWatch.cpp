@@ -1,4 +1,4 @@
-#include "ui/delay/DelayModelWatch.h"
+#include "ui/delay/model/DelayModelWatch.h"
 
 #include "app/Clocks.h"
 #include "app/DeckSectionState.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "ViewTestSupport.h"
+#include "ModelTestSupport.h"
 #include "app/AppState.h"
 #include "capture/CaptureDeviceManager.h"
 #include "control/RecordingActions.h"
 #include "format/AlertTitles.h"
 #include "settings/AppSettings.h"
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 
 namespace velmorant {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/alerts/AlertWording.h"
+#include "ui/alerts/model/AlertWording.h"
 
 namespace velmorant {
 
