@@ -40,7 +40,7 @@ protected:
     /// bar reads it.
     InputTileValues tileValues(const SwitcherInputState& input, double barHeight) {
         AppState& model = *state;
-        return InputsBarRules::values(model, input, barHeight);
+        return InputsBarRules::values(InputsBarRules::TileReads::of(model), input, barHeight);
     }
 
     MediaPlaylist playlist = [] {

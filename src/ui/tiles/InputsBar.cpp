@@ -207,11 +207,7 @@ void InputsBar::refresh() {
             tile = new InputTile(tileModel(), this);
             tile->setObjectName("InputTile");
         }
-        tile->setValues(InputsBarRules::values(
-            sources_.switcher, sources_.switching, sources_.recording, sources_.settings, sources_.replayModel,
-            sources_.mediaModel, sources_.status.switcherLiveIsOnAir(),
-            InputsBarRules::store(sources_.switcher, sources_.recording, sources_.liveFrameStore, input), input,
-            height_));
+        tile->setValues(InputsBarRules::values(sources_.tiles, input, height_));
         tile->setActions(actions(input));
         kept.emplace(input.id, tile);
     }

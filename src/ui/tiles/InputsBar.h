@@ -23,6 +23,7 @@
 #include "base/Uuid.h"
 #include "base/WholeModelFor.h"
 #include "ui/tiles/InputTile.h"
+#include "ui/tiles/model/InputsBarRules.h"
 
 class QHBoxLayout;
 class QLineEdit;
@@ -42,7 +43,6 @@ class ProgramStatusQueries;
 class ReplayActionsModel;
 class ScheduledWork;
 class SwitcherQueries;
-class VideoFrameStore;
 class YouTubeInputDownloadTile;
 struct MediaState;
 struct ProgramState;
@@ -71,11 +71,12 @@ struct InputsBarSources {
     ReplayActionsModel& replayModel;
     MediaModel& mediaModel;
     AppSettings& settings;
-    VideoFrameStore& liveFrameStore;
     const std::unique_ptr<CaptureDeviceManager>& deviceManager;
     const std::shared_ptr<NDICaptureProvider>& ndiProvider;
     MainScheduler* const& scheduler;
     std::function<void(const Uuid& id)> cutTo;
+    /// What each tile's values are read from.
+    InputsBarRules::TileReads tiles;
 
     template <class Model>
     static InputsBarSources of(Model& model) {
@@ -91,11 +92,11 @@ struct InputsBarSources {
                 model.replayModel,
                 model.mediaModel,
                 model.settings(),
-                model.liveFrameStore,
                 model.deviceManager,
                 model.ndiProvider,
                 model.scheduler,
-                [&model](const Uuid& id) { model.switcherCut(id); }};
+                [&model](const Uuid& id) { model.switcherCut(id); },
+                InputsBarRules::TileReads::of(model)};
     }
 };
 

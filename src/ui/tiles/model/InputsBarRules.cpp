@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/MediaModel.h"
+#include "app/ProgramStatusQueries.h"
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
 #include "app/SwitcherQueries.h"
@@ -74,6 +75,12 @@ InputTileValues InputsBarRules::values(const SwitcherQueries& queries, const Swi
     v.maxWidth = InputTileSizes::maxTileWidth(barHeight);
     v.corner = InputTileSizes::corner;
     return v;
+}
+
+InputTileValues InputsBarRules::values(const TileReads& reads, const SwitcherInputState& input, double barHeight) {
+    return values(reads.queries, reads.switching, reads.recording, reads.settings, reads.replay, reads.media,
+                  reads.status.switcherLiveIsOnAir(), store(reads.queries, reads.recording, reads.live, input), input,
+                  barHeight);
 }
 
 }  // namespace velmorant

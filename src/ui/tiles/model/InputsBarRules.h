@@ -10,6 +10,7 @@ namespace velmorant {
 
 class AppSettings;
 class MediaModel;
+class ProgramStatusQueries;
 class ReplayActionsModel;
 class SwitcherQueries;
 class VideoFrameStore;
@@ -31,13 +32,27 @@ struct InputsBarRules {
                                   const ReplayActionsModel& replay, const MediaModel& media, bool liveOnAir,
                                   std::shared_ptr<VideoFrameStore> store, const SwitcherInputState& input,
                                   double barHeight);
-    /// The same over a model that is all of those parts and holds the live picture (the
-    /// application's): what the bar gives each of its tiles.
-    template <class Model>
-    static InputTileValues values(Model& model, const SwitcherInputState& input, double barHeight) {
-        return values(model, model, model, model.settings(), model.replayModel, model.mediaModel,
-                      model.switcherLiveIsOnAir(), store(model, model, model.liveFrameStore, input), input, barHeight);
-    }
+    /// What the bar reads each tile's values from: the model's parts and the engine's own picture
+    /// of input 1.
+    struct TileReads {
+        const SwitcherQueries& queries;
+        const SwitchingState& switching;
+        const RecordingState& recording;
+        const AppSettings& settings;
+        const ReplayActionsModel& replay;
+        const MediaModel& media;
+        const ProgramStatusQueries& status;
+        VideoFrameStore& live;
+
+        template <class Model>
+        static TileReads of(Model& model) {
+            return {model, model, model, model.settings(), model.replayModel, model.mediaModel, model,
+                    model.liveFrameStore};
+        }
+    };
+    /// What the bar gives the tile of `input` in a bar of height `barHeight`: `values` above over
+    /// the input's picture store and whether the switcher's Live input is on air now.
+    static InputTileValues values(const TileReads& reads, const SwitcherInputState& input, double barHeight);
 };
 
 }  // namespace velmorant
