@@ -133,8 +133,7 @@ TEST(TimelineSummary, anArchiveNeverHearsThatItsOldestFootageIsDeleted) {
             TimelineViewport::of(TimelineFramingInputs::of(model, &interaction), preference);
         const auto selection =
             TimelineSelectionText::Inputs::of(model, model.replayModel, model.delayEditsModel, model);
-        return TimelineSummaryInputs::of(viewport, selection, model.footageTimelineData(), model, model.replayModel,
-                                         model.clocks, model, model);
+        return TimelineSummaryInputs::of(viewport, selection, model, model.replayModel, model.clocks, model, model);
     };
     EXPECT_TRUE(summaryOf(TimelineFraming::live).expiring);
 

@@ -299,9 +299,8 @@ std::string TimelineCanvas::accessibilitySummary() const {
         TimelineViewport::of(framingOf(sources_, &interaction_), preference_);
     const auto selection =
         TimelineSelectionText::Inputs::of(sources_.deck, sources_.replay, sources_.edits, sources_.footage);
-    return timelineSummary(TimelineSummaryInputs::of(viewport, selection, sources_.footage.footageTimelineData(),
-                                                     sources_.footage, sources_.replay, sources_.clocks,
-                                                     sources_.recording, sources_.status));
+    return timelineSummary(TimelineSummaryInputs::of(viewport, selection, sources_.footage, sources_.replay,
+                                                     sources_.clocks, sources_.recording, sources_.status));
 }
 
 std::vector<TimelineActionItem> TimelineCanvas::accessibilityActions() const {

@@ -98,11 +98,11 @@ std::optional<std::string> TimelineSelectionText::accessibility(const Inputs& in
 
 TimelineSummaryInputs TimelineSummaryInputs::of(const TimelineViewport& viewport,
                                                 const TimelineSelectionText::Inputs& selection,
-                                                const std::shared_ptr<TimelineDataSource>& data,
                                                 const FootageQueries& footage, const ReplayActionsModel& replay,
                                                 const Clocks& clocks, const RecordingState& recording,
                                                 const ProgramStatusQueries& status) {
     TimelineSummaryInputs in;
+    const std::shared_ptr<TimelineDataSource> data = footage.footageTimelineData();
     const EngineStatus shown = footage.footage();
     const auto& archive = replay.archive();
     if (archive) in.archiveName = archive->name;

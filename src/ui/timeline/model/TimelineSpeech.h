@@ -4,7 +4,6 @@
 // actions, and the hover readout's line. Pure functions of plain inputs, with readers that copy
 // the inputs from the parts of the model they read. Main thread for the readers.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +21,6 @@ class DelayEditsModel;
 class FootageQueries;
 class ProgramStatusQueries;
 class ReplayActionsModel;
-class TimelineDataSource;
 struct DeckSectionState;
 struct RecordingState;
 struct TimelineViewport;
@@ -75,13 +73,13 @@ struct TimelineSummaryInputs {
     int64_t gapRuns = 0;
     int64_t markerCount = 0;
 
-    /// The window `viewport` frames, spoken with `selection`; the removed ranges and gaps of
-    /// `data` (none: none); the rest from the footage, the replay's archive and markers, the
-    /// clocks, the recording and Program's status.
+    /// The window `viewport` frames, spoken with `selection`; the removed ranges and gaps of the
+    /// footage's timeline data (none: none); the rest from the footage, the replay's archive and
+    /// markers, the clocks, the recording and Program's status.
     static TimelineSummaryInputs of(const TimelineViewport& viewport, const TimelineSelectionText::Inputs& selection,
-                                    const std::shared_ptr<TimelineDataSource>& data, const FootageQueries& footage,
-                                    const ReplayActionsModel& replay, const Clocks& clocks,
-                                    const RecordingState& recording, const ProgramStatusQueries& status);
+                                    const FootageQueries& footage, const ReplayActionsModel& replay,
+                                    const Clocks& clocks, const RecordingState& recording,
+                                    const ProgramStatusQueries& status);
 };
 
 /// The clauses joined with ", ".
