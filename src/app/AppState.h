@@ -600,8 +600,6 @@ public:
     std::string delayOnMessage() const override;
     /// One sentence on what setting the delay to `to` seconds would do now.
     std::string delayChangePreview(double to) const override;
-    /// A typed delay ("45", "2:30", "1:00:00", "45 s"); none when it cannot be read.
-    static std::optional<double> parseDelaySeconds(std::string_view text);
     bool delayPopoverIsProgramMode(bool forcesProgram) const override;
 
     /// Opens the Return to Live sheet, or refuses when Program is not delayed.

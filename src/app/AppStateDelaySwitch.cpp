@@ -43,8 +43,6 @@ std::string AppState::delayChangePreview(double to) const {
     return DelaySwitchRules::changePreview(delaySwitchInputs(), to);
 }
 
-std::optional<double> AppState::parseDelaySeconds(std::string_view text) { return DelaySwitchRules::parseSeconds(text); }
-
 bool AppState::delayPopoverIsProgramMode(bool forcesProgram) const {
     return DelaySwitchRules::isProgramMode(settings_->programDelayEnabled(), sidebar() == SidebarItem::replay,
                                            forcesProgram);

@@ -63,10 +63,4 @@ MediaTallyInputs mediaTallyInputs(const ProgramState& program, const MediaState&
             programIsOnAir(status.deckValues())};
 }
 
-std::vector<MediaCueTally> mediaTallies(const ProgramState& program, const MediaState& media,
-                                        const ProgramStatusQueries& status, const Uuid& assetID,
-                                        const std::optional<Uuid>& playlistID, std::optional<int> itemIndex) {
-    return mediaTallies(mediaTallyInputs(program, media, status), assetID, playlistID, itemIndex);
-}
-
 }  // namespace velmorant

@@ -44,8 +44,5 @@ void takeMediaToProgram(OperatorActions& actions, ProgramStatusQueries& status, 
 /// The tally inputs of the model now: Program's source, the players, and whether Program is on air.
 MediaTallyInputs mediaTallyInputs(const ProgramState& program, const MediaState& media,
                                   const ProgramStatusQueries& status);
-std::vector<MediaCueTally> mediaTallies(const ProgramState& program, const MediaState& media,
-                                        const ProgramStatusQueries& status, const Uuid& assetID,
-                                        const std::optional<Uuid>& playlistID, std::optional<int> itemIndex);
 
 }  // namespace velmorant
