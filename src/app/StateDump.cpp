@@ -1,5 +1,7 @@
 #include "app/StateDump.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QLineEdit>
 #include <QWidget>
@@ -62,17 +64,18 @@ nlohmann::json deckJson(const DeckValues& v) {
     return j;
 }
 
-nlohmann::json switcherJson(const SwitcherState& s) {
+nlohmann::json switcherJson(const SwitcherState& s, const std::optional<Uuid>& angle) {
     nlohmann::json inputs = nlohmann::json::array();
-    std::optional<std::string> live, preview;
+    std::optional<std::string> live, preview, angleName;
     for (const SwitcherInputState& input : s.inputs) {
         inputs.push_back({{"number", input.number}, {"name", input.name}, {"signal", input.hasSignal},
                           {"gainDB", input.audio.gainDB}, {"muted", input.audio.muted}});
         if (s.liveID == input.id) live = input.name;
         if (s.previewID == input.id) preview = input.name;
+        if (angle == input.id) angleName = input.name;
     }
     return {{"inputs", inputs}, {"live", optionalJson(live)}, {"preview", optionalJson(preview)},
-            {"transitioning", s.isTransitioning}};
+            {"transitioning", s.isTransitioning}, {"replayAngle", optionalJson(angleName)}};
 }
 
 nlohmann::json windowsJson() {
@@ -83,6 +86,28 @@ nlohmann::json windowsJson() {
                         {"class", window->metaObject()->className()},
                         {"active", window->isActiveWindow()},
                         {"minimized", window->isMinimized()}});
+    }
+    return list;
+}
+
+// The controls on screen by their text or accessible name, with their middle in screen pixels, so
+// that the suite clicks them wherever the layout put them.
+nlohmann::json controlsJson() {
+    nlohmann::json list = nlohmann::json::array();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            const auto* button = qobject_cast<const QAbstractButton*>(widget);
+            if (!button && !qobject_cast<const QAbstractSlider*>(widget)) continue;
+            if (!widget->isVisible()) continue;
+            QString name = widget->accessibleName();
+            if (name.isEmpty() && button) name = button->text();
+            if (name.isEmpty()) continue;
+            const QPoint middle = widget->mapToGlobal(widget->rect().center());
+            list.push_back({{"name", name.toStdString()}, {"x", middle.x()}, {"y", middle.y()},
+                            {"width", widget->width()}, {"enabled", widget->isEnabled()},
+                            {"checked", button && button->isChecked()}});
+        }
     }
     return list;
 }
@@ -135,7 +160,7 @@ void StateDump::write() {
                                                       lastKey->time_since_epoch()).count())
                                  : nlohmann::json();
     j["deck"] = deckJson(makeDeckModel(*state_)->values());
-    j["switcher"] = switcherJson(state_->switcher.get());
+    j["switcher"] = switcherJson(state_->switcher.get(), state_->replayAngle.get());
     j["recording"] = state_->engine.get().isRecording;
     j["editTool"] = rawValue(state_->editTool.get());
     j["editIn"] = optionalJson(state_->delayEditsModel.editIn.get());
@@ -145,6 +170,7 @@ void StateDump::write() {
     j["alerts"] = alerts;
     j["windows"] = windowsJson();
     j["focus"] = focusJson();
+    j["controls"] = controlsJson();
     const std::filesystem::path temporary = file_.string() + ".tmp";
     {
         std::ofstream out(temporary);

@@ -42,7 +42,7 @@ def poll(condition, timeout, interval=0.05):
     while True:
         try:
             value = condition()
-        except (KeyError, IndexError, TypeError, ValueError):
+        except (KeyError, IndexError, TypeError, ValueError, StopIteration):
             value = None
         if value:
             return value
@@ -246,6 +246,27 @@ class Scenario:
             self.x("mousemove", "--sync", str(x), str(y))
         self.x("click", str(button))
 
+    def control(self, name, what=None, timeout=DEFAULT_TIMEOUT):
+        """A button or slider on screen by its text or accessible name (from the state dump)."""
+        d = self.wait(lambda d: any(c["name"] == name for c in d["controls"]), what or f"the control {name!r}",
+                      timeout)
+        return next(c for c in d["controls"] if c["name"] == name)
+
+    def click_control(self, name, offset=0):
+        """Clicks a control in its middle, or `offset` pixels right of it, once it stands still: the
+        same place in two fresh dumps (a window still being placed or laid out moves it)."""
+        self.control(name)
+
+        def settled():
+            first = next(c for c in self.next_dump()["controls"] if c["name"] == name)
+            second = next(c for c in self.next_dump()["controls"] if c["name"] == name)
+            return second if (first["x"], first["y"]) == (second["x"], second["y"]) and second["enabled"] else None
+
+        c = poll(settled, DEFAULT_TIMEOUT)
+        if not c:
+            raise StepFailed(f"the control {name!r} did not stand still, enabled, within {DEFAULT_TIMEOUT} s")
+        self.click(c["x"] + offset, c["y"])
+
     def screenshot(self, label):
         path = self.work / f"{label}.png"
         subprocess.run(["import", "-window", "root", str(path)], env=self.env, capture_output=True, timeout=60)
@@ -348,4 +369,8 @@ def main_for(run, argv):
         status = 1
     finally:
         sc.stop_desktop()
+        # Recordings run at megabytes a second: a passing scenario leaves nothing, a failing one
+        # its log, dump and screenshots; VELMORANT_OPERATOR_KEEP=1 keeps everything.
+        if os.environ.get("VELMORANT_OPERATOR_KEEP") != "1":
+            shutil.rmtree(work if status == 0 else work / "home/Videos", ignore_errors=True)
     return status

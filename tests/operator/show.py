@@ -1,10 +1,30 @@
 """Operator steps several scenarios share: the show set up as an operator sets it up, through the
 deck window's own controls. Coordinates are those of the deck window as openbox places it on the
 1920x1080 screen (the first window, centred, its size kept from the settings' defaults)."""
+import json
+
 from harness import StepFailed
 
-ADD_INPUT_TILE = {1: (376, 589), 2: (502, 589)}
+# The test pattern at 720p25 instead of 1080p59.94: the recordings of a scenario stay small, so
+# many scenarios at once do not fill the drive (the recording pauses below its minimum free space).
+FPS = 25
+SMALL_FORMAT = {"colorspace": "rec709", "frameRate": {"duration": 1, "timescale": FPS}, "height": 720,
+                "pixelFormat": "yuv422_8bit", "scanMode": "progressive", "width": 1280}
 
+
+def settings_file(sc):
+    return sc.work / "home/.config/velmorant/com.torvanel.Velmorant.json"
+
+
+def small_pictures(sc):
+    """Before the first launch, in the operator's settings: the test pattern's format, and a
+    minimum free space of 1 GB (a shared build machine's drive has less than the 10 GB default)."""
+    path = settings_file(sc)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    current = json.loads(path.read_text()) if path.exists() else {}
+    current["mockFormat"] = SMALL_FORMAT
+    current["minimumFreeSpaceGB"] = 1
+    path.write_text(json.dumps(current))
 
 def inputs(d):
     return [i["name"] for i in d["switcher"]["inputs"]]
@@ -13,7 +33,7 @@ def inputs(d):
 def add_test_pattern(sc):
     """Adds the next test pattern through the Add Input tile's menu."""
     count = len(inputs(sc.next_dump()))
-    sc.click(*ADD_INPUT_TILE[count])
+    sc.click_control("Add Input")
     sc.wait(lambda d: any(w["class"] == "QMenu" for w in d["windows"]), "the Add Input menu")
     sc.key("Down", "Return")
     return sc.wait(lambda d: len(inputs(d)) == count + 1, f"input {count + 1} in the switcher")
@@ -28,7 +48,7 @@ def start_recording(sc):
 def recorded_seconds(sc, seconds):
     """Waits until the recording holds this many seconds."""
     first = sc.next_dump()["deck"]["liveFrame"] or 0
-    return sc.wait(lambda d: (d["deck"]["liveFrame"] or 0) - first >= seconds * 59, f"{seconds} s recorded",
+    return sc.wait(lambda d: (d["deck"]["liveFrame"] or 0) - first >= seconds * FPS, f"{seconds} s recorded",
                    timeout=seconds * 4 + 30)
 
 
@@ -47,3 +67,22 @@ def active_title(d):
 def require_true(value, what):
     if not value:
         raise StepFailed(what)
+
+
+def toggle_program_delay(sc):
+    sc.click_control("Program Delay")
+
+
+def choose_from_menu(sc, control, downs):
+    """Opens a control's menu and picks its item so many rows down."""
+    sc.click_control(control)
+    sc.wait(lambda d: any(w["class"] == "QMenu" for w in d["windows"]), f"the menu of {control}")
+    sc.key(*["Down"] * downs, "Return")
+    sc.wait(lambda d: not any(w["class"] == "QMenu" for w in d["windows"]), f"the menu of {control} to close")
+
+
+def dip_for_one_second(sc):
+    """The transition menu: Dip (second row), then 1 s (eighth row: five kinds, then 0.25 s, 0.5 s)."""
+    choose_from_menu(sc, "Transition and length", 2)
+    choose_from_menu(sc, "Transition and length", 8)
+    return sc.control("Auto transition, Dip, 1 s", "the Auto button to read Dip, 1 s")
