@@ -2,7 +2,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -90,12 +94,28 @@ nlohmann::json windowsJson() {
     return list;
 }
 
-// The controls on screen by their text or accessible name, with their middle in screen pixels, so
-// that the suite clicks them wherever the layout put them.
+// The controls on screen (buttons, sliders, the items of open menus) by their text or accessible
+// name, with their middle in screen pixels, so that the suite clicks them wherever they are.
 nlohmann::json controlsJson() {
     nlohmann::json list = nlohmann::json::array();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible()) continue;
+        std::vector<const QWidget*> menus;
+        if (qobject_cast<const QMenu*>(window)) menus.push_back(window);
+        for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
+            if (bar->isVisible()) menus.push_back(bar);
+        for (const QWidget* menu : menus) {
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
+                const auto* asMenu = qobject_cast<const QMenu*>(menu);
+                const QRect place = asMenu ? asMenu->actionGeometry(action)
+                                           : static_cast<const QMenuBar*>(menu)->actionGeometry(action);
+                const QPoint middle = menu->mapToGlobal(place.center());
+                list.push_back({{"name", action->text().remove('&').toStdString()}, {"x", middle.x()},
+                                {"y", middle.y()}, {"width", place.width()}, {"enabled", action->isEnabled()},
+                                {"checked", action->isChecked()}});
+            }
+        }
         for (QWidget* widget : window->findChildren<QWidget*>()) {
             const auto* button = qobject_cast<const QAbstractButton*>(widget);
             if (!button && !qobject_cast<const QAbstractSlider*>(widget)) continue;

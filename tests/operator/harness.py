@@ -188,7 +188,10 @@ class Scenario:
             last["d"] = d
             return d if condition(d) else None
 
+        began = time.monotonic()
         d = poll(check, timeout)
+        if time.monotonic() - began > 5:
+            print(f"      (waited {time.monotonic() - began:.1f} s for {what})", flush=True)
         if d is None:
             raise StepFailed(f"timed out after {timeout} s waiting for {what}\nlast state: "
                              + json.dumps(last.get("d"), indent=None)[:3000])
@@ -229,8 +232,12 @@ class Scenario:
             raise StepFailed(f"the window {name_pattern!r} is still shown after {timeout} s")
 
     def activate(self, window):
+        """Brings the window to the front with the keyboard focus, as a click on its frame would."""
+        began = time.monotonic()
         self.x("windowactivate", "--sync", window, check=False)
-        poll(lambda: self.x("getactivewindow", check=False) == window, 10)
+        active = poll(lambda: self.x("getactivewindow", check=False) == window, 10)
+        if not active:
+            print(f"      (window {window} not active after {time.monotonic() - began:.1f} s)", flush=True)
 
     def key(self, *keys):
         """Real key presses through XTest to the window that has the focus."""
@@ -239,12 +246,10 @@ class Scenario:
     def type(self, text):
         self.x("type", "--delay", "30", text)
 
-    def click(self, x, y, window=None, button=1):
-        if window:
-            self.x("mousemove", "--sync", "--window", window, str(x), str(y))
-        else:
-            self.x("mousemove", "--sync", str(x), str(y))
-        self.x("click", str(button))
+    def click(self, x, y, button=1):
+        """A move and a click in one XTest sequence, which the server delivers in order (a move with
+        --sync to where the pointer already is would wait for a motion that never comes)."""
+        self.x("mousemove", str(x), str(y), "click", str(button))
 
     def control(self, name, what=None, timeout=DEFAULT_TIMEOUT):
         """A button or slider on screen by its text or accessible name (from the state dump)."""
@@ -254,13 +259,13 @@ class Scenario:
 
     def click_control(self, name, offset=0):
         """Clicks a control in its middle, or `offset` pixels right of it, once it stands still: the
-        same place in two fresh dumps (a window still being placed or laid out moves it)."""
+        same place in three fresh dumps (a window still being placed or laid out moves it)."""
         self.control(name)
 
         def settled():
-            first = next(c for c in self.next_dump()["controls"] if c["name"] == name)
-            second = next(c for c in self.next_dump()["controls"] if c["name"] == name)
-            return second if (first["x"], first["y"]) == (second["x"], second["y"]) and second["enabled"] else None
+            places = [next(c for c in self.next_dump()["controls"] if c["name"] == name) for _ in range(3)]
+            same = len({(c["x"], c["y"]) for c in places}) == 1
+            return places[-1] if same and places[-1]["enabled"] else None
 
         c = poll(settled, DEFAULT_TIMEOUT)
         if not c:

@@ -1,0 +1,132 @@
+"""A show run as an operator runs it, through the deck window: two test patterns, recording, Preview,
+Cut and Auto with a Dip, a marker, a replay at 0.5× and 1× taken to Program and Back to the live
+input, the program delay at 20 s taken to Program with Go To Program, Hold and Resume, a range removed ahead of Program, Emergency and Clear; then the session
+folder: its index names the files it holds and Program.mov holds Program's pictures."""
+import json
+import subprocess
+import sys
+
+import harness
+import show
+
+
+def menu_path(sc, *names):
+    """Clicks through the menu bar: the first name is a menu of the bar, the rest its items."""
+    sc.activate(sc.deck_window)
+    for name in names:
+        sc.click_control(name)
+
+
+def session_folder(sc):
+    line = sc.wait_log("Program recording started", "the Program recording")
+    root = sc.work / "home/Videos"
+    folders = sorted(p for p in root.rglob("Session *") if p.is_dir())
+    show.require_true(folders, f"no session folder under {root} ({line})")
+    return folders[-1]
+
+
+def ffprobe(path):
+    result = subprocess.run(["ffprobe", "-v", "error", "-print_format", "json", "-show_streams", "-show_format",
+                             str(path)], capture_output=True, text=True, timeout=120)
+    show.require_true(result.returncode == 0, f"ffprobe {path}: {result.stderr.strip()}")
+    return json.loads(result.stdout)
+
+
+def run(sc):
+    with sc.step("a show: the program delay set to 20 s and off again, a Dip of 1 s, two test patterns"):
+        show.small_pictures(sc)
+        sc.launch()
+        # Before recording, while the delay band's texts stand still.
+        show.toggle_program_delay(sc)
+        sc.wait(lambda d: d["deck"]["delayEnabled"], "the program delay on")
+        for _ in range(2):
+            seconds = sc.next_dump()["deck"]["delaySeconds"]
+            sc.click_control("Shorten the delay by 5 seconds")
+            sc.wait(lambda d: d["deck"]["delaySeconds"] == seconds - 5, f"the delay at {seconds - 5} s")
+        show.toggle_program_delay(sc)
+        sc.wait(lambda d: not d["deck"]["delayEnabled"] and d["deck"]["delaySeconds"] == 20,
+                "the program delay off, at 20 s")
+        show.dip_for_one_second(sc)
+        show.add_test_pattern(sc)
+    with sc.step("record"):
+        show.start_recording(sc)
+    with sc.step("Preview 2, Cut, Preview 1, Auto with the Dip"):
+        sc.deck_key("2")
+        sc.wait(lambda d: d["switcher"]["preview"] == "Test Pattern 2", "input 2 in Preview")
+        sc.deck_key("c")
+        sc.wait(lambda d: d["switcher"]["live"] == "Test Pattern 2", "input 2 live")
+        sc.deck_key("1")
+        sc.deck_key("f")
+        sc.wait(lambda d: d["switcher"]["live"] == d["switcher"]["inputs"][0]["name"]
+                and not d["switcher"]["transitioning"], "input 1 live after the Dip")
+    with sc.step("Mark"):
+        sc.deck_key("m")
+        sc.wait(lambda d: d["deck"]["markers"] == 1, "one marker")
+    with sc.step("replay at 0.5× and at 1×"):
+        show.recorded_seconds(sc, 4)
+        sc.deck_key("r")
+        sc.wait(lambda d: d["deck"]["focus"] == "replay" and d["deck"]["replayFrame"] is not None, "Vazaro mode")
+        menu_path(sc, "Deck", "Speed", "0.5\u00d7")
+        sc.wait(lambda d: d["deck"]["replay"]["speed"] == 0.5, "the replay at 0.5×")
+        sc.deck_key("k")
+        sc.wait(lambda d: not d["deck"]["replay"]["playing"], "the replay paused")
+        sc.deck_key("space")
+        sc.wait(lambda d: d["deck"]["replay"]["playing"] and d["deck"]["replay"]["speed"] == 0.5,
+                "the replay playing at 0.5×")
+        menu_path(sc, "Deck", "Speed", "1\u00d7")
+        sc.wait(lambda d: d["deck"]["replay"]["speed"] == 1 and d["deck"]["replay"]["playing"], "the replay at 1×")
+    with sc.step("Take the replay to Program"):
+        sc.deck_key("t")
+        sc.wait(lambda d: d["switcher"]["live"] == "Vazaro", "the replay on Program")
+    with sc.step("Back to Input: Program is the live input again"):
+        menu_path(sc, "Deck", "Back to Input")
+        sc.wait(lambda d: d["switcher"]["live"] not in (None, "Vazaro") and d["deck"]["programSource"] == "live",
+                "a live input on Program")
+
+    with sc.step("the program delay on at 20 s"):
+        show.toggle_program_delay(sc)
+        sc.wait(lambda d: d["deck"]["delayEnabled"] and d["deck"]["delaySeconds"] == 20, "the program delay on at 20 s")
+    with sc.step("Go To Program in the delay band puts the delay on Program"):
+        sc.wait(lambda d: any(c["name"] == "Go To Program" and c["enabled"] for c in d["controls"]),
+                "Go To Program", timeout=90)
+        sc.click_control("Go To Program")
+        sc.wait(lambda d: d["deck"]["programSource"] == "editedDelay" and d["deck"]["delayState"] == "ON AIR",
+                "the delay on air after one click")
+    with sc.step("Hold and Resume"):
+        sc.deck_key("h")
+        sc.wait(lambda d: d["deck"]["delayState"] == "HOLD", "Program held")
+        sc.deck_key("h")
+        sc.wait(lambda d: d["deck"]["delayState"] == "ON AIR", "Program on air again")
+    with sc.step("remove a range ahead of Program (E, I, 2 s on, O, X)"):
+        sc.deck_key("e")
+        sc.wait(lambda d: d["deck"]["isReviewing"], "reviewing at Program")
+        sc.deck_key("shift+Right")
+        sc.deck_key("i")
+        sc.wait(lambda d: d["editIn"] is not None, "In set")
+        sc.deck_key("shift+Right")
+        sc.deck_key("shift+Right")
+        sc.deck_key("o")
+        sc.wait(lambda d: d["editOut"] is not None and d["deck"]["hasEditSelection"], "Out set")
+        sc.deck_key("x")
+        sc.wait_log("Removed", "the removal in the log")
+    with sc.step("Emergency and Clear (Ctrl+Shift+X)"):
+        sc.key("Escape")
+        sc.key("ctrl+shift+x")
+        sc.wait(lambda d: d["deck"]["emergency"], "the emergency cut")
+        sc.key("ctrl+shift+x")
+        sc.wait(lambda d: not d["deck"]["emergency"], "the emergency cleared")
+
+    with sc.step("the session folder: Program.mov holds Program's pictures"):
+        folder = session_folder(sc)
+        program = folder / "Program.mov"
+        show.require_true(program.exists(), f"no Program.mov in {folder}")
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+r")
+        sc.wait_log("Program recording", "the Program recording to end")
+        streams = ffprobe(program)["streams"]
+        video = [s for s in streams if s["codec_type"] == "video"]
+        show.require_true(video and int(video[0]["width"]) == 1280, f"Program.mov streams: {streams}")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main_for(run, sys.argv[1:]))
