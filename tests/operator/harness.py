@@ -251,19 +251,22 @@ class Scenario:
         --sync to where the pointer already is would wait for a motion that never comes)."""
         self.x("mousemove", str(x), str(y), "click", str(button))
 
-    def control(self, name, what=None, timeout=DEFAULT_TIMEOUT):
-        """A button or slider on screen by its text or accessible name (from the state dump)."""
-        d = self.wait(lambda d: any(c["name"] == name for c in d["controls"]), what or f"the control {name!r}",
-                      timeout)
-        return next(c for c in d["controls"] if c["name"] == name)
+    def control(self, name, what=None, timeout=DEFAULT_TIMEOUT, where=None):
+        """A button, slider or menu item on screen by its text or accessible name (from the state
+        dump); `where` picks one of several of the same name."""
+        def pick(d):
+            return next((c for c in d["controls"] if c["name"] == name and (not where or where(c))), None)
 
-    def click_control(self, name, offset=0):
+        return pick(self.wait(lambda d: pick(d), what or f"the control {name!r}", timeout))
+
+    def click_control(self, name, offset=0, where=None, timeout=DEFAULT_TIMEOUT):
         """Clicks a control in its middle, or `offset` pixels right of it, once it stands still: the
         same place in three fresh dumps (a window still being placed or laid out moves it)."""
-        self.control(name)
+        self.control(name, timeout=timeout, where=where)
 
         def settled():
-            places = [next(c for c in self.next_dump()["controls"] if c["name"] == name) for _ in range(3)]
+            places = [next(c for c in self.next_dump()["controls"] if c["name"] == name and (not where or where(c)))
+                      for _ in range(3)]
             same = len({(c["x"], c["y"]) for c in places}) == 1
             return places[-1] if same and places[-1]["enabled"] else None
 

@@ -125,7 +125,7 @@ def run(sc):
         sc.wait_log("Program recording", "the Program recording to end")
         streams = ffprobe(program)["streams"]
         video = [s for s in streams if s["codec_type"] == "video"]
-        show.require_true(video and int(video[0]["width"]) == 1280, f"Program.mov streams: {streams}")
+        show.require_true(video and int(video[0]["width"]) == show.WIDTH, f"Program.mov streams: {streams}")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,13 @@ import json
 
 from harness import StepFailed
 
-# The test pattern at 720p25 instead of 1080p59.94: the recordings of a scenario stay small, so
-# many scenarios at once do not fill the drive (the recording pauses below its minimum free space).
+# The test pattern at 640x360p25 instead of 1080p59.94, recorded as ProRes 422 Proxy: the recordings
+# of a scenario stay small, so many scenarios at once do not fill the drive (the recording pauses
+# below its minimum free space).
 FPS = 25
-SMALL_FORMAT = {"colorspace": "rec709", "frameRate": {"duration": 1, "timescale": FPS}, "height": 720,
-                "pixelFormat": "yuv422_8bit", "scanMode": "progressive", "width": 1280}
+WIDTH = 640
+SMALL_FORMAT = {"colorspace": "rec709", "frameRate": {"duration": 1, "timescale": FPS}, "height": 360,
+                "pixelFormat": "yuv422_8bit", "scanMode": "progressive", "width": WIDTH}
 
 
 def settings_file(sc):
@@ -18,12 +20,13 @@ def settings_file(sc):
 
 def small_pictures(sc):
     """Before the first launch, in the operator's settings: the test pattern's format, and a
-    minimum free space of 1 GB (a shared build machine's drive has less than the 10 GB default)."""
+    minimum free space of 0.5 GB (a shared build machine's drive has less than the 10 GB default)."""
     path = settings_file(sc)
     path.parent.mkdir(parents=True, exist_ok=True)
     current = json.loads(path.read_text()) if path.exists() else {}
     current["mockFormat"] = SMALL_FORMAT
-    current["minimumFreeSpaceGB"] = 1
+    current["minimumFreeSpaceGB"] = 0.5
+    current["codec"] = "proRes422Proxy"
     path.write_text(json.dumps(current))
 
 def inputs(d):

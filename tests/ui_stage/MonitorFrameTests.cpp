@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "ViewTestSupport.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/MonitorFrame.h"
+#include "ui/stage/MonitorSlate.h"
 #include "ui/stage/VideoSurfaceHost.h"
 
 namespace velmorant {
@@ -111,6 +114,28 @@ TEST(MonitorFrame, DrawsTheTallyLetterboxAndPicture) {
     // The centre: the picture's placeholder.
     EXPECT_TRUE(test::near(QColor(image.pixel(well.center())),
                            VideoSurfaceHost::placeholderFor(MonitorChannel::program).fill, 4));
+}
+
+TEST(MonitorFrame, ASlatesButtonTakesTheClickOverTheOverlay) {
+    test::FakeAppState model;
+    auto* overlay = new QWidget;
+    MonitorFrame frame(model->clocks, MonitorFrame::Header{}, false, nullptr, overlay, nullptr);
+    frame.resize(640, 28 + 6 + 400);
+    int runs = 0;
+    MonitorSlate slate;
+    slate.title = "Delay Ready";
+    slate.style = MonitorSlate::Style::card;
+    slate.actions.push_back({"Go To Program", std::nullopt, true, true, std::nullopt, [&runs] { ++runs; }});
+    frame.setSlate(slate);
+    frame.show();
+    QApplication::processEvents();
+    const std::vector<QPushButton*> buttons = frame.slateView()->buttons();
+    ASSERT_EQ(buttons.size(), 1u);
+    QPushButton* go = buttons.front();
+    const QPoint middle = go->mapTo(frame.well(), go->rect().center());
+    EXPECT_EQ(frame.well()->childAt(middle), go);
+    QTest::mouseClick(frame.well()->childAt(middle), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(MonitorFrame, HighlightRingNeverShowsWithReduceMotion) {

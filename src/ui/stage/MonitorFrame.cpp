@@ -362,6 +362,10 @@ void MonitorFrame::placeWell() {
     video_->lower();
     if (slateView_) slateView_->raise();
     if (overlay_) overlay_->raise();
+    // The overlay covers the whole picture and takes every click on it, also where it shows
+    // nothing: a slate's buttons (Go To Program) go above it, or no click would reach them.
+    if (slateView_ && slate_ && MonitorSlate::shownActionCount(MonitorSlate::resolved(*slate_)) > 0)
+        slateView_->raise();
     decoration_->setGeometry(well_->rect());
     decoration_->raise();
 }
