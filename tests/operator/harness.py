@@ -231,13 +231,22 @@ class Scenario:
         if not poll(lambda: not self.x("search", "--onlyvisible", "--name", name_pattern, check=False), timeout):
             raise StepFailed(f"the window {name_pattern!r} is still shown after {timeout} s")
 
-    def activate(self, window):
-        """Brings the window to the front with the keyboard focus, as a click on its frame would."""
-        began = time.monotonic()
-        self.x("windowactivate", "--sync", window, check=False)
-        active = poll(lambda: self.x("getactivewindow", check=False) == window, 10)
-        if not active:
-            print(f"      (window {window} not active after {time.monotonic() - began:.1f} s)", flush=True)
+    def activate(self, window, timeout=DEFAULT_TIMEOUT):
+        """Brings the window to the front with the keyboard focus. Asks the window manager first, as
+        a taskbar would; on a loaded machine openbox may let the request go, so then the X input
+        focus is set directly, and both again until the window is active."""
+        def active():
+            return self.x("getactivewindow", check=False) == window
+
+        deadline = time.monotonic() + timeout * TIMEOUT_SCALE
+        while time.monotonic() < deadline:
+            self.x("windowactivate", window, check=False)
+            if poll(active, 3):
+                return
+            self.x("windowraise", window, "windowfocus", "--sync", window, check=False)
+            if poll(active, 3):
+                return
+        raise StepFailed(f"the window {window} did not become active within {timeout} s")
 
     def key(self, *keys):
         """Real key presses through XTest to the window that has the focus."""
