@@ -1,10 +1,13 @@
 """A show run as an operator runs it, through the deck window: two test patterns, recording, Preview,
 Cut and Auto with a Dip, a marker, a replay at 0.5× and 1× taken to Program and Back to the live
 input, the program delay at 20 s taken to Program with Go To Program, Hold and Resume, a range removed ahead of Program, Emergency and Clear; then the session
-folder: its index names the files it holds and Program.mov holds Program's pictures."""
+folder: its index names the files it holds, Program.mov holds Program's pictures and the edit list
+the removal."""
 import json
 import subprocess
 import sys
+import urllib.parse
+from pathlib import Path
 
 import harness
 import show
@@ -30,6 +33,22 @@ def ffprobe(path):
                              str(path)], capture_output=True, text=True, timeout=120)
     show.require_true(result.returncode == 0, f"ffprobe {path}: {result.stderr.strip()}")
     return json.loads(result.stdout)
+
+
+def check_index(folder):
+    """Every segment the index lists is a file of the size it gives, and every segment file is listed."""
+    index = json.loads((folder / "index.json").read_text())
+    listed = {}
+    for segment in index["segments"]:
+        path = Path(urllib.parse.unquote(urllib.parse.urlparse(segment["url"]).path))
+        show.require_true(path.parent == folder, f"{path} is not in {folder}")
+        show.require_true(path.exists(), f"the index names {path.name}, which is missing")
+        if segment["state"] == "complete":
+            show.require_true(path.stat().st_size == segment["byteSize"],
+                              f"{path.name}: {path.stat().st_size} bytes, the index says {segment['byteSize']}")
+        listed[path.name] = segment
+    files = {p.name for p in folder.glob("segment_*.mov")}
+    show.require_true(files == set(listed), f"{folder.name}: files {sorted(files)}, index {sorted(listed)}")
 
 
 def run(sc):
@@ -97,16 +116,18 @@ def run(sc):
         sc.wait(lambda d: d["deck"]["delayState"] == "HOLD", "Program held")
         sc.deck_key("h")
         sc.wait(lambda d: d["deck"]["delayState"] == "ON AIR", "Program on air again")
-    with sc.step("remove a range ahead of Program (E, I, 2 s on, O, X)"):
+    with sc.step("remove a range ahead of Program (E, ] 10 s on, I, 2 s on, O, X)"):
         sc.deck_key("e")
         sc.wait(lambda d: d["deck"]["isReviewing"], "reviewing at Program")
-        sc.deck_key("shift+Right")
+        # Ten seconds ahead, so Program does not reach In before the removal.
+        sc.deck_key("bracketright")
         sc.deck_key("i")
         sc.wait(lambda d: d["editIn"] is not None, "In set")
         sc.deck_key("shift+Right")
         sc.deck_key("shift+Right")
         sc.deck_key("o")
-        sc.wait(lambda d: d["editOut"] is not None and d["deck"]["hasEditSelection"], "Out set")
+        d = sc.wait(lambda d: d["editOut"] is not None and d["deck"]["hasEditSelection"], "Out set")
+        removed = (d["editIn"], d["editOut"])
         sc.deck_key("x")
         sc.wait_log("Removed", "the removal in the log")
     with sc.step("Emergency and Clear (Ctrl+Shift+X)"):
@@ -116,7 +137,7 @@ def run(sc):
         sc.key("ctrl+shift+x")
         sc.wait(lambda d: not d["deck"]["emergency"], "the emergency cleared")
 
-    with sc.step("the session folder: Program.mov holds Program's pictures"):
+    with sc.step("stop recording: Program.mov holds Program's pictures"):
         folder = session_folder(sc)
         program = folder / "Program.mov"
         show.require_true(program.exists(), f"no Program.mov in {folder}")
@@ -126,6 +147,18 @@ def run(sc):
         streams = ffprobe(program)["streams"]
         video = [s for s in streams if s["codec_type"] == "video"]
         show.require_true(video and int(video[0]["width"]) == show.WIDTH, f"Program.mov streams: {streams}")
+        duration = float(ffprobe(program)["format"]["duration"])
+        show.require_true(duration >= 10, f"Program.mov holds {duration} s")
+    with sc.step("the session folder: its index names every segment file, at its size"):
+        check_index(folder)
+        for inputs in sorted((folder / "Inputs").iterdir()):
+            check_index(inputs)
+    with sc.step("the session folder: the edit list holds the removal"):
+        edits = json.loads((folder / "edits.json").read_text())
+        removals = [e for e in edits if "remove" in e["action"]]
+        show.require_true(len(removals) == 1, f"edits: {edits}")
+        show.require_true((removals[0]["sourceStart"], removals[0]["sourceEnd"]) == removed,
+                          f"removal {removals[0]} is not In to Out {removed}")
 
 
 if __name__ == "__main__":
