@@ -111,6 +111,25 @@ def run(sc):
         sc.wait(lambda d: not d["deck"]["outputWindowShowing"], "the output window to close")
 
 
+    with sc.step("a text field focused (the Media inspector's search): C and 2 type into it"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+alt+2")
+        # The search field lies between the library's filter and its sort buttons.
+        left = sc.control("Show All Media", "the Media inspector")
+        right = sc.control("Sort by Name")
+        before = sc.next_dump()["switcher"]
+        sc.click((left["x"] + right["x"]) // 2, left["y"])
+        sc.wait(lambda d: d["focus"]["text"] is not None, "the search field to have the focus")
+        sc.type("c2")
+        d = sc.wait(lambda d: d["focus"]["text"] == "c2", "c2 in the search field")
+        show.require_true(d["switcher"]["live"] == before["live"] and d["switcher"]["preview"] == before["preview"],
+                          f"the switcher changed: {before} → {d['switcher']}")
+    with sc.step("a text field focused: the first Esc only leaves the field, then 1 is a deck key again"):
+        sc.key("Escape")  # leaving the field is the field's business, no deck key
+        sc.wait(lambda d: d["focus"]["text"] is None, "the field to lose the focus")
+        sc.deck_key("1")
+        sc.wait(lambda d: d["switcher"]["preview"] == d["switcher"]["inputs"][0]["name"], "input 1 in Preview")
+
     replay = REPLAY
     if os.environ.get("VELMORANT_OPERATOR_OPEN_FAULTS") == "1":
         replay = REPLAY[:-1] + REPLAY_OPEN_FAULTS + REPLAY[-1:]
