@@ -13,6 +13,9 @@ KEPT = ("switcherTransitionKind", "switcherFadeSeconds", "programDelayEnabled", 
         "selectedStreamPresetID", "recordingCodec", "recordingFolder", "mockFormat")
 CLEARED = {"switcherInputs": [None, []], "selectedDeviceID": [None]}
 BACK_TITLE = "Your inputs are back"
+# The fader's handle of a mixer strip at 0 dB, from the strip's Solo button, in screen pixels.
+FADER_RIGHT_OF_SOLO = 31
+FADER_BELOW_SOLO = 8
 
 
 def settings(sc):
@@ -52,8 +55,40 @@ def run(sc):
         show.require_true("Test Pattern 2" not in show.inputs(d), "Test Pattern 2 came back")
         show.require_true(BACK_TITLE not in d["alerts"], "the crash notice shows after a normal quit")
 
-    with sc.step("kill -9 with two inputs: the next launch keeps the show and says so"):
+    project = sc.work / "Show.velmorantproject"
+    with sc.step("a show saved as a show project: two inputs, the second's fader down"):
         show.add_test_pattern(sc)
+        sc.click_control("Show the Audio Mixer")
+        solo = sc.control("Solo Test Pattern 2", "the mixer's strip of input 2")
+        handle = (solo["x"] + FADER_RIGHT_OF_SOLO, solo["y"] + FADER_BELOW_SOLO)
+        sc.x("mousemove", str(handle[0]), str(handle[1]), "mousedown", "1")
+        sc.x("mousemove", str(handle[0]), str(handle[1] + 30), "mouseup", "1")
+        d = sc.wait(lambda d: d["switcher"]["inputs"][1]["gainDB"] < -1, "input 2's fader down")
+        saved = [(i["name"], i["gainDB"]) for i in d["switcher"]["inputs"] if i["name"] != "Vazaro"]
+        show.choose_from_project_menu(sc, "Save Project As…")
+        sc.wait(lambda d: any(w["class"] == "QFileDialog" for w in d["windows"]), "the save panel")
+        sc.key("ctrl+a")
+        sc.type(str(project))
+        sc.key("Return")
+        sc.wait(lambda d: project.exists(), "the project file")
+    with sc.step("quit, relaunch, open the project: its inputs in their order, with their faders"):
+        quit_from_menu(sc)
+        sc.launch()
+        sc.wait(lambda d: show.inputs(d) == [saved[0][0]], "a clean show")
+        show.choose_from_project_menu(sc, "Open Project…")
+        # The clean show counts as edited: the question whether to save it comes first.
+        d = sc.wait(lambda d: any(w["class"] == "QFileDialog" for w in d["windows"])
+                    or any(c["name"] == "Don't Save" for c in d["controls"]), "the save question or the open panel")
+        if not any(w["class"] == "QFileDialog" for w in d["windows"]):
+            sc.click_control("Don't Save")
+            sc.wait(lambda d: any(w["class"] == "QFileDialog" for w in d["windows"]), "the open panel")
+        sc.key("ctrl+a")
+        sc.type(str(project))
+        sc.key("Return")
+        sc.wait(lambda d: [(i["name"], i["gainDB"]) for i in d["switcher"]["inputs"] if i["name"] != "Vazaro"]
+                == saved, f"the inputs {saved}")
+
+    with sc.step("kill -9 with two inputs: the next launch keeps the show and says so"):
         sc.wait(lambda d: settings(sc).get("switcherInputs"), "the second input stored")
         stored = settings(sc)["switcherInputs"]
         sc.app.kill(signal.SIGKILL)

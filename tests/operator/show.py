@@ -89,3 +89,10 @@ def dip_for_one_second(sc):
     choose_from_menu(sc, "Transition and length", 2)
     choose_from_menu(sc, "Transition and length", 8)
     return sc.control("Auto transition, Dip, 1 s", "the Auto button to read Dip, 1 s")
+
+
+def choose_from_project_menu(sc, item):
+    """The project button at the top left and one item of its menu."""
+    project = next(c["name"] for c in sc.next_dump()["controls"] if c["name"].startswith("Project "))
+    sc.click_control(project)
+    sc.click_control(item)
