@@ -9,10 +9,10 @@
 // the first frame each slice is coded at the quantiser the last frame gave it, and at both of the
 // last frame's two only around the place in that order where the finer ones ended: the size of
 // a slice is that of its coded bytes, which the frame takes as they are when the slice keeps
-// that quantiser. Pictures are read a macroblock
-// row at a time straight into the transform, and a slice's coefficients are held only while it
-// is coded (the few slices coded again are transformed again); slices are transformed, sized
-// and written in bands by a pool of threads, which many encoders may share.
+// that quantiser. Pictures are read a macroblock row at a time straight into the transform, and
+// a slice's coefficients are held only while it is coded (the few slices coded again are
+// transformed again); slices are transformed, sized and written in bands by a pool of threads,
+// which many encoders may share.
 // The bytes do not depend on the pool: every decision is made over the whole picture.
 #include <cstdint>
 #include <memory>
