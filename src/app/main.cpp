@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
     MainThread::markCurrent();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmorant Vazaro");
-    AppLog::shared().info(LogCategory::app, [] { return AppLog::systemSummary(); });
 
     AppController::Environment environment;
     // The quit question while live: critical, the confirming button first, then Cancel.
