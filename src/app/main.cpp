@@ -95,7 +95,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Velmorant Vazaro");
     // The operator suite's read-only view from outside; inert unless its variable is set.
     const std::unique_ptr<StateDump> stateDump = StateDump::fromEnvironment();
-    AppLog::shared().info(LogCategory::app, [] { return AppLog::systemSummary(); });
 
     AppController::Environment environment;
     // The quit question while live: critical, the confirming button first, then Cancel.
