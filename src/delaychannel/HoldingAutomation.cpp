@@ -49,7 +49,8 @@ void HoldingAutomation::holdIfWanted(bool captureStart) {
     }
     if (!show.programOnDelay()) return;
     const std::optional<HoldingShow::Playlist> playlist = show.holdingPlaylist();
-    if (!playlist) return;
+    // Without a slide chosen the first frame stands in, as the operator asked.
+    if (!playlist || playlist->empty) return;
     if (!playlist->firstPlayable) {
         show.slideMissing(playlist->slideName);
         AppLog::shared().warning(LogCategory::ui, [] {

@@ -15,6 +15,8 @@ public:
         std::optional<int> firstPlayable;
         /// What the operator is told is missing when nothing can play.
         std::string slideName;
+        /// The playlist holds no item: no slide was chosen, so none is missing.
+        bool empty = false;
     };
 
     virtual ~HoldingShow() = default;

@@ -104,6 +104,10 @@ TEST(HoldingAutomation, EachPathAsksTheShowOnlyWhatItNeedsAndDoesWhatItAnswers) 
         {"nothing playable",
          {test::delayBuilding}, [](JournalShow& s) { s.playlist = HoldingShow::Playlist{std::nullopt, "Card"}; },
          {"missing Card"}},
+        {"an empty Holding playlist: no slide was chosen",
+         {test::delayBuilding},
+         [](JournalShow& s) { s.playlist = HoldingShow::Playlist{std::nullopt, "The holding slide", true}; },
+         {}},
         {"a play that fails", {test::delayBuilding}, [](JournalShow& s) { s.playWorks = false; }, {"play 2"}},
     };
     for (const Case& test : cases) {
