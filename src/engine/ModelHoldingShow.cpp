@@ -45,6 +45,7 @@ std::optional<HoldingShow::Playlist> ModelHoldingShow::holdingPlaylist() {
     Playlist seen;
     seen.firstPlayable = playlist_->firstPlayableIndex(0, assets);
     seen.slideName = "The holding slide";
+    seen.empty = playlist_->items.empty();
     if (!playlist_->items.empty())
         if (auto asset = assets.find(playlist_->items.front().assetID); asset != assets.end())
             seen.slideName = asset->second.name;
