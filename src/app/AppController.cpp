@@ -22,6 +22,7 @@
 #include "diagnostics/AppLog.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/AppSettings.h"
+#include "settings/KeychainCredentialStore.h"
 #include "settings/ShowProject.h"
 #include "base/SerialQueue.h"
 #include "youtube/ChildProcess.h"
