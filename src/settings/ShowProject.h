@@ -65,7 +65,7 @@ struct ShowProject {
     /// False from launch until the run has lasted `launchSettleSeconds` or quit normally: with
     /// the crash flag set at the next launch, the run ended while it was starting.
     static constexpr std::string_view launchSettledKey = "showProject.launchSettled";
-    static constexpr double launchSettleSeconds = 20;
+    static constexpr double launchSettleSeconds = 10;
 
     int64_t formatVersion = currentFormatVersion;
     Date savedAt;

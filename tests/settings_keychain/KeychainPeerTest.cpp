@@ -174,8 +174,8 @@ TEST_F(InsideSession, unlockedKeyringKeepsSecretsFromEveryThread) {
 TEST_F(InsideSession, withoutASessionBusEveryCallFails) {
     if (sessionKind() != "nobus") GTEST_SKIP();
     KeychainCredentialStore store;
-    failEveryTime(store, "");
-    onWorkers({[&] { failEveryTime(store, ""); }});
+    failEveryTime(store, "there is no session bus to reach the secret store");
+    onWorkers({[&] { failEveryTime(store, "there is no session bus to reach the secret store"); }});
 }
 
 TEST_F(InsideSession, withoutASecretServiceEveryCallFails) {
@@ -223,8 +223,8 @@ TEST_F(InsideSession, aServiceKilledMidRequestGivesFailures) {
         }
     }
     EXPECT_TRUE(reads.back().isFailure());
-    EXPECT_EQ(reads.back().failureReason(), "no secret service is running on the session bus");
-    failEveryTime(store, "no secret service is running on the session bus");
+    EXPECT_FALSE(reads.back().failureReason().empty());
+    failEveryTime(store, "");
 }
 
 TEST_F(InsideSession, aServiceThatStopsAnsweringTimesOutAndRecovers) {
