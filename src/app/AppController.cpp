@@ -42,6 +42,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setQuitOnLastWindowClosed(false);
 
     DebugTrace::log("app init");
+    DebugTrace::traceSignposts();
     // A write to a closed pipe or socket fails with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
 

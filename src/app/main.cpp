@@ -26,6 +26,7 @@
 #include "app/MediaPanels.h"
 #include "app/QuitSignals.h"
 #include "app/QtMainExecutor.h"
+#include "app/StateDump.h"
 #include "app/QtMediaPanels.h"
 #include "app/WindowRegistry.h"
 #include "audio/AudioDevices.h"
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     MainThread::markCurrent();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmorant Vazaro");
-    AppLog::shared().info(LogCategory::app, [] { return AppLog::systemSummary(); });
+    // The operator suite's read-only view from outside; inert unless its variable is set.
+    const std::unique_ptr<StateDump> stateDump = StateDump::fromEnvironment();
 
     AppController::Environment environment;
     // The quit question while live: critical, the confirming button first, then Cancel.
@@ -172,6 +174,7 @@ int main(int argc, char** argv) {
         return box.clickedButton() == quit;
     };
     AppController controller(std::move(environment));
+    if (stateDump) stateDump->watch(controller.state());
     // Coming back to the application, the media library looks again for files that went missing.
     // The watch goes before the controller.
     QObject activeWatch;

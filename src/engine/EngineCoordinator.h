@@ -521,6 +521,8 @@ private:
     /// The switcher made by an adoption gets input 1's strip and the new input, and is shown.
     void adoptedSwitcherTakesInput(const std::shared_ptr<Switcher>& switcher, const SwitcherInputSetting& input);
     void addReplayInput(Switcher& switcher);
+    /// Cuts the running switcher away from the replay input when it is on Program.
+    void takeReplayInputOffProgram();
     void replayInputWentLive();
 
     // ---- Replay transport, the delay channel and the Program source (main thread).

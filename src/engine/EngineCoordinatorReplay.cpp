@@ -177,6 +177,7 @@ void EngineCoordinator::leaveReplay(bool restoringFeed) {
     clocks.replayOffsetFromLiveSeconds = 0;
     model_.clocks.apply(clocks);
     if (!restoringFeed) return;
+    takeReplayInputOffProgram();
     const AppSettings& settings = model_.settings;
     const auto& returning = model_.delayEditsModel.returnToLiveProgress();
     ProgramSource feed = ProgramSource::live;

@@ -10,6 +10,8 @@
 #include "recordingservice/RecordingService.h"
 #include "program/Switcher.h"
 #include "program/SwitcherInputSetting.h"
+#include "program/SwitcherState.h"
+#include "switcherservice/SwitcherService.h"
 #include "recording/InputRecorders.h"
 #include "replay/ReplayInputDevice.h"
 #include "settings/AppSettings.h"
@@ -67,6 +69,20 @@ void EngineCoordinator::replayInputWentLive() {
     const SwitcherCalls calls = switcherCalls();
     if (model_.replayState.replay().mode == ProgramMode::live) calls.enterReplay();
     if (!model_.replayState.replay().isPlaying) calls.play();
+}
+
+void EngineCoordinator::takeReplayInputOffProgram() {
+    const std::shared_ptr<Switcher>& switcher = runningSwitcher();
+    if (!switcher) return;
+    const SwitcherState shown = switcher->state();
+    if (shown.liveID != ReplayInputDevice::inputID) return;
+    // Replay has gone back to live, so the replay input would hold its last picture on air. The
+    // cut that put it there moved the input Program had before it to Preview: that input comes
+    // back, else input 1.
+    Uuid back = SwitcherInputSetting::primaryID;
+    if (shown.previewID && *shown.previewID != ReplayInputDevice::inputID && hasInput(*switcher, *shown.previewID))
+        back = *shown.previewID;
+    switcherService().cut(back);
 }
 
 void EngineCoordinator::replayPicksChanged() {

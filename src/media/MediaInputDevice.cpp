@@ -47,7 +47,7 @@ std::shared_ptr<MediaInputDevice> MediaInputDevice::create(const Uuid& sourceID,
     HostClock& clock = options.clock ? *options.clock : HostClock::system();
     device->bus_ = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, clock);
     device->player_ = MediaPlayer::create(device->bus_, "Media Input", false, std::move(assets), std::move(options));
-    device->bus_->switchTo(ProgramSource::media, TransitionStyle::cut());
+    device->bus_->startOn(ProgramSource::media);
     device->busConnection_ = device->bus_->connect(std::make_shared<Forwarder>(device));
     device->statusConnection_ = device->player_->connectStatusChange(
         [weak = std::weak_ptr<MediaInputDevice>(device)](const MediaPlayerStatus& status) {

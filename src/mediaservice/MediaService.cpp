@@ -78,7 +78,7 @@ void MediaService::buildPlayers(Players players) {
     // The store outlives the service; the bus only borrows it.
     previewBus_ = std::make_shared<ProgramBus>(std::shared_ptr<VideoFrameStore>(std::shared_ptr<VideoFrameStore>{},
                                                                                 previewStore_));
-    previewBus_->switchTo(ProgramSource::media, TransitionStyle::cut());
+    previewBus_->startOn(ProgramSource::media);
     previewPlayer_ = makePlayer(previewBus_, "Media Preview", true);
     previewSolo_ = std::make_shared<MonitorAudioOutput>(std::move(players.previewSoloPlayer));
     connections_.add(previewBus_->connect(previewSolo_));

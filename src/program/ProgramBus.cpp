@@ -93,6 +93,12 @@ void ProgramBus::switchTo(ProgramSource source, std::optional<TransitionStyle> t
     if (latest) publish(*latest);
 }
 
+void ProgramBus::startOn(ProgramSource source) {
+    std::lock_guard g(lock_);
+    current_ = source;
+    transition_.reset();
+}
+
 void ProgramBus::submitFrame(const DisplayFrame& d, ProgramSource s) {
     const int64_t now = clock_.now();
     ProgramFrame p;

@@ -46,7 +46,11 @@ public:
     bool hasCompositor() const { return compositor_ != nullptr; }
 
     /// Puts `source` on Program with `transition`, or the default transition when none is given.
+    /// Writes the "Program: …" log line and tells the listeners.
     void switchTo(ProgramSource source, std::optional<TransitionStyle> transition = std::nullopt);
+    /// A bus that carries one source of its own (the media preview's, a media input's) starts
+    /// on it without a switch: no log line, no listener told, as what it shows is not Program.
+    void startOn(ProgramSource source);
     /// A source's new picture, on Program or not.
     void submitFrame(const DisplayFrame& frame, ProgramSource from);
     /// A source's sound packet; only the source on Program is passed on.

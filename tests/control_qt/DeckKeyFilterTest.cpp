@@ -133,6 +133,35 @@ TEST_F(DeckKeyFilterTest, JInTheOutputWindowShuttlesAndTheDeckWindowComesBack) {
     EXPECT_TRUE(deck.calls.empty()) << "over the deck, Esc is the output window's";
 }
 
+TEST_F(DeckKeyFilterTest, TheDeckAsContentOfAWindowOfItsOwnTakesTheKeysOfThatWindow) {
+    // The application's windows hold the deck inside a top-level window of their own.
+    filter.reset();
+    window.hide();
+    QWidget frame;
+    auto* layout = new QVBoxLayout(&frame);
+    auto* content = new QWidget(&frame);
+    content->setFocusPolicy(Qt::StrongFocus);
+    auto* title = new QLineEdit(content);
+    (new QVBoxLayout(content))->addWidget(title);
+    layout->addWidget(content);
+    frame.setGeometry(0, 0, 400, 300);
+    DeckKeyFilter inner(keyboard, content, {});
+    inner.install();
+    frame.show();
+    activate(&frame);
+
+    content->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return content->hasFocus(); }));
+    QTest::keyClick(content, Qt::Key_Space);
+    EXPECT_FALSE(deck.calls.empty()) << "Space reached the deck";
+    deck.calls.clear();
+    title->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }));
+    QTest::keyClick(title, Qt::Key_T);
+    EXPECT_EQ(title->text(), "t");
+    EXPECT_TRUE(deck.calls.empty()) << "a field inside the deck keeps its letters";
+}
+
 TEST_F(DeckKeyFilterTest, KeysPassOnceTheDeckWindowIsGone) {
     window.setFocus();
     filter.reset();

@@ -107,6 +107,46 @@ TEST_F(ReplayInputTest, PresentWhileTheDelayIsOffAndARecordingRunsAndStartsRepla
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(ReplayInputTest, BackFromTheReplayInputOnProgramPutsTheInputBeforeItBackOnAir) {
+    state->settings().monitorInputsWhenIdle.set(true);
+    state->settings().inputsStartInPreview.set(false);
+    buildSwitching();
+    const auto cam2 = save("Cam 2", second->info().id);
+    coordinator->restartMonitor();
+    ASSERT_TRUE(drainUntil([&] { return switcher() && pattern->isCapturing(); }));
+    showRecording(true);
+    EngineCoordinatorTestAccess::syncReplayInput(*coordinator);
+    ASSERT_TRUE(hasReplayInput());
+
+    struct Case {
+        const char* name;
+        Uuid before;
+        bool restoringFeed;
+        Uuid after;
+    };
+    const Case cases[] = {
+        {"from Cam 2", cam2.id, true, cam2.id},
+        {"from input 1", SwitcherInputSetting::primaryID, true, SwitcherInputSetting::primaryID},
+        {"an event that leaves Program alone", cam2.id, false, ReplayInputDevice::inputID},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        coordinator->switcherCut(c.before);
+        coordinator->switcherCut(ReplayInputDevice::inputID);
+        executor.drain();
+        ASSERT_EQ(switcher()->state().liveID, ReplayInputDevice::inputID);
+        coordinator->leaveReplay(c.restoringFeed);
+        executor.drain();
+        EXPECT_EQ(switcher()->state().liveID, c.after);
+    }
+    // Back with the replay input on Preview only: Program is not touched.
+    coordinator->switcherCut(cam2.id);
+    coordinator->switcherPreview(ReplayInputDevice::inputID);
+    coordinator->leaveReplay(true);
+    executor.drain();
+    EXPECT_EQ(switcher()->state().liveID, cam2.id);
+}
+
 TEST_F(ReplayInputTest, ReplayPicksTellTheRecordersAndMoveTheAngle) {
     buildSwitching();
     const auto cam2 = save("Cam 2", second->info().id);

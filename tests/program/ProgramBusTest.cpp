@@ -74,6 +74,18 @@ TEST_F(Bus, SwitchingToTheSourceAlreadyOnProgramDoesNothing) {
     EXPECT_EQ(store->sequence(), 1u);
 }
 
+TEST_F(Bus, StartingOnASourceIsNoSwitchOfProgram) {
+    bus->startOn(ProgramSource::media);
+    EXPECT_EQ(bus->current(), ProgramSource::media);
+    EXPECT_TRUE(switchLines().empty());
+    EXPECT_TRUE(output->switches.empty());
+    bus->submitFrame(displayFrame(3), ProgramSource::live);
+    bus->submitFrame(displayFrame(4), ProgramSource::media);
+    auto frames = output->takeFrames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].source, ProgramSource::media);
+}
+
 TEST_F(Bus, CutDuringADissolveToTheSameSourceEndsItAndPublishesAtOnce) {
     bus->submitFrame(displayFrame(5), ProgramSource::live);
     bus->switchTo(ProgramSource::replay, TransitionStyle::cut());

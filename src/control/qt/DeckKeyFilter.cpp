@@ -131,9 +131,12 @@ bool DeckKeyFilter::isListOrPlayer(const QWidget* widget) const {
     return false;
 }
 
+QWidget* DeckKeyFilter::deckTopLevel() const { return deckWindow_ ? deckWindow_->window() : nullptr; }
+
 KeyFocus DeckKeyFilter::focusFor(const QWidget* window, const QWidget* focusWidget) const {
     KeyFocus focus;
-    const QWidget* deck = deckWindow_.data();
+    // The keys compare windows, and the deck may be content inside a window of its own.
+    const QWidget* deck = deckTopLevel();
     focus.deckWindowExists = deck != nullptr;
     focus.deckWindowShown = deck && deck->isVisible() && !deck->isMinimized();
     if (window && window == deck) {
@@ -174,8 +177,10 @@ KeyFocus DeckKeyFilter::focusFor(const QWidget* window, const QWidget* focusWidg
         // A control that moves the focus with Tab keeps it.
         focus.tabFree = !focus.text && !focus.list && !(focusWidget->focusPolicy() & Qt::TabFocus);
     }
-    if (deck) {
-        for (const QObject* child : deck->children()) {
+    // Sheets and popovers are windows parented to the deck's content or to its window.
+    for (const QWidget* parent : {static_cast<const QWidget*>(deckWindow_.data()), deck}) {
+        if (!parent || focus.childWindowVisible) continue;
+        for (const QObject* child : parent->children()) {
             if (!child->isWidgetType()) continue;
             const auto* widget = static_cast<const QWidget*>(child);
             if (widget->isWindow() && widget->isVisible()) {
@@ -230,9 +235,10 @@ bool DeckKeyFilter::keyEvent(QWidget* receiver, QKeyEvent* event) {
 
 void DeckKeyFilter::mousePress(QWidget* receiver) {
     QWidget* deck = deckWindow_.data();
-    if (!deck || receiver->window() != deck) return;
+    QWidget* window = deckTopLevel();
+    if (!deck || receiver->window() != window) return;
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus->window() != deck) return;
+    if (!focus || focus->window() != window) return;
     const bool gridFocus = hooks_.isMediaGrid && hooks_.isMediaGrid(focus);
     if (!gridFocus && !isListOrPlayer(focus)) return;
     // A click elsewhere takes the keyboard back from the list, player or grid for the deck.
@@ -252,7 +258,7 @@ void DeckKeyFilter::focusWindowChanged(QWindow* window) {
     }
     // The output window on another screen does not take the keyboard from the deck: the window
     // active before it becomes active again, one turn later, if the output still is then.
-    QPointer<QWidget> previous = lastActiveWindow_ ? lastActiveWindow_ : deckWindow_;
+    QPointer<QWidget> previous = lastActiveWindow_ ? lastActiveWindow_ : QPointer<QWidget>(deckTopLevel());
     if (!previous || !previous->isVisible() || previous->isMinimized() ||
         previous->frameGeometry().intersects(widget->frameGeometry()))
         return;

@@ -45,7 +45,8 @@ public:
         std::function<void()> toggleKeyHelp;
     };
 
-    /// Filters for `deckWindow`, held weakly: once it is gone every key goes on untouched.
+    /// Filters for `deckWindow`, held weakly: once it is gone every key goes on untouched. It may
+    /// be the deck's content inside a window of its own: the filter then acts for that window.
     DeckKeyFilter(std::shared_ptr<DeckKeyboard> keyboard, QWidget* deckWindow, Hooks hooks, QObject* parent = nullptr);
     ~DeckKeyFilter() override;
 
@@ -68,6 +69,8 @@ private:
     void mousePress(QWidget* receiver);
     void focusWindowChanged(QWindow* window);
     bool isListOrPlayer(const QWidget* widget) const;
+    /// The top-level window that shows the deck; none once the deck is gone.
+    QWidget* deckTopLevel() const;
 
     std::shared_ptr<DeckKeyboard> keyboard_;
     QPointer<QWidget> deckWindow_;

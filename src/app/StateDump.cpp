@@ -1,0 +1,157 @@
+#include "app/StateDump.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppState.h"
+#include "app/AppStateKeyboard.h"
+#include "control/DeckSpeech.h"
+#include "control/DeckState.h"
+#include "diagnostics/AppLog.h"
+#include "program/SwitcherState.h"
+#include "timeline/EditTool.h"
+
+namespace velmorant {
+
+namespace {
+
+template <class T>
+nlohmann::json optionalJson(const std::optional<T>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json();
+}
+
+nlohmann::json deckJson(const DeckValues& v) {
+    nlohmann::json j;
+    j["focus"] = toString(deckFocus(v));
+    j["pendingProgramSource"] = v.pendingProgramSource ? nlohmann::json(toString(*v.pendingProgramSource)) : nlohmann::json();
+    j["archiveOpen"] = v.archiveOpen;
+    j["replay"] = {{"mode", toString(v.replay.mode)}, {"playing", v.replay.isPlaying}, {"speed", rawValue(v.replay.speed)}};
+    j["review"] = {{"mode", toString(v.review.mode)}, {"playing", v.review.isPlaying}, {"speed", rawValue(v.review.speed)}};
+    j["isReviewing"] = v.isReviewing;
+    j["mediaPreviewCue"] = v.mediaPreviewCue ? nlohmann::json(std::string(v.mediaPreviewCue->name)) : nlohmann::json();
+    j["programMediaAssetName"] = std::string(v.programMediaAssetName);
+    j["programMediaIsPlaying"] = v.programMediaIsPlaying;
+    j["programSource"] = toString(v.programSource);
+    j["outputWindowShowing"] = v.outputWindowShowing;
+    StreamState stream;
+    stream.kind = v.streamState;
+    j["streamState"] = stream.label();
+    j["emergency"] = v.isEmergencyActive;
+    j["delayEnabled"] = v.programDelayEnabled;
+    j["delaySeconds"] = v.programDelaySeconds;
+    j["delayState"] = std::string(v.delayState.displayWord());
+    j["delayBuilding"] = v.delayBuild.has_value();
+    j["switcherTransitioning"] = v.switcherTransitioning;
+    j["switcherCanSwitch"] = v.switcherCanSwitch;
+    j["captureRunning"] = v.captureRunning;
+    j["replayFrame"] = optionalJson(v.replayFrame);
+    j["reviewFrame"] = optionalJson(v.reviewFrame);
+    j["programFrame"] = optionalJson(v.programFrame);
+    j["editCursor"] = optionalJson(v.editCursor);
+    j["liveFrame"] = optionalJson(v.footageLiveFrame);
+    j["hasEditSelection"] = v.hasEditSelection;
+    j["markers"] = v.markers.size();
+    return j;
+}
+
+nlohmann::json switcherJson(const SwitcherState& s) {
+    nlohmann::json inputs = nlohmann::json::array();
+    std::optional<std::string> live, preview;
+    for (const SwitcherInputState& input : s.inputs) {
+        inputs.push_back({{"number", input.number}, {"name", input.name}, {"signal", input.hasSignal},
+                          {"gainDB", input.audio.gainDB}, {"muted", input.audio.muted}});
+        if (s.liveID == input.id) live = input.name;
+        if (s.previewID == input.id) preview = input.name;
+    }
+    return {{"inputs", inputs}, {"live", optionalJson(live)}, {"preview", optionalJson(preview)},
+            {"transitioning", s.isTransitioning}};
+}
+
+nlohmann::json windowsJson() {
+    nlohmann::json list = nlohmann::json::array();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        list.push_back({{"title", window->windowTitle().toStdString()},
+                        {"class", window->metaObject()->className()},
+                        {"active", window->isActiveWindow()},
+                        {"minimized", window->isMinimized()}});
+    }
+    return list;
+}
+
+nlohmann::json focusJson() {
+    const QWidget* focus = QApplication::focusWidget();
+    const QWidget* active = QApplication::activeWindow();
+    const auto* line = qobject_cast<const QLineEdit*>(focus);
+    return {{"widget", focus ? nlohmann::json(focus->metaObject()->className()) : nlohmann::json()},
+            {"text", line ? nlohmann::json(line->text().toStdString()) : nlohmann::json()},
+            {"window", active ? nlohmann::json(active->windowTitle().toStdString()) : nlohmann::json()}};
+}
+
+}  // namespace
+
+std::unique_ptr<StateDump> StateDump::fromEnvironment() {
+    const char* path = std::getenv("VELMORANT_STATE_DUMP");
+    if (!path || !*path) return nullptr;
+    return std::unique_ptr<StateDump>(new StateDump(path));
+}
+
+StateDump::StateDump(std::filesystem::path file) : file_(std::move(file)), logLock_(std::make_shared<std::mutex>()) {
+    // Entries come from any thread; one lock keeps their lines whole.
+    auto logFile = std::make_shared<std::ofstream>(file_.string() + ".log", std::ios::app);
+    logObserver_ = AppLog::shared().addObserver([logFile, lock = logLock_](const LogEntry& entry) {
+        std::lock_guard guard(*lock);
+        std::string line = AppLog::exportLine(entry);
+        if (line.empty() || line.back() != '\n') line += '\n';
+        *logFile << line << std::flush;
+    });
+    timer_.setInterval(100);
+    connect(&timer_, &QTimer::timeout, this, [this] { write(); });
+}
+
+StateDump::~StateDump() {
+    if (logObserver_) AppLog::shared().removeObserver(*logObserver_);
+}
+
+void StateDump::watch(AppState& state) {
+    state_ = &state;
+    timer_.start();
+}
+
+void StateDump::write() {
+    if (!state_) return;
+    nlohmann::json j;
+    j["sequence"] = ++sequence_;
+    const auto lastKey = DeckSpeech::shared().lastDeckKeyAt;
+    j["lastDeckKeyMs"] = lastKey ? nlohmann::json(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      lastKey->time_since_epoch()).count())
+                                 : nlohmann::json();
+    j["deck"] = deckJson(makeDeckModel(*state_)->values());
+    j["switcher"] = switcherJson(state_->switcher.get());
+    j["recording"] = state_->engine.get().isRecording;
+    j["editTool"] = rawValue(state_->editTool.get());
+    j["editIn"] = optionalJson(state_->delayEditsModel.editIn.get());
+    j["editOut"] = optionalJson(state_->delayEditsModel.editOut.get());
+    nlohmann::json alerts = nlohmann::json::array();
+    for (const OperatorAlert& alert : state_->alertsModel.alerts.get()) alerts.push_back(alert.title);
+    j["alerts"] = alerts;
+    j["windows"] = windowsJson();
+    j["focus"] = focusJson();
+    const std::filesystem::path temporary = file_.string() + ".tmp";
+    {
+        std::ofstream out(temporary);
+        out << j.dump(1);
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, file_, error);
+}
+
+}  // namespace velmorant
