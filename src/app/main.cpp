@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -239,9 +240,13 @@ int main(int argc, char** argv) {
         windows.setContent(ShelfTabs::rawValue(tab), [tab, makePane](AppState& state) { return makePane(state)(tab, false); });
     // The Program monitor names what viewers get in its state banner.
     useProgramStateBanner();
+    // After a run that ended while starting, the first deck window comes up with its inspector
+    // closed: the restored inspector (or a window restored beside it) may be what ended it.
+    bool closeFirstInspector = controller.startsWithoutRestoring();
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;
+        options.startWithInspectorClosed = std::exchange(closeFirstInspector, false);
         options.openWindow = [&](std::string_view id) { windows.open(id); };
         options.dismissWindow = [&](std::string_view id) {
             if (QWidget* window = windows.window(id)) window->close();
@@ -271,8 +276,9 @@ int main(int argc, char** argv) {
         QObject::connect(deck, &QObject::destroyed, [announcements] {});
         return deck;
     });
-    // The windows open at the last quit come back; without any, a deck window opens.
-    if (!windows.restoreWindows()) windows.open("main");
+    // The windows open at the last quit come back; without any, or after a run that ended while
+    // starting, a deck window opens.
+    if (controller.startsWithoutRestoring() || !windows.restoreWindows()) windows.open("main");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });
 
     // Stop Recording while on air with no deck window to ask in: an application-modal question.
