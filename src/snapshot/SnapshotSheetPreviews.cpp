@@ -5,6 +5,10 @@
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/WindowRegistry.h"
+#include "control/DeckKeyMap.h"
+#include "ui/alerts/KeyHelpSheet.h"
+#include "ui/settingsviews/SettingsView.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
 #include "ui/playlists/HoldingSlide.h"
@@ -50,9 +54,31 @@ std::unique_ptr<QWidget> holdingRow(AppState& state) {
     return row;
 }
 
+std::unique_ptr<QWidget> keyHelp() {
+    auto sheet = std::make_unique<KeyHelpSheet>(KeyHelpSheet::group(DeckKeyMap::table()));
+    sheet->setWindowFlags(Qt::Widget);
+    // The size its window opens at.
+    const WindowRegistry::Scene* window = WindowRegistry::scene("keys");
+    sheet->resize(window ? window->defaultSize.expandedTo(sheet->minimumSize()) : sheet->minimumSize());
+    return sheet;
+}
+
+constexpr std::string_view settingsPrefix = "settings-";
+
+std::unique_ptr<QWidget> settingsPage(std::string_view name, AppState& state) {
+    const std::optional<SettingsSection> section = settingsSectionFromRaw(name.substr(settingsPrefix.size()));
+    if (!section) return nullptr;
+    SettingsView::select(state.settings(), *section);
+    auto window = std::make_unique<SettingsView>(state);
+    window->setFixedSize(SettingsView::width, SettingsView::height);
+    return window;
+}
+
 }  // namespace
 
-std::unique_ptr<QWidget> DebugSnapshot::mediaSheetPreview(std::string_view name, AppState& state) {
+std::unique_ptr<QWidget> DebugSnapshot::sheetPreview(std::string_view name, AppState& state) {
+    if (name == "keys") return keyHelp();
+    if (name.starts_with(settingsPrefix)) return settingsPage(name, state);
     if (name == "youtube") return youTubeSheet(state);
     if (name == "playlist-settings") return playlistSettings(state);
     if (name == "holding") return holdingRow(state);

@@ -54,7 +54,7 @@ std::vector<fs::path> choose(const OpenPanelRequest& request, std::function<void
         }
         poll.stop();
         act(*dialog);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     poll.start();
     return QtMediaPanels().chooseFiles(request);
