@@ -1,5 +1,6 @@
 #include "snapshot/SnapshotSheetPreviews.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -7,6 +8,7 @@
 #include "app/AppState.h"
 #include "app/WindowRegistry.h"
 #include "control/DeckKeyMap.h"
+#include "snapshot/SnapshotComposite.h"
 #include "ui/alerts/KeyHelpSheet.h"
 #include "ui/settingsviews/SettingsView.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
@@ -54,12 +56,23 @@ std::unique_ptr<QWidget> holdingRow(AppState& state) {
     return row;
 }
 
+// The window registry builds a window's content before it dresses the window in the appearance,
+// so the content is built here under the other appearance: a colour a view fixes while it is
+// built, rather than taking it from where it is drawn, then shows in the render for what it is.
+template <class Make>
+auto builtBeforeDressing(Make make) {
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    const SnapshotComposite::ScopedAppearance other(dark ? ColorScheme::light : ColorScheme::dark);
+    return make();
+}
+
 std::unique_ptr<QWidget> keyHelp() {
-    auto sheet = std::make_unique<KeyHelpSheet>(KeyHelpSheet::group(DeckKeyMap::table()));
+    auto sheet = builtBeforeDressing(
+        [] { return std::make_unique<KeyHelpSheet>(KeyHelpSheet::group(DeckKeyMap::table())); });
     sheet->setWindowFlags(Qt::Widget);
     // The size its window opens at.
     const WindowRegistry::Scene* window = WindowRegistry::scene("keys");
-    sheet->resize(window ? window->defaultSize.expandedTo(sheet->minimumSize()) : sheet->minimumSize());
+    sheet->setFixedSize(window ? window->defaultSize.expandedTo(sheet->minimumSize()) : sheet->minimumSize());
     return sheet;
 }
 
@@ -69,7 +82,7 @@ std::unique_ptr<QWidget> settingsPage(std::string_view name, AppState& state) {
     const std::optional<SettingsSection> section = settingsSectionFromRaw(name.substr(settingsPrefix.size()));
     if (!section) return nullptr;
     SettingsView::select(state.settings(), *section);
-    auto window = std::make_unique<SettingsView>(state);
+    auto window = builtBeforeDressing([&] { return std::make_unique<SettingsView>(state); });
     window->setFixedSize(SettingsView::width, SettingsView::height);
     return window;
 }
