@@ -42,7 +42,7 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
             status.recordingFailure = stats.failure;
         } else if (!stats.failure && status.recordingFailure) {
             alerts.push_back(
-                OperatorAlert::make(Severity::info, "Recording again", "Files are being written to the recording drive again."));
+                OperatorAlert::make(Severity::info, recordingAgainTitle, "Files are being written to the recording drive again."));
             status.recordingFailure.reset();
         }
     } else {
@@ -73,7 +73,7 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
                     "in Settings › Storage); recording carries on by itself."));
         }
     } else if (!stats.storageHalted && active && lastStorageHalted_) {
-        alerts.push_back(OperatorAlert::make(Severity::info, "Recording again", "There is room on the drive again."));
+        alerts.push_back(OperatorAlert::make(Severity::info, recordingAgainTitle, "There is room on the drive again."));
     }
     lastStorageHalted_ = stats.storageHalted;
 

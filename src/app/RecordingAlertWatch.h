@@ -19,6 +19,8 @@ struct RecordingStatistics;
 
 class RecordingAlertWatch {
 public:
+    /// The alert that tells the recording writes again: what stopped or paused it is over.
+    static constexpr const char* recordingAgainTitle = "Recording again";
     /// Seconds a dropped write keeps `cannotKeepUp` among the drive warnings.
     static constexpr double cannotKeepUpSeconds = 5;
 
