@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/RecordingPause.h"
 #include "capture/CaptureFormat.h"
 #include "recording/RecordingEstimate.h"
 #include "ui/kit/model/ShortcutText.h"
@@ -82,17 +83,34 @@ TEST(StatusLampTable, RecordingLampRows) {
                    s.engine.recordingFailure = "The drive refused the file.";
                },
                {"Not recording", "exclamationmark.circle", LampTone::critical, "The drive refused the file." + clickSuffix}},
-              {"no signal, drive blocked",
+              // A drive below its minimum pauses the recording, as the drive lamp and the alert say.
+              {"no signal, drive full",
                [&](StatusLampSources& s) {
                    s.engine.signal = SignalStatus::noSignal();
                    stopped(s);
+               },
+               {"Paused: drive full", "exclamationmark.circle", LampTone::critical,
+                RecordingPauses::explanation(RecordingPause::driveFull) + clickSuffix}},
+              {"drive full and gone",
+               [](StatusLampSources& s) {
+                   s.engine.disk.warnings = {StorageWarning::belowMinimum, StorageWarning::unavailable};
+               },
+               {"Paused: drive missing", "exclamationmark.circle", LampTone::critical,
+                RecordingPauses::explanation(RecordingPause::driveMissing) + clickSuffix}},
+              {"no signal, drive can't keep up",
+               [](StatusLampSources& s) {
+                   s.engine.signal = SignalStatus::noSignal();
+                   s.engine.disk.warnings = {StorageWarning::cannotKeepUp};
                },
                {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
               {"no signal", [](StatusLampSources& s) { s.engine.signal = SignalStatus::unknown(); },
                {"Waits for picture", "record.circle", LampTone::neutral, waits}},
               {"locked with a series but not recording", [](StatusLampSources& s) { s.engine.seriesID = Uuid(); },
                {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
-              {"locked, drive blocked", stopped, {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
+              {"locked, drive full", stopped, {"Paused: drive full", "exclamationmark.circle", LampTone::critical}},
+              {"locked, drive can't keep up",
+               [](StatusLampSources& s) { s.engine.disk.warnings = {StorageWarning::cannotKeepUp}; },
+               {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
               {"locked, no series", [](StatusLampSources&) {}, {"Starting\u2026", "record.circle", LampTone::neutral, waits}},
               {"reconnecting", [](StatusLampSources& s) { s.engine.captureState = CaptureState::reconnecting(); },
                {"Reconnecting\u2026", "record.circle", LampTone::neutral}},
@@ -430,6 +448,20 @@ TEST(StatusLampTable, OutputLampRows) {
                },
                {"NDI: no network", "display.trianglebadge.exclamationmark", LampTone::caution,
                 "NDI: no network. Hardware output: card busy" + click}},
+              {"Program recording stopped",
+               [](StatusLampSources& s) {
+                   s.outputWindowShowing = true;
+                   s.programRecordingFailure = "Program recording stopped: Operation not permitted";
+               },
+               {"Program.mov stopped", "display.trianglebadge.exclamationmark", LampTone::caution,
+                "Program recording stopped: Operation not permitted" + click}},
+              {"Program recording stopped behind a failed output",
+               [&](StatusLampSources& s) {
+                   ndi(OutputState::failed("no network"), 0)(s);
+                   s.programRecordingFailure = "Program recording: Is a directory";
+               },
+               {"NDI: no network", "display.trianglebadge.exclamationmark", LampTone::caution,
+                "NDI: no network. Program recording: Is a directory" + click}},
           });
     EXPECT_FALSE(StatusLamps::outputLamp(recordingSources()).essential);
 }
