@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/Connection.h"
@@ -71,6 +72,13 @@ public:
         RecordingSeries series;
     };
 
+    /// The pictures one input's recording lost.
+    struct Drops {
+        Recorded input;
+        int64_t dropped = 0;
+        bool operator==(const Drops&) const = default;
+    };
+
     static constexpr int64_t minRingBudgetBytes = 50'331'648;   // 48 MiB
     static constexpr int64_t maxRingBudgetBytes = 268'435'456;  // 256 MiB
     /// With keep-everything, old footage goes once free space falls this far above the minimum.
@@ -119,6 +127,11 @@ public:
     std::optional<Recording> recording(const Uuid& inputID) const;
     /// The main frame index last handed to the input's recording; −1 when there is none.
     int64_t lastDeliveredFrame(const Uuid& inputID) const;
+    /// What each input's recording of the series lost (`RecordingStatistics::lostFrames`, the
+    /// frames its index lists as missing), sorted by number: the running recordings, and those
+    /// ended in the series with their count at the end. Kept after the series ends, until the
+    /// next one starts, as the main recording's figures are.
+    std::vector<Drops> droppedFrames() const;
     /// Calls `completion` on the main thread once the writer of every per-input engine, running
     /// or ended, is idle.
     void whenIdle(std::function<void()> completion);
@@ -156,6 +169,11 @@ private:
     void releaseWhenIdle(const std::shared_ptr<RecordingEngine>& engine);
     void hop(std::function<void()> work);
     std::vector<Recorded> sortedLocked() const;
+    using Running = std::pair<Recorded, std::shared_ptr<RecordingEngine>>;
+    /// The running recordings (or only that of `only`); under `lock_`.
+    std::vector<Running> runningLocked(const std::optional<Uuid>& only) const;
+    std::vector<Drops> runningDrops(const std::optional<Uuid>& only) const;
+    static std::vector<Drops> dropsOf(const std::vector<Running>& running);
 
     std::weak_ptr<CaptureSession> session_;
     std::weak_ptr<RecordingEngine> mainRecording_;
@@ -169,6 +187,8 @@ private:
     std::unordered_map<Uuid, int64_t> lastDelivered_;
     std::vector<std::shared_ptr<RecordingEngine>> finished_;
     std::unordered_set<Uuid> notRecorded_;
+    /// The recordings ended in this series (or since the last one ended) and what they lost.
+    std::vector<Drops> endedDrops_;
     std::atomic<bool> shutDown_{false};
 
     // Session queue
