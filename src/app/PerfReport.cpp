@@ -124,7 +124,9 @@ void PerfReport::write(const PerfSnapshot& snapshot, const DiagnosticsSnapshot& 
         nlohmann::json json = snapshot.toJson();
         json["droppedFrames"] = droppedFrames;
         nlohmann::json byRecording = nlohmann::json::object();
-        for (const RecordingDrops& drops : diagnostics.recordingDrops) byRecording[drops.name] = drops.dropped;
+        // An input recorded twice in a series (ended, then resumed) is one name.
+        for (const RecordingDrops& drops : diagnostics.recordingDrops)
+            byRecording[drops.name] = byRecording.value(drops.name, int64_t(0)) + drops.dropped;
         json["droppedByRecording"] = std::move(byRecording);
         writeJsonAtomically(file, json);
     } catch (const std::exception& error) {
