@@ -10,7 +10,7 @@ pictures each recording lost: the application's own figures (its performance rep
 
     bench/app/capacity.py [--inputs 1 4 8] [--seconds 60] [--cpus 0-7] [--soak]
 
---soak runs one count (the last of --inputs) for 30 minutes and reports the RSS each minute and
+--delay turns the program delay on. --soak runs one count (the last of --inputs) for 30 minutes and reports the RSS each minute and
 its change between minute 10 and minute 30. Figures go to stdout as a table and, with --json,
 to a file. Not a test: nothing here passes or fails but the run itself.
 """
@@ -48,7 +48,7 @@ def device(n):
     return {"manufacturer": "blackmagic", "persistentID": format(0x5100 + n, "x")}
 
 
-def settings(inputs, recordings):
+def settings(inputs, recordings, delay=False):
     """Input 1 is the primary input (the selected device); inputs 2… are switcher inputs."""
     return {
         # A launch after a run that did not quit keeps its show; any other starts from a clean one.
@@ -63,6 +63,7 @@ def settings(inputs, recordings):
         "recordingRootURL": recordings,
         "minimumFreeSpaceGB": 1,
         "bufferDurationSeconds": 600,
+        "programDelayEnabled": delay,
     }
 
 
@@ -75,6 +76,40 @@ def read_stat(path):
         return None
     fields = text[text.rindex(")") + 2:].split()
     return (int(fields[11]) + int(fields[12])) / TICKS, int(fields[21]) * PAGE
+
+
+# Threads by what they do, by name: the encoders (the ProRes sessions and their slice workers,
+# named "rows-N" like the shared row workers, which they outnumber), the card callbacks (the
+# simulated driver's delivery threads, which also run our capture bridge's one copy of each
+# picture, and its clock), and the rest of the application.
+def thread_group(name):
+    if name.startswith("prores") or name.startswith("rows-") or name in ("encoder", "x264", "x265"):
+        return "encoders"
+    if name in ("sim", "decklink.feed"):
+        return "cards"
+    return "rest"
+
+
+def threads(pid):
+    """CPU seconds by thread id, with each thread's group."""
+    out = {}
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(os.path.join(task, "comm")) as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        stat = read_stat(os.path.join(task, "stat"))
+        if stat:
+            out[os.path.basename(task)] = (thread_group(name), stat[0])
+    return out
+
+
+def group_cores(before, after, seconds):
+    cores = {"encoders": 0.0, "cards": 0.0, "rest": 0.0}
+    for tid, (group, cpu) in after.items():
+        cores[group] += cpu - before.get(tid, (group, 0.0))[1]
+    return {k: round(v / seconds, 2) for k, v in cores.items()}
 
 
 def missing_frames(index_file):
@@ -98,7 +133,7 @@ def disk_figures(recordings):
     return out
 
 
-def run(binary, inputs, seconds, settle, cpus, sample_every, keep):
+def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay):
     root = tempfile.mkdtemp(prefix=f"velmorant-capacity-{inputs}-")
     env = dict(os.environ)
     for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -109,7 +144,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep):
     os.makedirs(recordings)
     os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "velmorant"))
     with open(os.path.join(env["XDG_CONFIG_HOME"], "velmorant", APP_ID + ".json"), "w") as f:
-        json.dump(settings(inputs, recordings), f, indent=2)
+        json.dump(settings(inputs, recordings, delay), f, indent=2)
     env["VELMORANT_SIMULATED_CARDS"] = f"decklink:{inputs}"
     env["QT_QPA_PLATFORM"] = "offscreen"
     env.pop("CI", None)
@@ -125,7 +160,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep):
     stat, main = f"/proc/{pid}/stat", f"/proc/{pid}/task/{pid}/stat"
     start = time.monotonic()
     time.sleep(settle)
-    first, first_main = read_stat(stat), read_stat(main)
+    first, first_main, first_threads = read_stat(stat), read_stat(main), threads(pid)
     load_before = os.getloadavg()
     t0 = time.monotonic()
     samples = []
@@ -138,6 +173,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep):
     elapsed = time.monotonic() - t0
     last = read_stat(stat)
     last_main = read_stat(main)
+    last_threads = threads(pid)
     load_after = os.getloadavg()
     try:
         process.wait(timeout=max(60, settle + seconds + 90 - (time.monotonic() - start)))
@@ -150,6 +186,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep):
               "folder": root}
     if first and last and samples:
         result["cpuCores"] = round((last[0] - first[0]) / elapsed, 2)
+        result["coresByGroup"] = group_cores(first_threads, last_threads, elapsed)
         result["mainThread"] = round((last_main[0] - first_main[0]) / elapsed, 3) if first_main and last_main else None
         result["rssMB"] = round(sum(s[2] for s in samples) / len(samples) / 1e6)
         result["rssLastMB"] = round(samples[-1][2] / 1e6)
@@ -179,6 +216,7 @@ def main():
     parser.add_argument("--cpus", default="0-7", help="taskset CPU list; empty for none")
     parser.add_argument("--soak", action="store_true", help="one run of 30 minutes (the last --inputs)")
     parser.add_argument("--keep", action="store_true", help="keep the recordings")
+    parser.add_argument("--delay", action="store_true", help="with the program delay on")
     parser.add_argument("--json", help="write the results here too")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
@@ -187,25 +225,27 @@ def main():
     seconds = 1800 if args.soak else args.seconds
     results = []
     for n in counts:
-        r = run(args.binary, n, seconds, args.settle, args.cpus, 10 if args.soak else 1, args.keep)
+        r = run(args.binary, n, seconds, args.settle, args.cpus, 10 if args.soak else 1, args.keep, args.delay)
         results.append(r)
         print(json.dumps(r), flush=True)
     print()
-    print("| inputs | CPU (cores) | main thread (cores) | app main busy | RSS MB | dropped per the app | missing on disk | load avg |")
-    print("|---|---|---|---|---|---|---|---|")
+    print("| inputs | CPU (cores) | encoders / card callbacks / rest | main thread (cores) | app main busy | RSS MB | dropped per the app | missing on disk | load avg |")
+    print("|---|---|---|---|---|---|---|---|---|")
     for r in results:
         by = r.get("appDroppedByRecording") or {}
         app = ", ".join(f"{k} {v}" for k, v in by.items()) or str(r.get("appDropped"))
         disk = ", ".join(f"{k} {v}" for k, v in r["diskMissing"].items())
         busy = r.get("appMainThreadBusy")
-        print(f"| {r['inputs']} | {r.get('cpuCores')} | {r.get('mainThread')} | "
+        groups = r.get("coresByGroup") or {}
+        print(f"| {r['inputs']} | {r.get('cpuCores')} | "
+              f"{groups.get('encoders')} / {groups.get('cards')} / {groups.get('rest')} | {r.get('mainThread')} | "
               f"{'' if busy is None else f'{busy * 100:.0f} %'} | {r.get('rssMB')} | {app} | {disk} | "
               f"{r['loadBefore'][0]} → {r['loadAfter'][0]} |")
     if args.soak and results:
         minutes = results[0].get("rssByMinuteMB", [])
         print("RSS by minute (MB):", minutes)
-        if len(minutes) > 30:
-            print(f"minute 10 → 30: {minutes[10]} → {minutes[30]} MB ({minutes[30] - minutes[10]:+d})")
+        if len(minutes) > 11:
+            print(f"minute 10 → {len(minutes)}: {minutes[10]} → {minutes[-1]} MB ({minutes[-1] - minutes[10]:+d})")
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=2)
