@@ -166,6 +166,11 @@ void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, 
         if (!engine) continue;
         {
             std::lock_guard g(lock_);
+            // Frame numbers that passed this input by (lost upstream) are gaps in its recording.
+            const auto last = lastDelivered_.find(input.inputID);
+            const auto entry = entries_.find(input.inputID);
+            if (last != lastDelivered_.end() && entry != entries_.end() && frameIndex > last->second + 1)
+                entry->second.skippedFrames += frameIndex - last->second - 1;
             lastDelivered_[input.inputID] = frameIndex;
         }
         deliver(*engine, audio, input, frameIndex, sequence, date);
@@ -231,6 +236,8 @@ void InputRecorders::startRecording(const SwitcherInputFrame& input, const Setti
     {
         std::lock_guard g(lock_);
         entries_[input.inputID] = std::move(entry);
+        // A recording resumed in the series counts its gaps from its own first picture.
+        lastDelivered_.erase(input.inputID);
         recorded = sortedLocked();
     }
     AppLog::shared().notice(LogCategory::recording, [&] {
@@ -396,14 +403,14 @@ std::vector<InputRecorders::Drops> InputRecorders::dropsOf(const std::vector<Run
     std::vector<Drops> out;
     out.reserve(running.size());
     // Read outside the lock: each engine takes its own.
-    for (const auto& [recorded, engine] : running) out.push_back({recorded, engine->statistics().lostFrames()});
+    for (const Running& r : running) out.push_back({r.recorded, r.engine->statistics().lostFrames() + r.skippedFrames});
     return out;
 }
 
 std::vector<InputRecorders::Running> InputRecorders::runningLocked(const std::optional<Uuid>& only) const {
     std::vector<Running> running;
     for (const auto& [id, entry] : entries_)
-        if (!only || id == *only) running.emplace_back(entry.recorded, entry.engine);
+        if (!only || id == *only) running.push_back({entry.recorded, entry.engine, entry.skippedFrames});
     return running;
 }
 

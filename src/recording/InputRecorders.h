@@ -21,7 +21,6 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 #include "base/Connection.h"
@@ -127,8 +126,9 @@ public:
     std::optional<Recording> recording(const Uuid& inputID) const;
     /// The main frame index last handed to the input's recording; −1 when there is none.
     int64_t lastDeliveredFrame(const Uuid& inputID) const;
-    /// What each input's recording of the series lost (`RecordingStatistics::lostFrames`, the
-    /// frames its index lists as missing), sorted by number: the running recordings, and those
+    /// What each input's recording of the series lost, the frames its index lists as missing:
+    /// the engine's own drops (`RecordingStatistics::lostFrames`) and the frame numbers it never
+    /// got, sorted by number: the running recordings, and those
     /// ended in the series with their count at the end. Kept after the series ends, until the
     /// next one starts, as the main recording's figures are.
     std::vector<Drops> droppedFrames() const;
@@ -156,6 +156,9 @@ private:
         std::shared_ptr<RecordingEngine> engine;
         RecordingSeries series;
         Recorded recorded;
+        /// Frame numbers the recording never got (lost before the recorders), which its index
+        /// lists as missing beside the engine's own drops.
+        int64_t skippedFrames = 0;
     };
 
     // Session queue
@@ -169,7 +172,11 @@ private:
     void releaseWhenIdle(const std::shared_ptr<RecordingEngine>& engine);
     void hop(std::function<void()> work);
     std::vector<Recorded> sortedLocked() const;
-    using Running = std::pair<Recorded, std::shared_ptr<RecordingEngine>>;
+    struct Running {
+        Recorded recorded;
+        std::shared_ptr<RecordingEngine> engine;
+        int64_t skippedFrames = 0;
+    };
     /// The running recordings (or only that of `only`); under `lock_`.
     std::vector<Running> runningLocked(const std::optional<Uuid>& only) const;
     std::vector<Drops> runningDrops(const std::optional<Uuid>& only) const;

@@ -544,7 +544,7 @@ TEST(InputRecorders, ShutdownEndsEveryRecordingsWorkAndTakesNoMore) {
 TEST(InputRecorders, EachInputsDroppedPicturesAreItsIndexsMissingFramesAndOutliveItsRecording) {
     RecordersHarness h;
     const Input cam{Uuid::random(), 1, "Camera"}, wide{Uuid::random(), 2, "Wide"};
-    h.backend->drops = [](int64_t frame) { return frame == 2 || frame == 3 || frame == 7; };
+    h.backend->drops = [](int64_t frame) { return frame == 2 || frame == 3 || frame == 9; };
     h.start();
     EXPECT_TRUE(h.recorders->droppedFrames().empty());
     for (int i = 0; i < 6; ++i) h.frame({cam, wide});
@@ -559,15 +559,19 @@ TEST(InputRecorders, EachInputsDroppedPicturesAreItsIndexsMissingFramesAndOutliv
     ASSERT_TRUE(test::waitFor([&] { return settled(*wideEngine) && wideEngine->statistics().receivedFrames == 5; }));
     h.recorders->endInput(wide.id);
     h.syncSession();
-    for (int i = 6; i < 10; ++i) h.frame({cam, wide});
+    // Frames 6 and 7 never reach the recorders (lost before them), then 8 … 11 do.
+    h.nextFrame += 2;
+    for (int i = 0; i < 4; ++i) h.frame({cam, wide});
     ASSERT_TRUE(test::waitFor([&] { return settled(*camEngine) && camEngine->statistics().receivedFrames == 10; }));
 
+    // The camera lost 2, 3 and 9 in its encoder and never got 6 and 7; the wide shot lost 2
+    // and 3 before its recording ended.
     using Drops = InputRecorders::Drops;
-    const std::vector<Drops> expected{{{cam.id, 1, "Camera"}, 3}, {{wide.id, 2, "Wide"}, 2}};
+    const std::vector<Drops> expected{{{cam.id, 1, "Camera"}, 5}, {{wide.id, 2, "Wide"}, 2}};
     EXPECT_EQ(h.recorders->droppedFrames(), expected);
     h.end();
     h.settle();
-    // The figures stay until the next series, and match what each index lists as missing.
+    // The figures stay until the next series, and are what each index lists as missing.
     EXPECT_EQ(h.recorders->droppedFrames(), expected);
     const auto missingOf = [](const RecordingEngine& engine) {
         int64_t missing = 0;
@@ -576,7 +580,7 @@ TEST(InputRecorders, EachInputsDroppedPicturesAreItsIndexsMissingFramesAndOutliv
                 for (const FrameRange& run : segment.missingFrames) missing += run.upperBound - run.lowerBound + 1;
         return missing;
     };
-    EXPECT_EQ(missingOf(*camEngine), 3);
+    EXPECT_EQ(missingOf(*camEngine), 5);
     EXPECT_EQ(missingOf(*wideEngine), 2);
 
     h.start();
