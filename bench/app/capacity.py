@@ -48,7 +48,7 @@ def device(n):
     return {"manufacturer": "blackmagic", "persistentID": format(0x5100 + n, "x")}
 
 
-def settings(inputs, recordings, delay=False):
+def settings(inputs, recordings, delay=False, buffer=120):
     """Input 1 is the primary input (the selected device); inputs 2… are switcher inputs."""
     return {
         # A launch after a run that did not quit keeps its show; any other starts from a clean one.
@@ -62,7 +62,7 @@ def settings(inputs, recordings, delay=False):
         "recordProgramOutput": True,
         "recordingRootURL": recordings,
         "minimumFreeSpaceGB": 1,
-        "bufferDurationSeconds": 600,
+        "bufferDurationSeconds": buffer,
         "programDelayEnabled": delay,
     }
 
@@ -133,7 +133,7 @@ def disk_figures(recordings):
     return out
 
 
-def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay):
+def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay, buffer):
     root = tempfile.mkdtemp(prefix=f"velmorant-capacity-{inputs}-")
     env = dict(os.environ)
     for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -144,7 +144,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay):
     os.makedirs(recordings)
     os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "velmorant"))
     with open(os.path.join(env["XDG_CONFIG_HOME"], "velmorant", APP_ID + ".json"), "w") as f:
-        json.dump(settings(inputs, recordings, delay), f, indent=2)
+        json.dump(settings(inputs, recordings, delay, buffer), f, indent=2)
     env["VELMORANT_SIMULATED_CARDS"] = f"decklink:{inputs}"
     env["QT_QPA_PLATFORM"] = "offscreen"
     env.pop("CI", None)
@@ -164,8 +164,10 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay):
     load_before = os.getloadavg()
     t0 = time.monotonic()
     samples = []
+    least_free = shutil.disk_usage(recordings).free
     while time.monotonic() - t0 < seconds and process.poll() is None:
         time.sleep(sample_every)
+        least_free = min(least_free, shutil.disk_usage(recordings).free)
         now, now_main = read_stat(stat), read_stat(main)
         if not now:
             break
@@ -183,7 +185,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay):
     log.close()
     result = {"inputs": inputs, "cpus": cpus, "seconds": round(elapsed, 1), "exit": process.returncode,
               "loadBefore": [round(x, 2) for x in load_before], "loadAfter": [round(x, 2) for x in load_after],
-              "folder": root}
+              "folder": root, "leastFreeGB": round(least_free / 1e9, 1)}
     if first and last and samples:
         result["cpuCores"] = round((last[0] - first[0]) / elapsed, 2)
         result["coresByGroup"] = group_cores(first_threads, last_threads, elapsed)
@@ -217,6 +219,9 @@ def main():
     parser.add_argument("--soak", action="store_true", help="one run of 30 minutes (the last --inputs)")
     parser.add_argument("--keep", action="store_true", help="keep the recordings")
     parser.add_argument("--delay", action="store_true", help="with the program delay on")
+    # Eight inputs with their own recordings and Program write about 10 GB a minute: the rolling
+    # buffer keeps the drive from filling (a full drive halts recording and counts drops).
+    parser.add_argument("--buffer", type=float, default=120, help="the recording buffer in seconds")
     parser.add_argument("--json", help="write the results here too")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
@@ -225,7 +230,8 @@ def main():
     seconds = 1800 if args.soak else args.seconds
     results = []
     for n in counts:
-        r = run(args.binary, n, seconds, args.settle, args.cpus, 10 if args.soak else 1, args.keep, args.delay)
+        r = run(args.binary, n, seconds, args.settle, args.cpus, 10 if args.soak else 1, args.keep, args.delay,
+                args.buffer)
         results.append(r)
         print(json.dumps(r), flush=True)
     print()
