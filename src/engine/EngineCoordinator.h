@@ -82,6 +82,7 @@ struct ClocksSnapshot;
 struct EngineStatus;
 struct RecordingTick;
 struct DiagnosticsTick;
+struct RecordingDrops;
 class OutputsService;
 class OutputsSettings;
 class StreamsService;
@@ -482,6 +483,8 @@ private:
     void publishPerformance();
     /// What the diagnostics figures read beyond the recording's tick.
     DiagnosticsTick readDiagnostics(double now) const;
+    /// What each input's own recording and Program's lost, named.
+    std::vector<RecordingDrops> readOtherRecordingDrops() const;
 
     /// Posts `work` to the main thread from any thread; it runs there while the coordinator
     /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
