@@ -20,6 +20,7 @@ extern "C" {
 #include "program/MixKernel.h"
 #include "program/PictureConverter.h"
 #include "program/PictureKernels.h"
+#include "program/VideoRenderer.h"
 
 using namespace velmorant;
 
@@ -401,3 +402,43 @@ static void BM_CpuProgramCompositor_Dissolve422(benchmark::State& state) {
     setFrameCounters(state, width, height);
 }
 BENCHMARK(BM_CpuProgramCompositor_Dissolve422)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One input tile's refresh with a new 1080p v210 picture, the conversion it costs (the tile's
+// own scaling left out): the whole picture converted, as every tile did, against only the
+// rows a nearest-pixel tile of 192 × 108 shows. On the shared row workers, as the main thread
+// runs it.
+namespace {
+class TileSurface final : public VideoSurface {
+public:
+    explicit TileSurface(bool nearest) : nearest_(nearest) {}
+    std::pair<double, double> drawableSize() const override { return {192, 108}; }
+    bool present(const PixelBufferRef& picture, double, double) override {
+        benchmark::DoNotOptimize(picture->data());
+        return true;
+    }
+    bool drawsNearestPixel() const override { return nearest_; }
+
+private:
+    bool nearest_;
+};
+
+void tileBench(benchmark::State& state, bool nearest) {
+    DisplayFrame frame;
+    frame.pixelBuffer = filled(PixelFormat::v210, 1920, 1080, 1);
+    frame.format.width = 1920;
+    frame.format.height = 1080;
+    frame.format.pixelFormat = CapturePixelFormat::yuv422_10bit;
+    VideoRenderer renderer;
+    TileSurface surface(nearest);
+    uint64_t sequence = 0;
+    for (auto _ : state)
+        if (!renderer.render(frame, ++sequence, surface, false)) state.SkipWithError("nothing drawn");
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+}  // namespace
+
+static void BM_VideoRenderer_TileRefresh_WholePicture(benchmark::State& state) { tileBench(state, false); }
+BENCHMARK(BM_VideoRenderer_TileRefresh_WholePicture)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+static void BM_VideoRenderer_TileRefresh_ShownRows(benchmark::State& state) { tileBench(state, true); }
+BENCHMARK(BM_VideoRenderer_TileRefresh_ShownRows)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -81,6 +81,13 @@ void AlertsModel::dismissAlert(const Uuid& id) {
     });
 }
 
+void AlertsModel::withdraw(std::string_view title) {
+    const auto titled = [&](const OperatorAlert& alert) { return alert.title == title; };
+    const auto& list = alerts.get();
+    if (std::none_of(list.begin(), list.end(), titled)) return;
+    alerts.mutate([&](std::vector<OperatorAlert>& current) { std::erase_if(current, titled); });
+}
+
 void AlertsModel::pruneAlerts(Date now) {
     const auto& list = alerts.get();
     if (std::none_of(list.begin(), list.end(), [&](const OperatorAlert& alert) { return hasExpired(alert, now); }))

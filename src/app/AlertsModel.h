@@ -9,6 +9,7 @@
 // dismissed. Main thread only.
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/ModelProperty.h"
@@ -70,6 +71,9 @@ public:
 
     /// Removes every alert with `id`; the list's listeners hear of it even when none was listed.
     void dismissAlert(const Uuid& id);
+    /// Removes every alert titled `title`: what it told of is over. Touches nothing when none is
+    /// listed.
+    void withdraw(std::string_view title);
     /// Removes the alerts whose display time has passed at `now`. Touches nothing, and
     /// allocates nothing, when none has.
     void pruneAlerts(Date now);

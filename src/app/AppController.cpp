@@ -22,6 +22,7 @@
 #include "diagnostics/AppLog.h"
 #include "diagnostics/ProcessProbes.h"
 #include "settings/AppSettings.h"
+#include "settings/KeychainCredentialStore.h"
 #include "settings/ShowProject.h"
 #include "base/SerialQueue.h"
 #include "youtube/ChildProcess.h"
@@ -41,6 +42,7 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setQuitOnLastWindowClosed(false);
 
     DebugTrace::log("app init");
+    DebugTrace::traceSignposts();
     // A write to a closed pipe or socket fails with EPIPE instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -55,6 +57,9 @@ AppController::AppController(Environment environment) : environment_(std::move(e
         state_->alertsModel.append(OperatorAlert::make(OperatorAlert::Severity::info, std::string(keptShowTitle),
                                                        std::string(keptShowDetail)));
     }
+    if (previousRunEndedDuringLaunch_)
+        state_->alertsModel.post(OperatorAlert::Severity::warning, std::string(startedPlainTitle),
+                                 std::string(startedPlainDetail));
     DebugTrace::log("state ready");
     if (!environment_.credentialStore) environment_.credentialStore = std::make_shared<KeychainCredentialStore>();
     // SRT inputs read their passphrases here; a store that cannot be read keeps them closed.
@@ -124,6 +129,12 @@ AppState* AppController::sharedState() { return sharedController ? &sharedContro
 bool AppController::prepareLaunch(AppSettings& settings) {
     const bool keptShow = ShowProject::prepareLaunch(settings, *environment_.defaults);
     previousRunEndedUncleanly_ = ShowProject::previousRunEndedUncleanly();
+    previousRunEndedDuringLaunch_ = ShowProject::previousRunEndedDuringLaunch();
+    if (previousRunEndedUncleanly_) AppLog::shared().warning(LogCategory::app, [] { return std::string(uncleanExitLogLine); });
+    // A crash from here on is one during the launch until the run has lasted a while.
+    MainScheduler& scheduler = environment_.scheduler ? *environment_.scheduler : QtMainScheduler::shared();
+    launchSettle_ = scheduler.after(ShowProject::launchSettleSeconds,
+                                    [defaults = environment_.defaults] { ShowProject::markLaunchSettled(*defaults); });
     return keptShow;
 }
 
@@ -199,6 +210,9 @@ void AppController::open(const std::vector<std::filesystem::path>& files) {
 
 void AppController::applicationWillTerminate() {
     if (environment_.mode.testRun || environment_.mode.snapshotRun) return;
+    // A normal quit, however early, is no crash while starting.
+    launchSettle_.reset();
+    ShowProject::markLaunchSettled(*environment_.defaults);
     if (quitBeforeStarting_ && previousRunEndedUncleanly_) return;
     environment_.defaults->set(crashFlagKey, false);
 }

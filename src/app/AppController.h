@@ -81,6 +81,12 @@ public:
     static constexpr std::string_view keptShowTitle = "Your inputs are back";
     static constexpr std::string_view keptShowDetail =
         "Velmorant Vazaro didn't quit normally last time, so the show is set up as you left it.";
+    /// Logged at every launch after a run that did not quit normally, show kept or not.
+    static constexpr std::string_view uncleanExitLogLine = "Velmorant Vazaro didn't quit normally last time.";
+    static constexpr std::string_view startedPlainTitle = "Started without restoring windows";
+    static constexpr std::string_view startedPlainDetail =
+        "Velmorant Vazaro stopped while starting last time, so the inspector and the windows that were open "
+        "then stay closed this time. Your settings are unchanged.";
 
     /// The start-up sequence. Under a QGuiApplication, closing the last window does not quit.
     AppController();
@@ -124,6 +130,10 @@ public:
     PerfReport& perfReport() { return *perfReport_; }
     /// The crash flag was set when this launch began.
     bool previousRunEndedUncleanly() const { return previousRunEndedUncleanly_; }
+    /// The previous run ended abnormally while it was starting: this one opens a deck window
+    /// with its inspector closed instead of the windows and inspector the settings restore,
+    /// which could end it the same way. The settings keep them for a later launch.
+    bool startsWithoutRestoring() const { return previousRunEndedDuringLaunch_; }
     /// The operator chose to quit before the application started (the install-location advice).
     void setQuitBeforeStarting(bool value) { quitBeforeStarting_ = value; }
 
@@ -137,7 +147,10 @@ private:
     std::shared_ptr<AppState> state_;
     bool keptShowAfterCrash_ = false;
     bool previousRunEndedUncleanly_ = false;
+    bool previousRunEndedDuringLaunch_ = false;
     bool quitBeforeStarting_ = false;
+    /// Marks the launch as settled once the run has lasted a while.
+    std::unique_ptr<ScheduledWork> launchSettle_;
     std::unique_ptr<QuitController> quitController_;
     std::unique_ptr<PerfReport> perfReport_;
     // Feeds the process's performance monitor from the event loop, once started.

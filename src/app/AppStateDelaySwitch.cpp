@@ -12,6 +12,7 @@ DelaySwitchRules::Inputs AppState::delaySwitchInputs() const {
     in.configuredSeconds = s.programDelaySeconds();
     in.catchUpAtPauses = s.catchUpAtPauses();
     in.speedPercent = s.delaySpeedPercent();
+    in.minimumSafetySeconds = s.minimumSafetySeconds();
     in.delayState = programDelay().state;
     in.programSource = program().source;
     in.mainStreamLive = stream().state.kind == StreamState::Kind::live;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <chrono>
 
+#include "diagnostics/PerfSignpost.h"
 #include "settings/RunMode.h"
 
 namespace velmorant::DebugTrace {
@@ -68,6 +69,13 @@ void log(std::string_view message) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     write(current, traceLine(seconds, message), stderr);
+}
+
+void traceSignposts() {
+    if (!isEnabled()) return;
+    PerfSignpost::setTraceHook([](std::string_view name, PerfSignpost::Event event, uint64_t id, std::string_view message) {
+        log(PerfSignpost::traceText(name, event, id, message));
+    });
 }
 
 }  // namespace velmorant::DebugTrace

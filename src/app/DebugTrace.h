@@ -36,4 +36,8 @@ void write(const Config& config, std::string_view line, std::FILE* errorStream);
 /// One trace line now, when tracing is on.
 void log(std::string_view message);
 
+/// When tracing is on, every signpost interval's begin and end becomes a trace line too, so
+/// the timed operations can be followed without a profiler. Does nothing otherwise.
+void traceSignposts();
+
 }  // namespace velmorant::DebugTrace

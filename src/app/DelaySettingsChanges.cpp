@@ -11,6 +11,7 @@
 #include "app/DelayDiskEstimate.h"
 #include "app/DelaySwitchRules.h"
 #include "control/DeckCue.h"
+#include "delay/SafetyBuffer.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 
@@ -43,7 +44,8 @@ std::optional<AppState::DelayChangeBySpeed> AppState::delayChangeBySpeed(double 
         return std::nullopt;
     const auto afterCuts = delayFigures().delayAfterCutsSeconds();
     if (!afterCuts) return std::nullopt;
-    const double d = wholeDelaySeconds(to) - *afterCuts;
+    // The steering takes a lowered delay no further than Minimum Delay and its margin.
+    const double d = SafetyBuffer::steadySeconds(wholeDelaySeconds(to), s.minimumSafetySeconds()) - *afterCuts;
     if (std::abs(d) < 0.5 || (std::abs(d) > 60 && d >= 0)) return std::nullopt;
     return DelayChangeBySpeed{std::abs(d) / std::max(s.delaySpeedPercent() / 100, 0.01), d < 0};
 }
@@ -137,14 +139,19 @@ std::optional<std::string> AppState::setProgramDelayKeepingBuffer(double x) {
         if (engines) engines->programDelaySettingsChanged();
         const double percent = settings.delaySpeedPercent();
         const double speed = std::round(bySpeed->faster ? 100 + percent : 100 - percent);
-        notes.push_back(fmt::format("Program plays at {:.0f} % for about {} until it is {} behind the live input. Its "
-                                    "sound keeps its pitch.",
-                                    speed, UIFormat::delay(std::ceil(bySpeed->seconds)), UIFormat::delay(s)));
+        const double minimum = settings.minimumSafetySeconds();
+        const double aim = SafetyBuffer::steadySeconds(s, minimum);
+        const std::string governs = aim > s ? ", as Minimum Delay is " + UIFormat::delay(minimum) : "";
+        notes.push_back(fmt::format("Program plays at {:.0f} % for about {} until it is {} behind the live input{}. "
+                                    "Its sound keeps its pitch.",
+                                    speed, UIFormat::delay(std::ceil(bySpeed->seconds)), UIFormat::delay(aim),
+                                    governs));
     } else {
         const auto running = isDelayBuilding() ? std::nullopt : figures.runningDelaySeconds();
         settings.programDelaySeconds.set(s);
         if (engines) engines->programDelaySettingsChanged();
-        if (running && *running - 0.5 > s) {
+        // A delay already at Minimum Delay and its margin comes down no further.
+        if (running && *running - 0.5 > SafetyBuffer::steadySeconds(s, settings.minimumSafetySeconds())) {
             const std::string behind = UIFormat::delay(*running);
             if (settings.catchUpAtPauses())
                 notes.push_back("Viewers are " + behind +

@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <vector>
 
+#include "delay/SafetyBuffer.h"
 #include "format/UIFormat.h"
 
 namespace velmorant::DelaySwitchRules {
@@ -108,14 +109,19 @@ std::string changePreview(const Inputs& in, double to) {
         const std::string start = "Program starts when " + D + " has recorded, in about " + delayText(std::ceil(x - built));
         return start + (in.onAir ? "; viewers see the first frame until then." : ".");
     }
+    // A lowered delay comes down no further than Minimum Delay and its margin.
+    const double aim = SafetyBuffer::steadySeconds(x, in.minimumSafetySeconds);
+    const std::string A = delayText(aim);
+    const std::string governs = aim > x ? ", as Minimum Delay is " + delayText(in.minimumSafetySeconds) : "";
     if (const auto bySpeed = in.changeBySpeed ? in.changeBySpeed(x) : std::nullopt) {
         const long long percent = std::llround(bySpeed->faster ? 100 + in.speedPercent : 100 - in.speedPercent);
         return "Program plays at " + std::to_string(percent) + " % for about " + delayText(std::ceil(bySpeed->seconds)) +
-               " until it is " + D + " behind. Nothing freezes or is skipped, and the sound keeps its pitch.";
+               " until it is " + A + " behind" + governs +
+               ". Nothing freezes or is skipped, and the sound keeps its pitch.";
     }
     if (!in.delayAfterCutsSeconds) return "Program runs " + D + " behind the input.";
     const double cuts = *in.delayAfterCutsSeconds;
-    if (std::abs(x - cuts) < 0.5) return "Program is already " + D + " behind.";
+    if (std::abs(aim - cuts) < 0.5) return "Program is already " + A + " behind" + governs + ".";
     if (x > cuts) {
         const std::string freeze = delayText(std::ceil(x - cuts));
         if (in.raiseFreezeSeconds && in.raiseFreezeSeconds(x))
@@ -123,7 +129,7 @@ std::string changePreview(const Inputs& in, double to) {
         return "Program freezes for about " + freeze + " while the extra time records.";
     }
     if (in.catchUpAtPauses)
-        return "The delay comes down at pauses in the sound, up to 2 s at a time, until it is " + D +
+        return "The delay comes down at pauses in the sound, up to 2 s at a time, until it is " + A + governs +
                ". Remove or Kill footage ahead of Program to get there sooner.";
     return "Viewers stay " + delayText(cuts) +
            " behind: with Catch up at pauses off, a running delay only comes down when you Remove or Kill footage "

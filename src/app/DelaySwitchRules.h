@@ -29,6 +29,8 @@ struct Inputs {
     double configuredSeconds = 30;
     bool catchUpAtPauses = false;
     double speedPercent = 5;
+    /// Minimum Delay: a delay set at or under it runs at it and its margin.
+    double minimumSafetySeconds = 0;
     ProgramDelayState delayState = ProgramDelayState::off();
     ProgramSource programSource = ProgramSource::live;
     /// The main stream is `live(since:)`; extra destinations do not count.

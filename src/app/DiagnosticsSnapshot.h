@@ -2,18 +2,34 @@
 // The figures of the diagnostics window, assembled by the status tick. Every number starts at 0.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "program/ProgramClockStatistics.h"
 
 namespace velmorant {
 
+/// The pictures one recording lost, by the recording's name.
+struct RecordingDrops {
+    std::string name;
+    int64_t dropped = 0;
+    bool operator==(const RecordingDrops&) const = default;
+};
+
 struct DiagnosticsSnapshot {
+    static constexpr const char* mainRecordingName = "Main recording";
+    static constexpr const char* programRecordingName = "Program";
+
     /// Frames per second measured at the input.
     double captureFPS = 0;
     /// Frames per second of the series' rate while the recording session captures, else 0.
     double expectedFPS = 0;
-    /// Frames lost between the input and the segment files.
+    /// Frames lost between the inputs and the files, in every recording: the sum of
+    /// `recordingDrops`.
     int64_t droppedFrames = 0;
+    /// What each recording lost: the main recording (with the capture session's own drops)
+    /// first, then each input's own recording, then Program's.
+    std::vector<RecordingDrops> recordingDrops;
     /// Frames the capture session found missing from the device.
     int64_t deviceGapFrames = 0;
     int64_t encodedFrames = 0;

@@ -16,7 +16,10 @@ void DiagnosticsState::take(const DiagnosticsTick& tick, const RecordingTick& re
     const bool capturing = status.captureState.kind() == CaptureState::Kind::capturing;
     const double frameSeconds = EngineStatus::frameSeconds(status.frameRate);
     next.expectedFPS = capturing && frameSeconds > 0 ? 1.0 / frameSeconds : 0;
-    next.droppedFrames = capture.framesDroppedBackpressure + written.encoderDropped + written.writerDropped;
+    next.recordingDrops = {{DiagnosticsSnapshot::mainRecordingName, capture.framesDroppedBackpressure + written.lostFrames()}};
+    next.recordingDrops.insert(next.recordingDrops.end(), tick.otherRecordingDrops.begin(), tick.otherRecordingDrops.end());
+    next.droppedFrames = 0;
+    for (const RecordingDrops& drops : next.recordingDrops) next.droppedFrames += drops.dropped;
     next.deviceGapFrames = capture.deviceGapFrames;
     next.encodedFrames = written.encodedFrames;
     next.writtenFrames = written.writtenFrames;

@@ -107,19 +107,27 @@ void PerfReport::finish(AppState& state) {
     PerfSnapshot snapshot;
     if (std::optional<PerfSnapshot> window = monitor.windowSnapshot()) snapshot = *window;
     snapshot.launchToFirstWindowMs = monitor.launchToFirstWindowMs();
-    write(snapshot, state.diagnostics().droppedFrames, file_);
+    write(snapshot, state.diagnostics(), file_);
     // Quits whether or not the file could be written.
     isQuitting_ = true;
     if (environment_.terminate) environment_.terminate();
 }
 
-void PerfReport::write(const PerfSnapshot& snapshot, int64_t droppedFrames, const std::filesystem::path& file) {
+void PerfReport::write(const PerfSnapshot& snapshot, const DiagnosticsSnapshot& diagnostics,
+                       const std::filesystem::path& file) {
+    const int64_t droppedFrames = diagnostics.droppedFrames;
     try {
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
         // The json object keeps its keys sorted. A run that lost pictures says so beside its
-        // timings: the pictures capture and recording dropped (those of ended recordings too).
+        // timings: the pictures capture and recording dropped (those of ended recordings too),
+        // and which recording lost them.
         nlohmann::json json = snapshot.toJson();
         json["droppedFrames"] = droppedFrames;
+        nlohmann::json byRecording = nlohmann::json::object();
+        // An input recorded twice in a series (ended, then resumed) is one name.
+        for (const RecordingDrops& drops : diagnostics.recordingDrops)
+            byRecording[drops.name] = byRecording.value(drops.name, int64_t(0)) + drops.dropped;
+        json["droppedByRecording"] = std::move(byRecording);
         writeJsonAtomically(file, json);
     } catch (const std::exception& error) {
         AppLog::shared().error(LogCategory::diagnostics,
@@ -127,9 +135,16 @@ void PerfReport::write(const PerfSnapshot& snapshot, int64_t droppedFrames, cons
         return;
     }
     AppLog::shared().notice(LogCategory::diagnostics, [&] {
-        return "Performance report written: busy " + whole(snapshot.busyFraction * 100) + " %, stalls >50 ms " +
-               std::to_string(snapshot.stalls50) + ", CPU " + whole(snapshot.cpuPercent) + " %, " +
-               whole(snapshot.footprintMB) + " MB, " + std::to_string(droppedFrames) + " pictures dropped";
+        std::string text = "Performance report written: busy " + whole(snapshot.busyFraction * 100) + " %, stalls >50 ms " +
+                           std::to_string(snapshot.stalls50) + ", CPU " + whole(snapshot.cpuPercent) + " %, " +
+                           whole(snapshot.footprintMB) + " MB, " + std::to_string(droppedFrames) + " pictures dropped";
+        if (diagnostics.recordingDrops.size() > 1) {
+            std::string parts;
+            for (const RecordingDrops& drops : diagnostics.recordingDrops)
+                parts += (parts.empty() ? "" : ", ") + drops.name + " " + std::to_string(drops.dropped);
+            text += " (" + parts + ")";
+        }
+        return text;
     });
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/DiagnosticsSnapshot.h"
 #include "app/MainScheduler.h"
 #include "diagnostics/PerfMonitor.h"
 #include "settings/DefaultsStore.h"
@@ -72,10 +73,12 @@ public:
                                                      const std::filesystem::path& home);
     /// The measuring time; 30 when missing, not a number, zero or negative.
     static double seconds(const DefaultsStore& defaults, const std::vector<std::string>& arguments);
-    /// Creates the file's folder, writes the snapshot and "droppedFrames" (the pictures capture
-    /// and recording dropped) as pretty-printed JSON with sorted keys, atomically, and logs a
-    /// summary; a failure is logged as an error, nothing else.
-    static void write(const PerfSnapshot& snapshot, int64_t droppedFrames, const std::filesystem::path& file);
+    /// Creates the file's folder, writes the snapshot, "droppedFrames" (the pictures capture and
+    /// every recording dropped) and "droppedByRecording" (each recording's part by its name) as
+    /// pretty-printed JSON with sorted keys, atomically, and logs a summary; a failure is logged
+    /// as an error, nothing else.
+    static void write(const PerfSnapshot& snapshot, const DiagnosticsSnapshot& diagnostics,
+                      const std::filesystem::path& file);
 
 private:
     void poll(AppState& state, double deadline);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListView>
@@ -37,8 +38,12 @@ public:
     QStringList chosen() const { return chosen_.isEmpty() ? selectedFiles() : chosen_; }
 
 private:
+    // A path typed into the name field selects its file wherever it lies (in a folder below,
+    // elsewhere, from the home folder), so the selection is not always in the folder shown: the
+    // model's own path of the file is the one to take.
     QString filePath(const QModelIndex& index) const {
-        return directory().absoluteFilePath(index.data().toString());
+        const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+        return path.isEmpty() ? directory().absoluteFilePath(index.data().toString()) : path;
     }
     QStringList chosen_;
 };

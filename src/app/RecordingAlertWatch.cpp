@@ -42,7 +42,7 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
             status.recordingFailure = stats.failure;
         } else if (!stats.failure && status.recordingFailure) {
             alerts.push_back(
-                OperatorAlert::make(Severity::info, "Recording again", "Files are being written to the recording drive again."));
+                OperatorAlert::make(Severity::info, recordingAgainTitle, "Files are being written to the recording drive again."));
             status.recordingFailure.reset();
         }
     } else {
@@ -54,7 +54,11 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
     lastWriterDropped_ = stats.writerDropped;
     if (cannotKeepUpUntil_ && in.now < *cannotKeepUpUntil_) disk.warnings.push_back(StorageWarning::cannotKeepUp);
 
-    if (stats.storageHalted) {
+    // The recorder keeps its last halt until it next opens a segment, also after capture has
+    // stopped; once another drive is chosen, that drive's own warnings say whether it is full.
+    if (!stats.storageHalted) haltedOn_.reset();
+    else if (!lastStorageHalted_ || !haltedOn_) haltedOn_ = disk.path;
+    if (stats.storageHalted && haltedOn_ == disk.path) {
         if (!contains(disk.warnings, StorageWarning::belowMinimum)) disk.warnings.push_back(StorageWarning::belowMinimum);
         if (active && !lastStorageHalted_) {
             if (contains(disk.warnings, StorageWarning::unavailable))
@@ -68,8 +72,8 @@ std::vector<OperatorAlert> RecordingAlertWatch::update(EngineStatus& status, Inp
                     "Nothing new is being written. Free space on the recording drive (or lower Minimum free space "
                     "in Settings › Storage); recording carries on by itself."));
         }
-    } else if (active && lastStorageHalted_) {
-        alerts.push_back(OperatorAlert::make(Severity::info, "Recording again", "There is room on the drive again."));
+    } else if (!stats.storageHalted && active && lastStorageHalted_) {
+        alerts.push_back(OperatorAlert::make(Severity::info, recordingAgainTitle, "There is room on the drive again."));
     }
     lastStorageHalted_ = stats.storageHalted;
 

@@ -7,6 +7,7 @@
 // change of the wall clock neither stretches nor cuts the "can't keep up" window.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/OperatorAlert.h"
@@ -18,6 +19,8 @@ struct RecordingStatistics;
 
 class RecordingAlertWatch {
 public:
+    /// The alert that tells the recording writes again: what stopped or paused it is over.
+    static constexpr const char* recordingAgainTitle = "Recording again";
     /// Seconds a dropped write keeps `cannotKeepUp` among the drive warnings.
     static constexpr double cannotKeepUpSeconds = 5;
 
@@ -42,6 +45,8 @@ private:
     int64_t lastWriterDropped_ = 0;
     std::optional<double> cannotKeepUpUntil_;
     bool lastStorageHalted_ = false;
+    /// The drive folder the recorder's current halt began on.
+    std::optional<std::string> haltedOn_;
     bool lastReclaiming_ = false;
 };
 

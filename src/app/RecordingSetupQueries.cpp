@@ -42,6 +42,7 @@ RecordingEstimate recordingEstimateOnDrive(const RecordingState& recording, cons
     inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, measured));
     inputs.bufferSeconds = settings.bufferDurationSeconds();
     inputs.recordsProgram = settings.recordProgramOutput();
+    inputs.keepsEverything = settings.keepWholeRecording();
     // Only the drive of the recording folder holds any of the current recording.
     const auto& published = recording.recordingEstimate();
     if (published && RecordingDrives::isURL(settings.recordingRootURL(), drive)) {

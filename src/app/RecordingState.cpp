@@ -8,6 +8,7 @@
 #include "app/RecordingTick.h"
 #include "app/StatusPublication.h"
 #include "capture/RecordingSeries.h"
+#include "format/AlertTitles.h"
 
 namespace velmorant {
 
@@ -58,7 +59,15 @@ EngineStatus RecordingState::take(const RecordingTick& tick, double now, ClocksS
     status.oldestFrame = tick.oldestFrame;
     std::vector<OperatorAlert> raised = alertWatch_.update(
         status, {tick.statistics, tick.disk, now, tick.bufferDurationSeconds, tick.keepWholeRecording});
-    for (OperatorAlert& alert : raised) alerts.append(std::move(alert));
+    for (OperatorAlert& alert : raised) {
+        // Writing again ends the alerts that said it had stopped or paused; they would stay
+        // until dismissed (they are critical) and contradict it.
+        if (alert.title == RecordingAlertWatch::recordingAgainTitle)
+            for (const char* over :
+                 {AlertTitles::notRecording, AlertTitles::pausedDriveFull, AlertTitles::pausedDriveUnavailable})
+                alerts.withdraw(over);
+        alerts.append(std::move(alert));
+    }
 
     StatusPublication::publishEngine(engine, status, now, throttles_);
     StatusPublication::publishEstimate(recordingEstimate, status.disk.estimate, now, throttles_.estimate);

@@ -3,6 +3,7 @@
 // long the recording drive lasts. The recording service's events and the status tick's readings
 // reach them through the takes; the engine coordinator writes the rest. Main thread only.
 #include <optional>
+#include <string>
 
 #include "app/ModelProperty.h"
 #include "app/RecordingAlertWatch.h"
@@ -31,6 +32,9 @@ struct RecordingState {
     ModelProperty<EngineStatus> engine;
     /// How long the recording drive lasts; absent until the storage monitor first estimated it.
     ModelProperty<std::optional<RecordingEstimate>> recordingEstimate;
+    /// Why the recording of Program as aired ("Program.mov") stopped; absent while it records,
+    /// and when nothing records Program.
+    ModelProperty<std::optional<std::string>> programRecordingFailure;
 
     /// The recording session's state; returns whether the state before it was an active one.
     bool takeCaptureState(const CaptureState& state);

@@ -3,7 +3,9 @@
 // it the recording's status and the diagnostics figures.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "app/DiagnosticsSnapshot.h"
 #include "capture/CaptureStatistics.h"
 #include "diagnostics/SystemStats.h"
 #include "program/ProgramClockStatistics.h"
@@ -38,6 +40,8 @@ struct DiagnosticsTick {
     /// Live frames the monitor sink replaced before Program took them.
     int64_t liveCoalesced = 0;
     double liveLatencyMs = 0;
+    /// What the recordings beside the main one lost: each input's own, then Program's.
+    std::vector<RecordingDrops> otherRecordingDrops;
 };
 
 }  // namespace velmorant

@@ -11,7 +11,10 @@ UpdateController::UpdateController(std::shared_ptr<UpdaterBackend> backend, std:
     backend_->setDelegate(this);
     if (auto error = backend_->start()) {
         startError_ = *error;
-        AppLog::shared().error(LogCategory::app, [&] { return "Updates unavailable: " + *error; });
+        // A build without an update feed has nothing to check: that is how it was made, not a
+        // fault, so it is noted rather than logged as an error at every launch.
+        const LogLevel level = backend_->feedURL().empty() ? LogLevel::notice : LogLevel::error;
+        AppLog::shared().log(level, LogCategory::app, [&] { return "Updates unavailable: " + *error; });
         return;
     }
     // At every start, so an operator's choice on the settings page lasts until the next start.

@@ -234,6 +234,10 @@ std::optional<QPalette> WindowRegistry::palette(AppearanceMode mode) {
         dark.setColor(QPalette::HighlightedText, Qt::white);
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             dark.setColor(QPalette::Disabled, role, disabled);
+        // The style etches disabled text (menu items, a menu's section headings) with a copy
+        // one pixel down and right in this role: white by default, which doubles the grey text
+        // on a dark menu. Nothing is etched on a dark surface.
+        dark.setColor(QPalette::Disabled, QPalette::Light, Qt::transparent);
         return dark;
     }
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -95,7 +96,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Velmorant Vazaro");
     // The operator suite's read-only view from outside; inert unless its variable is set.
     const std::unique_ptr<StateDump> stateDump = StateDump::fromEnvironment();
-    AppLog::shared().info(LogCategory::app, [] { return AppLog::systemSummary(); });
 
     AppController::Environment environment;
     // The quit question while live: critical, the confirming button first, then Cancel.
@@ -240,9 +240,13 @@ int main(int argc, char** argv) {
         windows.setContent(ShelfTabs::rawValue(tab), [tab, makePane](AppState& state) { return makePane(state)(tab, false); });
     // The Program monitor names what viewers get in its state banner.
     useProgramStateBanner();
+    // After a run that ended while starting, the first deck window comes up with its inspector
+    // closed: the restored inspector (or a window restored beside it) may be what ended it.
+    bool closeFirstInspector = controller.startsWithoutRestoring();
     windows.setContent("main", [&](AppState& state) {
         MainWindow::Options options;
         options.skipStartupTask = mode.testRun || mode.snapshotRun;
+        options.startWithInspectorClosed = std::exchange(closeFirstInspector, false);
         options.openWindow = [&](std::string_view id) { windows.open(id); };
         options.dismissWindow = [&](std::string_view id) {
             if (QWidget* window = windows.window(id)) window->close();
@@ -272,8 +276,9 @@ int main(int argc, char** argv) {
         QObject::connect(deck, &QObject::destroyed, [announcements] {});
         return deck;
     });
-    // The windows open at the last quit come back; without any, a deck window opens.
-    if (!windows.restoreWindows()) windows.open("main");
+    // The windows open at the last quit come back; without any, or after a run that ended while
+    // starting, a deck window opens.
+    if (controller.startsWithoutRestoring() || !windows.restoreWindows()) windows.open("main");
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });
 
     // Stop Recording while on air with no deck window to ask in: an application-modal question.

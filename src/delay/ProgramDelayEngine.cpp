@@ -408,8 +408,7 @@ void ProgramDelayEngine::tick() {
         }
 
         if (safetyHold) {
-            // Half a second of margin before playing on, so Program does not flicker at the limit.
-            const int64_t needed = std::max<int64_t>(1, playhead_.format().frameRate.frames(0.5));
+            const int64_t needed = SafetyBuffer::resumeMarginFrames(playhead_.format().frameRate);
             if (safeLimit - kept < needed) {
                 publishStatus(live);
                 return;

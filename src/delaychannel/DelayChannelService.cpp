@@ -218,6 +218,7 @@ DelaySteering::Outcome DelayChannelService::steer(double now, const SteeringCont
     input.speedPercent = configuration_.speedPercent;
     input.minimumSafetySeconds = configuration_.minimumSafetySeconds;
     input.overrideSet = safetyOverride_.has_value();
+    input.steadyFrames = safety(context.rate).steadyFrames();
 
     const DelaySteering::Outcome outcome = DelaySteering::step(memory, input, isQuiet);
     lastSteer_ = memory.lastSteer;

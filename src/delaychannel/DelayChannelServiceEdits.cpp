@@ -13,9 +13,11 @@
 #include "delay/EditDecision.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delay/ProgramTimeline.h"
+#include "delay/SafetyBuffer.h"
 #include "delaychannel/DelayChannelService.h"
 #include "delaychannel/DelayChannelShow.h"
 #include "delaychannel/DelayEditPlan.h"
+#include "delaychannel/DelaySteering.h"
 #include "diagnostics/AppLog.h"
 #include "format/AlertTitles.h"
 
@@ -125,7 +127,9 @@ void DelayChannelService::catchUpAtPauses() {
     const int64_t live = show_->liveFrame();
     if (status.state != ProgramDelayState::onAir() || !status.programFrame || live < 0) return;
     const FrameRate rate = show_->frameRate();
-    const int64_t target = catchingUp ? 0 : rate.frames(configuration_.delaySeconds);
+    // Shortening pauses below the minimum would only hold Program at the safety line.
+    const int64_t target =
+        catchingUp ? 0 : DelaySteering::aimFrames(rate.frames(configuration_.delaySeconds), safety(rate).steadyFrames());
     const int64_t excess = DelayEditPlan::minus(status.effectiveDelayFrames, target);
     const WaveformStore* waveforms = show_->waveforms();
     if (!waveforms) return;

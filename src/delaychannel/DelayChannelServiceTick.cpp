@@ -54,9 +54,11 @@ void DelayChannelService::steerSpeed(double now) {
     const double rate = *outcome.newSpeed;
     setSpeed(rate);
     const bool toLive = context.returning.has_value();
+    const bool minimumGoverns = safety(context.rate).steadyFrames() > context.rate.frames(configuration_.delaySeconds);
     AppLog::shared().notice(LogCategory::replay, [&] {
         if (rate == 1) return std::string("Delay reached; Program plays at normal speed");
-        return fmt::format("Program plays at {:.0f} % to reach {}", rate * 100, toLive ? "Live" : "the delay set");
+        return fmt::format("Program plays at {:.0f} % to reach {}", rate * 100,
+                           toLive ? "Live" : minimumGoverns ? "Minimum Delay" : "the delay set");
     });
 }
 

@@ -18,6 +18,8 @@ double changeFor(double percent) {
 
 }  // namespace
 
+int64_t DelaySteering::aimFrames(int64_t setFrames, int64_t steadyFrames) { return std::max(setFrames, steadyFrames); }
+
 double DelaySteering::catchUpRate(double speedPercent) { return 1 + changeFor(speedPercent); }
 
 DelaySteering::Kept DelaySteering::keptAfterCancel(double current, double minimumSafetySeconds) {
@@ -76,7 +78,7 @@ DelaySteering::Outcome DelaySteering::step(Memory& memory, const Input& in,
             }
         }
     } else if (in.changesBySpeed && in.delayEnabled && steerable) {
-        const int64_t target = frames(in.delaySeconds);
+        const int64_t target = aimFrames(frames(in.delaySeconds), in.steadyFrames);
         // Frame counts stay far below the limits; the subtraction cannot overflow.
         const int64_t excess = effective - target;
         const double change = changeFor(in.speedPercent);

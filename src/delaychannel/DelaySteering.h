@@ -54,6 +54,10 @@ struct DelaySteering {
         double minimumSafetySeconds = 0;
         /// A lowered safety minimum is in force.
         bool overrideSet = false;
+        /// The least delay the steering aims at, in frames: the safety minimum in force and the
+        /// margin a safety hold waits for (`SafetyBuffer::steadyFrames`). A set delay below it
+        /// would play Program into the hold and out again, over and over.
+        int64_t steadyFrames = 0;
     };
 
     /// What a step keeps for the next.
@@ -83,6 +87,10 @@ struct DelaySteering {
     /// One step. `isQuiet` is asked about the Program frame only while a catch-up is finishing.
     static Outcome step(Memory& memory, const Input& input,
                         const std::function<bool(std::optional<int64_t>)>& isQuiet);
+
+    /// The delay the steering and the pause catch-up work toward, in frames, without a return
+    /// to live: the set delay, or `steadyFrames` when that is longer.
+    static int64_t aimFrames(int64_t setFrames, int64_t steadyFrames);
 
     /// The catch-up play rate for an operator's percentage: 1.01…1.25.
     static double catchUpRate(double speedPercent);

@@ -50,6 +50,14 @@ void HoldingAutomation::holdIfWanted(bool captureStart) {
     if (!show.programOnDelay()) return;
     const std::optional<HoldingShow::Playlist> playlist = show.holdingPlaylist();
     if (!playlist) return;
+    if (playlist->empty) {
+        // Nothing is missing: nothing was chosen, and the first frame stands in.
+        show.noSlideChosen();
+        AppLog::shared().notice(LogCategory::ui, [] {
+            return std::string("Holding: no holding slide chosen; Delay stays on Program");
+        });
+        return;
+    }
     if (!playlist->firstPlayable) {
         show.slideMissing(playlist->slideName);
         AppLog::shared().warning(LogCategory::ui, [] {

@@ -15,6 +15,8 @@ public:
         std::optional<int> firstPlayable;
         /// What the operator is told is missing when nothing can play.
         std::string slideName;
+        /// The playlist holds no item: no slide was chosen, so none is missing.
+        bool empty = false;
     };
 
     virtual ~HoldingShow() = default;
@@ -35,6 +37,9 @@ public:
     virtual std::optional<Playlist> holdingPlaylist() = 0;
     /// Tells the operator, once per title, that the slide named cannot play.
     virtual void slideMissing(const std::string& name) = 0;
+    /// Tells the operator, once while it is listed, that no slide is chosen and the first frame
+    /// stands in.
+    virtual void noSlideChosen() = 0;
     /// Puts the Holding playlist last asked for on Program from `startAt`; false when it did
     /// not go on Program, as when a media take is already on its way there.
     virtual bool playOnProgram(int startAt) = 0;

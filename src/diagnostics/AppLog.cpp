@@ -228,8 +228,9 @@ SystemSummaryParts SystemSummaryParts::current() {
     SystemSummaryParts p;
     p.shortVersion = std::string(VELMORANT_VERSION);
     p.buildNumber = std::string(VELMORANT_BUILD);
-    if (*p.shortVersion == "?") p.shortVersion.reset();
-    if (*p.buildNumber == "?") p.buildNumber.reset();
+    // A build made without a version or build number has none ("?" in the summary).
+    if (p.shortVersion->empty() || *p.shortVersion == "?") p.shortVersion.reset();
+    if (p.buildNumber->empty() || *p.buildNumber == "?") p.buildNumber.reset();
     p.osName = osPrettyName();
     p.model = readFirstLine("/sys/devices/virtual/dmi/id/product_name");
     p.cores = physicalCores();

@@ -1,11 +1,21 @@
 #include "diagnostics/PerfSignpost.h"
 
+#include <iterator>
+
+#include <fmt/format.h>
+
 namespace velmorant::PerfSignpost {
 
 namespace {
 std::atomic<TraceHook> installedHook{nullptr};
 std::atomic<uint64_t> nextID{1};
 }  // namespace
+
+std::string traceText(std::string_view name, Event event, uint64_t id, std::string_view message) {
+    std::string text = fmt::format("signpost {} {} #{}", event == Event::begin ? "begin" : "end", name, id);
+    if (!message.empty()) fmt::format_to(std::back_inserter(text), " {}", message);
+    return text;
+}
 
 void setTraceHook(TraceHook hook) { installedHook.store(hook, std::memory_order_release); }
 

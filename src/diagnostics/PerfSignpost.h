@@ -1,9 +1,11 @@
 #pragma once
 // Named intervals ("Coordinator publish", "Timeline draw" …) that an outside profiler can time.
 // Each begin and end goes to the trace hook; without a hook (the default) nothing is emitted
-// and an interval costs one atomic load at each end.
+// and an interval costs one atomic load at each end. The application installs a hook that
+// writes `traceText` lines to its trace when it was started with tracing on.
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -15,6 +17,10 @@ enum class Event { begin, end };
 /// (empty, or "[Error] Interval already ended" for a second end of one interval). Called on the
 /// thread that begins or ends the interval; it must be cheap and thread-safe.
 using TraceHook = void (*)(std::string_view name, Event event, uint64_t id, std::string_view message);
+
+/// One event as a trace line reads it: "signpost begin Timeline draw #7", and for an end
+/// "signpost end Timeline draw #7", followed by a blank and the message when there is one.
+std::string traceText(std::string_view name, Event event, uint64_t id, std::string_view message);
 
 /// Installs the hook (none: no tracing). Process-wide.
 void setTraceHook(TraceHook hook);

@@ -82,6 +82,7 @@ struct ClocksSnapshot;
 struct EngineStatus;
 struct RecordingTick;
 struct DiagnosticsTick;
+struct RecordingDrops;
 class OutputsService;
 class OutputsSettings;
 class StreamsService;
@@ -482,6 +483,8 @@ private:
     void publishPerformance();
     /// What the diagnostics figures read beyond the recording's tick.
     DiagnosticsTick readDiagnostics(double now) const;
+    /// What each input's own recording and Program's lost, named.
+    std::vector<RecordingDrops> readOtherRecordingDrops() const;
 
     /// Posts `work` to the main thread from any thread; it runs there while the coordinator
     /// lives and is not shut down. The hop holds the coordinator weakly and reads none of its
@@ -542,6 +545,10 @@ private:
     /// The status tick's replay, review and delay step: their engines' statuses into the model
     /// and their positions into `clocks`.
     void publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
+    /// The status tick's reading of the Program recorder: a failure it has not told of before
+    /// raises "Program recording stopped", and the model's `programRecordingFailure` follows the
+    /// recorder in use; once none has failed, the alert is withdrawn.
+    void publishProgramRecording();
     /// The frame below which the recording may be deleted: the least the playout engines show.
     std::optional<int64_t> playoutReaderFloor();
     /// At quit: the delay stops, review and replay return to live, Program as aired is finished.
@@ -729,6 +736,7 @@ private:
         PublishThrottle extraStreamsThrottle{0.5};
         /// Monotonic seconds at construction: the base of the diagnostics' uptime.
         double launchTime = 0;
+        /// The last Program recorder failure alerted; one text is told once per run.
         std::optional<std::string> programRecorderFailureShown;
         bool deferredStartupDone = false;
         int64_t recordingsScanTick = 0;

@@ -103,6 +103,9 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
 
     RecordingEstimate::Inputs inputs;
     inputs.bytesPerSecond = double(estimatedBytesPerSecond(codec, format));
+    // Program is recorded at the main codec and format; the inputs recorded on their own below
+    // roll like the main buffer and do not grow with it.
+    inputs.programBytesPerSecond = inputs.bytesPerSecond;
     const std::vector<SwitcherInputState>& switcherInputs = model_.switchingState.switcher().inputs;
     const auto inputCount = std::count_if(switcherInputs.begin(), switcherInputs.end(),
                                           [](const SwitcherInputState& input) { return input.deviceID != ReplayInputDevice::deviceID; });
@@ -118,6 +121,7 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
     }
     inputs.bufferSeconds = settings.bufferDurationSeconds();
     inputs.recordsProgram = settings.recordProgramOutput();
+    inputs.keepsEverything = settings.keepWholeRecording();
 
     const std::filesystem::path root = settings.recordingRootURL();
     measureReclaimableIfDue(root, active);
@@ -127,6 +131,11 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
         if (index)
             for (const RecordingSegment& segment : index->segments) inputs.currentISOBytes += segment.byteSize;
         inputs.bufferHeldSeconds = status.bufferHeldSeconds();
+        // Once some footage is held, what it really weighs says how fast Program grows better
+        // than the codec's nominal rate: simple pictures compress far below it.
+        if (const double held = inputs.bufferHeldSeconds.value_or(0);
+            held >= RecordingEstimate::measuredAfterSeconds && inputs.currentISOBytes > 0)
+            inputs.programBytesPerSecond = double(inputs.currentISOBytes) / held;
     }
     capture_.service->setEstimateInputs(inputs);
 }

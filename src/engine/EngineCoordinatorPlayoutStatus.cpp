@@ -2,8 +2,12 @@
 // delay. The replay transport's snapshot carries the replay and review engines' statuses, read
 // once per tick and handed to the model's replay state; the delay engine's status is copied
 // under its own lock and handed to the model's Program state. They write what the interface
-// shows by the publication rules and put the positions into `Clocks`. Main thread.
+// shows by the publication rules and put the positions into `Clocks`. The Program recorder's
+// failure is read here too, whether or not a delay runs: Program as aired is recorded either way.
+// Main thread.
+#include "app/AlertsModel.h"
 #include "app/ProgramState.h"
+#include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
 #include "app/ReplayState.h"
 #include "app/StatusPublication.h"
@@ -11,6 +15,8 @@
 #include "delaychannel/DelayChannelService.h"
 #include "engine/EngineCoordinator.h"
 #include "engine/RecordingUpkeep.h"
+#include "format/AlertTitles.h"
+#include "replay/ProgramRecorder.h"
 #include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
@@ -22,6 +28,21 @@ void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const Engin
     model_.replayState.take(*replayTransport_->snapshot(), model_.replayModel.isReviewing(), footage, now, clocks);
     if (ProgramDelayEngine* delay = delayChannel_->engine())
         model_.programState.takeDelayTick(delay->status(), status, now, clocks);
+    publishProgramRecording();
+}
+
+void EngineCoordinator::publishProgramRecording() {
+    const std::optional<std::string> failure =
+        replayDelay_.programRecorder ? replayDelay_.programRecorder->statistics().failure : std::nullopt;
+    if (failure && failure != status_.programRecorderFailureShown) {
+        status_.programRecorderFailureShown = failure;
+        model_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programRecordingStopped,
+                                *failure + " The stream and the ISO recording continue.");
+    }
+    // A new recorder (the next series) or none (recording ended) ends what the alert told of.
+    if (!failure && model_.recordingState.programRecordingFailure())
+        model_.alertsModel.withdraw(AlertTitles::programRecordingStopped);
+    model_.recordingState.programRecordingFailure.set(failure);
 }
 
 std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {

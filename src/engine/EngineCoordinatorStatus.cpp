@@ -119,6 +119,7 @@ DiagnosticsTick EngineCoordinator::readDiagnostics(double now) const {
     if (program_.programClock) tick.programClock = program_.programClock->stats();
     tick.liveCoalesced = capture_.service->monitorSink().coalesced();
     tick.liveLatencyMs = model_.latestLiveLatencyMs;
+    tick.otherRecordingDrops = readOtherRecordingDrops();
     return tick;
 }
 

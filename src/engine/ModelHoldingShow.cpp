@@ -45,19 +45,27 @@ std::optional<HoldingShow::Playlist> ModelHoldingShow::holdingPlaylist() {
     Playlist seen;
     seen.firstPlayable = playlist_->firstPlayableIndex(0, assets);
     seen.slideName = "The holding slide";
+    seen.empty = playlist_->items.empty();
     if (!playlist_->items.empty())
         if (auto asset = assets.find(playlist_->items.front().assetID); asset != assets.end())
             seen.slideName = asset->second.name;
     return seen;
 }
 
-void ModelHoldingShow::slideMissing(const std::string& name) {
-    const std::string title = "Holding slide unavailable: " + name + " is missing.";
+void ModelHoldingShow::postOnce(const std::string& title, const std::string& detail) {
     const auto& listed = model_.alertsModel.alerts();
     if (std::none_of(listed.begin(), listed.end(), [&](const OperatorAlert& alert) { return alert.title == title; }))
-        model_.alertsModel.post(OperatorAlert::Severity::info, title,
-                                "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 "
-                                "in Media to find it.");
+        model_.alertsModel.post(OperatorAlert::Severity::info, title, detail);
+}
+
+void ModelHoldingShow::slideMissing(const std::string& name) {
+    postOnce("Holding slide unavailable: " + name + " is missing.",
+             "Its file was moved, renamed or is on a drive that isn't connected. Use Locate\u2026 in Media to find it.");
+}
+
+void ModelHoldingShow::noSlideChosen() {
+    postOnce("No holding slide chosen: viewers see the first frame while the delay builds.",
+             "Choose a slide or video under While building in the delay popover, or in Settings \u203A Program Delay.");
 }
 
 bool ModelHoldingShow::playOnProgram(int startAt) { return playlist_ && play_(*playlist_, startAt); }

@@ -29,10 +29,14 @@ public:
     bool settlingBuild() const override;
     std::optional<Playlist> holdingPlaylist() override;
     void slideMissing(const std::string& name) override;
+    void noSlideChosen() override;
     bool playOnProgram(int startAt) override;
     void cueDelay() override;
 
 private:
+    // Posts an info alert unless one with the same title is already listed.
+    void postOnce(const std::string& title, const std::string& detail);
+
     EngineModelLink model_;
     MediaLibrary& library_;
     Play play_;

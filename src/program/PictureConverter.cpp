@@ -16,19 +16,19 @@ kernels::MutableRows rowsOf(PixelBuffer& buffer, int begin) {
     return {buffer.data() + buffer.stride() * size_t(begin), buffer.stride()};
 }
 
-void copyRows(const PixelBuffer& source, PixelBuffer& destination, int begin, int end) {
+void copyRows(const PixelBuffer& source, PixelBuffer& destination, int from, int to, int rows) {
     const size_t bytes = PixelBuffer::minimumRowBytes(source.format(), source.width(), 0);
-    for (int y = begin; y < end; ++y)
-        std::memcpy(destination.data() + destination.stride() * size_t(y), source.data() + source.stride() * size_t(y),
-                    bytes);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(destination.data() + destination.stride() * size_t(to + y),
+                    source.data() + source.stride() * size_t(from + y), bytes);
 }
 
 // A R G B → B G R A: each pixel's four bytes reversed.
-void argbRows(const PixelBuffer& source, PixelBuffer& destination, int begin, int end) {
+void argbRows(const PixelBuffer& source, PixelBuffer& destination, int from, int to, int rows) {
     const int width = source.width();
-    for (int y = begin; y < end; ++y) {
-        const uint8_t* __restrict in = source.data() + source.stride() * size_t(y);
-        uint8_t* __restrict out = destination.data() + destination.stride() * size_t(y);
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* __restrict in = source.data() + source.stride() * size_t(from + y);
+        uint8_t* __restrict out = destination.data() + destination.stride() * size_t(to + y);
         for (int x = 0; x < width; ++x) {
             uint32_t v;
             std::memcpy(&v, in + 4 * x, 4);
@@ -38,18 +38,20 @@ void argbRows(const PixelBuffer& source, PixelBuffer& destination, int begin, in
     }
 }
 
-// The rows [begin, end) of a conversion that `PictureConverter::converts` allows.
-void convertRows(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination, int begin, int end) {
-    const auto from = source.format(), to = destination.format();
-    const int width = source.width(), rows = end - begin;
-    const auto in = rowsOf(source, begin);
-    const auto out = rowsOf(destination, begin);
-    if (from == to) copyRows(source, destination, begin, end);
-    else if (from == PixelFormat::argb) argbRows(source, destination, begin, end);
-    else if (from == PixelFormat::uyvy422 && to == PixelFormat::bgra) kernels::uyvyToBgra(in, out, width, rows, colorspace);
-    else if (from == PixelFormat::v210 && to == PixelFormat::bgra) kernels::v210ToBgra(in, out, width, rows, colorspace);
-    else if (from == PixelFormat::bgra) kernels::bgraToUyvy(in, out, width, rows, colorspace);
-    else if (from == PixelFormat::v210) kernels::v210ToUyvy(in, out, width, rows);
+// `rows` rows of a conversion that `PictureConverter::converts` allows, from source row `from`
+// into destination row `to`.
+void convertRows(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination, int from, int to,
+                 int rows) {
+    const auto inFormat = source.format(), outFormat = destination.format();
+    const int width = source.width();
+    const auto in = rowsOf(source, from);
+    const auto out = rowsOf(destination, to);
+    if (inFormat == outFormat) copyRows(source, destination, from, to, rows);
+    else if (inFormat == PixelFormat::argb) argbRows(source, destination, from, to, rows);
+    else if (inFormat == PixelFormat::uyvy422 && outFormat == PixelFormat::bgra) kernels::uyvyToBgra(in, out, width, rows, colorspace);
+    else if (inFormat == PixelFormat::v210 && outFormat == PixelFormat::bgra) kernels::v210ToBgra(in, out, width, rows, colorspace);
+    else if (inFormat == PixelFormat::bgra) kernels::bgraToUyvy(in, out, width, rows, colorspace);
+    else if (inFormat == PixelFormat::v210) kernels::v210ToUyvy(in, out, width, rows);
     else kernels::uyvyToV210(in, out, width, rows);
 }
 
@@ -91,7 +93,20 @@ bool PictureConverter::convert(const PixelBuffer& source, VideoColorspace colors
         destination.height() != source.height())
         return false;
     workers_.run(source.height(), slicesFor(source.width(), source.height()),
-                 [&](int, int begin, int end) { convertRows(source, colorspace, destination, begin, end); });
+                 [&](int, int begin, int end) { convertRows(source, colorspace, destination, begin, begin, end - begin); });
+    return true;
+}
+
+int PictureConverter::shownRow(int row, int rows, int sourceRows) {
+    return int((int64_t(2) * row + 1) * sourceRows / (int64_t(2) * rows));
+}
+
+bool PictureConverter::convertShownRows(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination) {
+    const int rows = destination.height();
+    if (!converts(source.format(), destination.format()) || destination.width() != source.width() || rows <= 0 ||
+        rows > source.height())
+        return false;
+    for (int y = 0; y < rows; ++y) convertRows(source, colorspace, destination, shownRow(y, rows, source.height()), y, 1);
     return true;
 }
 

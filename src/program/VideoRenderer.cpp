@@ -1,5 +1,7 @@
 #include "program/VideoRenderer.h"
 
+#include <cmath>
+
 namespace velmorant {
 
 std::pair<double, double> letterboxScale(double pictureWidth, double pictureHeight, double drawableWidth,
@@ -10,6 +12,17 @@ std::pair<double, double> letterboxScale(double pictureWidth, double pictureHeig
     return {a / d, 1};
 }
 
+namespace {
+
+/// Keeps `slot` when it has this size and nobody else holds it (a published picture is never
+/// written over), else makes a new BGRA picture there.
+void reuse(PixelBufferRef& slot, int width, int height) {
+    if (!slot || slot.use_count() > 1 || slot->width() != width || slot->height() != height)
+        slot = PixelBuffer::create(PixelFormat::bgra, width, height);
+}
+
+}  // namespace
+
 VideoRenderer::VideoRenderer(RowWorkers& workers) : converter_(workers) {}
 
 PixelBufferRef VideoRenderer::convert(const DisplayFrame& frame, PixelBufferRef& slot) {
@@ -18,10 +31,18 @@ PixelBufferRef VideoRenderer::convert(const DisplayFrame& frame, PixelBufferRef&
     auto layout = PictureConverter::layoutOf(*source);
     if (!layout) return nullptr;
     if (*layout == CapturePixelFormat::bgra8) return source;
-    // A slot still held elsewhere (a published picture) is never written over.
-    if (!slot || slot.use_count() > 1 || slot->width() != source->width() || slot->height() != source->height())
-        slot = PixelBuffer::create(PixelFormat::bgra, source->width(), source->height());
+    reuse(slot, source->width(), source->height());
     if (!slot || !converter_.convert(*source, frame.format.colorspace, *slot)) return nullptr;
+    return slot;
+}
+
+PixelBufferRef VideoRenderer::convertShown(const DisplayFrame& frame, int rows, PixelBufferRef& slot) {
+    const auto& source = frame.pixelBuffer;
+    const auto layout = PictureConverter::layoutOf(*source);
+    if (!layout || *layout == CapturePixelFormat::bgra8 || rows <= 0 || rows * 2 > source->height())
+        return convert(frame, slot);
+    reuse(slot, source->width(), rows);
+    if (!slot || !converter_.convertShownRows(*source, frame.format.colorspace, *slot)) return nullptr;
     return slot;
 }
 
@@ -30,9 +51,15 @@ bool VideoRenderer::render(const std::optional<DisplayFrame>& frame, uint64_t se
     const auto size = surface.drawableSize();
     if (!(size.first > 0 && size.second > 0)) return false;
     if (!force && sequence == lastRenderedSequence_ && size == lastDrawableSize_) return false;
-    PixelBufferRef picture = frame ? convert(*frame, rgbaTexture_) : nullptr;
-    auto [sx, sy] = picture ? letterboxScale(picture->width(), picture->height(), size.first, size.second)
-                            : std::pair<double, double>{1, 1};
+    const PixelBufferRef source = frame ? frame->pixelBuffer : nullptr;
+    // The placement follows the picture's own size, whatever part of it is converted.
+    auto [sx, sy] = source ? letterboxScale(source->width(), source->height(), size.first, size.second)
+                           : std::pair<double, double>{1, 1};
+    PixelBufferRef picture;
+    if (source && surface.drawsNearestPixel())
+        picture = convertShown(*frame, int(std::ceil(size.second * sy)), rgbaTexture_);
+    else if (source)
+        picture = convert(*frame, rgbaTexture_);
     if (!surface.present(picture, sx, sy)) return false;  // no drawable: try again next time
     lastRenderedSequence_ = sequence;
     lastDrawableSize_ = size;

@@ -5,6 +5,11 @@
 
 #include <fmt/format.h>
 
+extern "C" {
+#include <libavcodec/codec_par.h>
+#include <libavutil/pixdesc.h>
+}
+
 #include "capture/CaptureError.h"
 #include "diagnostics/AppLog.h"
 #include "recording/ProResCompressionBackend.h"
@@ -131,21 +136,33 @@ std::vector<std::pair<SessionProperty, SessionPropertyValue>> FrameEncoder::sess
                                                                      ? "topFirst"
                                                                      : "bottomFirst"));
     }
-    const char* primaries = "bt709";
-    const char* transfer = "bt709";
-    const char* matrix = "bt709";
-    if (format.colorspace == VideoColorspace::rec601) {
-        primaries = "smpte170m";  // SMPTE C
-        matrix = "smpte170m";     // ITU-R BT.601
-    } else if (format.colorspace == VideoColorspace::rec2020) {
-        primaries = "bt2020";
-        transfer = "bt2020-10";
-        matrix = "bt2020nc";
-    }
-    p.emplace_back(SessionProperty::colorPrimaries, std::string(primaries));
-    p.emplace_back(SessionProperty::transferFunction, std::string(transfer));
-    p.emplace_back(SessionProperty::yCbCrMatrix, std::string(matrix));
+    const ColorTags tags = colorTags(format.colorspace);
+    p.emplace_back(SessionProperty::colorPrimaries, std::string(tags.primaries));
+    p.emplace_back(SessionProperty::transferFunction, std::string(tags.transfer));
+    p.emplace_back(SessionProperty::yCbCrMatrix, std::string(tags.matrix));
     return p;
+}
+
+FrameEncoder::ColorTags FrameEncoder::colorTags(VideoColorspace colorspace) {
+    switch (colorspace) {
+        case VideoColorspace::rec601: return {"smpte170m", "bt709", "smpte170m"};  // SMPTE C, ITU-R BT.601
+        case VideoColorspace::rec2020: return {"bt2020", "bt2020-10", "bt2020nc"};
+        default: return {"bt709", "bt709", "bt709"};
+    }
+}
+
+VideoFormatDescription FrameEncoder::describedAs(const VideoFormatDescription& description,
+                                                 const CaptureFormat& format) {
+    if (!description) return description;
+    auto d = std::make_shared<CodecDescription>(*description);
+    const ColorTags tags = colorTags(format.colorspace);
+    d->colorPrimaries = av_color_primaries_from_name(tags.primaries);
+    d->colorTransfer = av_color_transfer_from_name(tags.transfer);
+    d->colorMatrix = av_color_space_from_name(tags.matrix);
+    d->fieldOrder = !isInterlaced(format.scanMode)                              ? AV_FIELD_PROGRESSIVE
+                    : format.scanMode == ScanMode::interlacedLowerFieldFirst ? AV_FIELD_BB
+                                                                             : AV_FIELD_TT;
+    return d;
 }
 
 std::unique_ptr<CompressionSession> FrameEncoder::makeSession(int64_t generation) {

@@ -25,6 +25,7 @@
 
 #include "base/Connection.h"
 #include "base/EncodedSample.h"
+#include "base/FormatDescription.h"
 #include "base/HostTime.h"
 #include "capture/CaptureFormat.h"
 #include "capture/RecordingCodec.h"
@@ -107,6 +108,18 @@ public:
     /// The settings a new session gets, in the order they are set.
     static std::vector<std::pair<SessionProperty, SessionPropertyValue>> sessionProperties(const CaptureFormat& format,
                                                                                           RecordingCodec codec);
+
+    /// The colour tags pictures of a colour space are described with (FFmpeg's names).
+    struct ColorTags {
+        const char* primaries;
+        const char* transfer;
+        const char* matrix;
+    };
+    static ColorTags colorTags(VideoColorspace colorspace);
+    /// `description` (null stays null) with the colour tags and field order of pictures in
+    /// `format`, as the sessions describe their own: for a movie track that may also hold
+    /// pictures coded elsewhere whose description says nothing of them.
+    static VideoFormatDescription describedAs(const VideoFormatDescription& description, const CaptureFormat& format);
 
 private:
     /// A prepared session of `generation`, its output connected.

@@ -121,6 +121,8 @@ void InputRecorders::inputFramesDidStart(const RecordingSeries& series, const st
     claimedFolders_.clear();
     enabledThisRecording_ = settings().enabled;
     removed_.clear();
+    std::lock_guard g(lock_);
+    endedDrops_.clear();
 }
 
 std::optional<fs::path> InputRecorders::resolveSessionDirectory() {
@@ -164,6 +166,11 @@ void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, 
         if (!engine) continue;
         {
             std::lock_guard g(lock_);
+            // Frame numbers that passed this input by (lost upstream) are gaps in its recording.
+            const auto last = lastDelivered_.find(input.inputID);
+            const auto entry = entries_.find(input.inputID);
+            if (last != lastDelivered_.end() && entry != entries_.end() && frameIndex > last->second + 1)
+                entry->second.skippedFrames += frameIndex - last->second - 1;
             lastDelivered_[input.inputID] = frameIndex;
         }
         deliver(*engine, audio, input, frameIndex, sequence, date);
@@ -229,6 +236,8 @@ void InputRecorders::startRecording(const SwitcherInputFrame& input, const Setti
     {
         std::lock_guard g(lock_);
         entries_[input.inputID] = std::move(entry);
+        // A recording resumed in the series counts its gaps from its own first picture.
+        lastDelivered_.erase(input.inputID);
         recorded = sortedLocked();
     }
     AppLog::shared().notice(LogCategory::recording, [&] {
@@ -239,10 +248,13 @@ void InputRecorders::startRecording(const SwitcherInputFrame& input, const Setti
 
 void InputRecorders::inputFramesDidEnd(const Uuid& seriesID) {
     std::vector<std::shared_ptr<RecordingEngine>> engines;
+    // What each recording lost is read before it leaves the list, so that no reader misses it.
+    const std::vector<Drops> ending = runningDrops(std::nullopt);
     {
         std::lock_guard g(lock_);
         for (auto& [id, entry] : entries_) engines.push_back(entry.engine);
         entries_.clear();
+        endedDrops_.insert(endedDrops_.end(), ending.begin(), ending.end());
         lastDelivered_.clear();
         // Engines ended earlier in the series stay listed until their own writers are idle, so
         // that `whenIdle` at shutdown still waits for their last segment.
@@ -271,12 +283,14 @@ void InputRecorders::endInputOnQueue(const Uuid& inputID) {
     removed_.insert(inputID);
     std::optional<Entry> entry;
     std::vector<Recorded> remaining;
+    const std::vector<Drops> ending = runningDrops(inputID);
     {
         std::lock_guard g(lock_);
         if (auto it = entries_.find(inputID); it != entries_.end()) {
             entry = std::move(it->second);
             entries_.erase(it);
             finished_.push_back(entry->engine);
+            endedDrops_.insert(endedDrops_.end(), ending.begin(), ending.end());
         }
         remaining = sortedLocked();
     }
@@ -383,6 +397,46 @@ void InputRecorders::whenIdle(std::function<void()> completion) {
     for (size_t i = 0; i < engines.size(); ++i) group->enter();
     for (auto& engine : engines) engine->whenWriterIdle([group] { group->leave(); });
     group->notify(nullptr, [&main, completion = std::move(completion)]() mutable { main.post(std::move(completion)); });
+}
+
+std::vector<InputRecorders::Drops> InputRecorders::dropsOf(const std::vector<Running>& running) {
+    std::vector<Drops> out;
+    out.reserve(running.size());
+    // Read outside the lock: each engine takes its own.
+    for (const Running& r : running) out.push_back({r.recorded, r.engine->statistics().lostFrames() + r.skippedFrames});
+    return out;
+}
+
+std::vector<InputRecorders::Running> InputRecorders::runningLocked(const std::optional<Uuid>& only) const {
+    std::vector<Running> running;
+    for (const auto& [id, entry] : entries_)
+        if (!only || id == *only) running.push_back({entry.recorded, entry.engine, entry.skippedFrames});
+    return running;
+}
+
+std::vector<InputRecorders::Drops> InputRecorders::runningDrops(const std::optional<Uuid>& only) const {
+    std::vector<Running> running;
+    {
+        std::lock_guard g(lock_);
+        running = runningLocked(only);
+    }
+    return dropsOf(running);
+}
+
+std::vector<InputRecorders::Drops> InputRecorders::droppedFrames() const {
+    std::vector<Running> running;
+    std::vector<Drops> out;
+    {
+        std::lock_guard g(lock_);
+        running = runningLocked(std::nullopt);
+        out = endedDrops_;
+    }
+    for (Drops& drops : dropsOf(running)) out.push_back(std::move(drops));
+    std::sort(out.begin(), out.end(), [](const Drops& a, const Drops& b) {
+        return std::tie(a.input.number, a.input.name, a.input.inputID) <
+               std::tie(b.input.number, b.input.name, b.input.inputID);
+    });
+    return out;
 }
 
 std::vector<InputRecorders::Recorded> InputRecorders::sortedLocked() const {

@@ -71,6 +71,13 @@ public:
         RecordingSeries series;
     };
 
+    /// The pictures one input's recording lost.
+    struct Drops {
+        Recorded input;
+        int64_t dropped = 0;
+        bool operator==(const Drops&) const = default;
+    };
+
     static constexpr int64_t minRingBudgetBytes = 50'331'648;   // 48 MiB
     static constexpr int64_t maxRingBudgetBytes = 268'435'456;  // 256 MiB
     /// With keep-everything, old footage goes once free space falls this far above the minimum.
@@ -119,6 +126,12 @@ public:
     std::optional<Recording> recording(const Uuid& inputID) const;
     /// The main frame index last handed to the input's recording; −1 when there is none.
     int64_t lastDeliveredFrame(const Uuid& inputID) const;
+    /// What each input's recording of the series lost, the frames its index lists as missing:
+    /// the engine's own drops (`RecordingStatistics::lostFrames`) and the frame numbers it never
+    /// got, sorted by number: the running recordings, and those
+    /// ended in the series with their count at the end. Kept after the series ends, until the
+    /// next one starts, as the main recording's figures are.
+    std::vector<Drops> droppedFrames() const;
     /// Calls `completion` on the main thread once the writer of every per-input engine, running
     /// or ended, is idle.
     void whenIdle(std::function<void()> completion);
@@ -143,6 +156,9 @@ private:
         std::shared_ptr<RecordingEngine> engine;
         RecordingSeries series;
         Recorded recorded;
+        /// Frame numbers the recording never got (lost before the recorders), which its index
+        /// lists as missing beside the engine's own drops.
+        int64_t skippedFrames = 0;
     };
 
     // Session queue
@@ -156,6 +172,15 @@ private:
     void releaseWhenIdle(const std::shared_ptr<RecordingEngine>& engine);
     void hop(std::function<void()> work);
     std::vector<Recorded> sortedLocked() const;
+    struct Running {
+        Recorded recorded;
+        std::shared_ptr<RecordingEngine> engine;
+        int64_t skippedFrames = 0;
+    };
+    /// The running recordings (or only that of `only`); under `lock_`.
+    std::vector<Running> runningLocked(const std::optional<Uuid>& only) const;
+    std::vector<Drops> runningDrops(const std::optional<Uuid>& only) const;
+    static std::vector<Drops> dropsOf(const std::vector<Running>& running);
 
     std::weak_ptr<CaptureSession> session_;
     std::weak_ptr<RecordingEngine> mainRecording_;
@@ -169,6 +194,8 @@ private:
     std::unordered_map<Uuid, int64_t> lastDelivered_;
     std::vector<std::shared_ptr<RecordingEngine>> finished_;
     std::unordered_set<Uuid> notRecorded_;
+    /// The recordings ended in this series (or since the last one ended) and what they lost.
+    std::vector<Drops> endedDrops_;
     std::atomic<bool> shutDown_{false};
 
     // Session queue

@@ -296,8 +296,11 @@ struct ProResEncoder::Field {
     const uint8_t* scan = progressiveScan.data();
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
+    /// The slices in the order they are offered a finer quantiser (see `spreadOrder`), and
+    /// each slice's place in it.
+    std::vector<uint32_t> order, rank;
     /// The two quantiser indices the last frame's slices were coded with (0 before the first
-    /// frame), and how many slices, from the first, are expected to take the finer one.
+    /// frame), and how many slices, from the first in `order`, are expected to take the finer one.
     int finerQuantiser = 0, coarserQuantiser = 0;
     size_t finerSlices = 0;
 };
@@ -317,6 +320,26 @@ ProResEncoder::Strip& ProResEncoder::threadStrip() {
     thread_local Strip strip;
     return strip;
 }
+
+namespace {
+
+/// Indices 0 … count − 1 in bit-reversed order (0, ½, ¼, ¾, ⅛, … of the way through), so that
+/// every leading part of the order is spread evenly over them. Slices are offered the finer
+/// quantiser in this order: those the budget affords are then scattered over the whole
+/// picture, never a band of rows coded finer than the rest.
+std::vector<uint32_t> spreadOrder(size_t count) {
+    const int bits = std::bit_width(std::bit_ceil(count)) - 1;
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    for (uint32_t i = 0; i < uint32_t(1) << bits; ++i) {
+        uint32_t reversed = 0;
+        for (int b = 0; b < bits; ++b) reversed |= ((i >> b) & 1) << (bits - 1 - b);
+        if (reversed < count) order.push_back(reversed);
+    }
+    return order;
+}
+
+}  // namespace
 
 const uint8_t* ProResEncoder::lumaMatrix(RecordingCodec codec) {
     switch (codec) {
@@ -390,6 +413,9 @@ bool ProResEncoder::encode(const PixelBuffer& picture, std::vector<uint8_t>& out
                         x += size;
                     }
             }
+            f->order = spreadOrder(f->slices.size());
+            f->rank.resize(f->slices.size());
+            for (size_t i = 0; i < f->order.size(); ++i) f->rank[f->order[i]] = uint32_t(i);
             fields_.push_back(std::move(f));
         }
     }
@@ -487,7 +513,8 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
     const uint8_t* scan = field.scan;
     // The first frame is sized at quantisers spread over the whole range, from the coarse end
     // as far as it needs. Later ones are coded at the last frame's two: a slice at the one it is
-    // expected to take, and at both near the slice where the finer ones are expected to end.
+    // expected to take, and at both near the place in `order` where the finer ones are
+    // expected to end.
     constexpr uint32_t unsized = UINT32_MAX;
     std::array<int, maxCandidates> quantisers{};
     int candidateCount = 2;
@@ -579,7 +606,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 else slice.bits[size_t(q)] = unsized;
             return;
         }
-        const size_t i = size_t(&slice - field.slices.data());
+        const size_t i = field.rank[size_t(&slice - field.slices.data())];
         const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
         if (finer) sizeAt(strip, from, slice, 0, &store);
         else slice.bits[0] = unsized;
@@ -665,10 +692,11 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         return candidateCount - 1;
     };
     uint64_t total = 0;
-    // Moves slices to the next finer candidate, in order, while the budget allows.
+    // Moves slices to the next finer candidate, in `order`, while the budget allows.
     auto refine = [&](int passes) {
         for (int pass = 0; pass < passes; ++pass)
-            for (auto& s : field.slices) {
+            for (uint32_t i : field.order) {
+                Slice& s = field.slices[i];
                 if (s.choice == 0 || s.bits[size_t(s.choice - 1)] == unsized) continue;
                 const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
                 if (finer > budgetBits) continue;

@@ -3,13 +3,16 @@
 // becomes one compressed frame: frame header with the profile's quantisation matrices, one
 // picture (two for interlaced frames, one per field) of slices of up to eight macroblocks,
 // each slice with its own quantiser, chosen so that the frame stays within the profile's data
-// rate. The first frame is sized from the coarse quantisers down. After it each slice is coded
-// at the quantiser the last frame gave it, and at both of the last frame's two only around the
-// slice where the finer ones ended: the size of a slice is that of its coded bytes, which the
-// frame takes as they are when the slice keeps that quantiser. Pictures are read a macroblock
-// row at a time straight into the transform, and a slice's coefficients are held only while it
-// is coded (the few slices coded again are transformed again); slices are transformed, sized
-// and written in bands by a pool of threads, which many encoders may share.
+// rate. The first frame is sized from the coarse quantisers down. The budget left over after the
+// finest quantiser all slices can share goes to finer ones slice by slice in an order spread
+// over the whole picture (bit-reversed), so no band of rows is coded finer than the rest. After
+// the first frame each slice is coded at the quantiser the last frame gave it, and at both of the
+// last frame's two only around the place in that order where the finer ones ended: the size of
+// a slice is that of its coded bytes, which the frame takes as they are when the slice keeps
+// that quantiser. Pictures are read a macroblock row at a time straight into the transform, and
+// a slice's coefficients are held only while it is coded (the few slices coded again are
+// transformed again); slices are transformed, sized and written in bands by a pool of threads,
+// which many encoders may share.
 // The bytes do not depend on the pool: every decision is made over the whole picture.
 #include <cstdint>
 #include <memory>

@@ -83,6 +83,10 @@ struct RecordingStatistics {
     int64_t encoderLostFrames = 0;
     std::optional<std::string> failure;
 
+    /// Pictures of the series that reached no segment file: the encoder's and the writer's
+    /// drops, which the index lists among its missing frames.
+    int64_t lostFrames() const { return encoderDropped + writerDropped; }
+
     bool operator==(const RecordingStatistics&) const = default;
 };
 

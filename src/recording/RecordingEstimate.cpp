@@ -13,6 +13,9 @@ std::optional<double> RecordingEstimate::secondsLeft() const {
     if (!(room > 0)) return 0.0;
     double rate = in.bytesPerSecond;
     if (!(rate > 0)) return std::nullopt;
+    // What grows without ever expiring, besides the buffer's own growth.
+    const double program = in.recordsProgram ? (in.programBytesPerSecond > 0 ? in.programBytesPerSecond : rate) : 0.0;
+    if (in.keepsEverything) return room / (rate + program);
     double buffer = std::isnan(in.bufferSeconds) ? 0.0 : std::max(in.bufferSeconds, 0.0);
 
     // Bytes by which the rolling buffer must still grow before deletions keep the drive level.
@@ -25,10 +28,12 @@ std::optional<double> RecordingEstimate::secondsLeft() const {
     }
     if (std::isnan(need)) need = 0;
 
-    if (in.recordsProgram) {
-        // While the buffer grows the drive fills at twice the rate; then Program alone fills it.
-        if (2 * need >= room) return room / (2 * rate);
-        return need / rate + (room - 2 * need) / rate;
+    if (program > 0) {
+        // While the buffer grows, Program grows beside it; then Program alone fills the drive.
+        const double filling = need / rate;
+        const double usedWhileFilling = need + program * filling;
+        if (usedWhileFilling >= room) return room / (rate + program);
+        return filling + (room - usedWhileFilling) / program;
     }
     if (room < need) return room / rate;
     return std::nullopt;

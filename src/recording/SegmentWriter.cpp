@@ -19,8 +19,10 @@
 #include "recording/SegmentIndex.h"
 
 extern "C" {
-#include <libavutil/opt.h>
+#include <libavcodec/codec_par.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace velmorant {
@@ -67,6 +69,20 @@ std::optional<PcmPlacement> placePcm(const TimedAudioPacket& packet, const Audio
     MediaTime pts = packet.timelineTime.convertScale(d.sampleRate);
     if (!pts.isNumeric()) return std::nullopt;
     return PcmPlacement{pts, size_t(p.frameCount * bytesPerFrame)};
+}
+
+// The pictures' colour and scan as the encoder described them, for the track's sample
+// description: the muxer writes "colr" when primaries, transfer and matrix are all known and
+// "fiel" when the field order is. Every recording codec codes video-range Y'CbCr.
+void describeScanAndColour(const CodecDescription& d, AVCodecParameters& par) {
+    if (d.fieldOrder > AV_FIELD_UNKNOWN && d.fieldOrder <= AV_FIELD_BT) par.field_order = AVFieldOrder(d.fieldOrder);
+    if (d.colorPrimaries == AVCOL_PRI_UNSPECIFIED || d.colorTransfer == AVCOL_TRC_UNSPECIFIED ||
+        d.colorMatrix == AVCOL_SPC_UNSPECIFIED)
+        return;
+    par.color_primaries = AVColorPrimaries(d.colorPrimaries);
+    par.color_trc = AVColorTransferCharacteristic(d.colorTransfer);
+    par.color_space = AVColorSpace(d.colorMatrix);
+    par.color_range = AVCOL_RANGE_MPEG;
 }
 
 }  // namespace
@@ -171,6 +187,7 @@ SegmentWriter::SegmentWriter(std::filesystem::path url, FrameRate frameRate, Vid
     if (videoFormat_->fourcc) par->codec_tag = __builtin_bswap32(videoFormat_->fourcc);  // FFmpeg keeps tags little-endian
     par->width = videoFormat_->width;
     par->height = videoFormat_->height;
+    describeScanAndColour(*videoFormat_, *par);
     if (!videoFormat_->extradata.empty()) {
         par->extradata = static_cast<uint8_t*>(av_mallocz(videoFormat_->extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!par->extradata) throw SegmentWriterError(systemErrorText(ENOMEM));

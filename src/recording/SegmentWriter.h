@@ -2,7 +2,9 @@
 // One segment movie file of a recording series: a fragmented QuickTime movie with one video
 // track holding the encoder's compressed pictures unchanged and, when the series has sound,
 // one track of uncompressed PCM. Written with libavformat's "mov" muxer through our own file
-// descriptor.
+// descriptor. The video track's sample description carries the pictures' colour ("colr":
+// primaries, transfer, matrix) and field order ("fiel") from the video format description,
+// where the encoder gave them.
 //
 // Time-stamp contract between this writer and every reader of segment files (replay, clip
 // export, the program delay, the Program recorder):

@@ -426,7 +426,9 @@ bool ProgramRecorder::appendAudio(const std::shared_ptr<const std::vector<uint8_
 void ProgramRecorder::start(const VideoFormatDescription& videoFormat) {
     std::unique_ptr<ProgramMovieWriter> writer;
     try {
-        writer = deps_.makeWriter(url_, frameRate_, videoFormat, audioFormat_);
+        // The track is described with Program's colour and scan: its first picture may be a
+        // recorded one passed through, whose description read back from a file says neither.
+        writer = deps_.makeWriter(url_, frameRate_, FrameEncoder::describedAs(videoFormat, format_), audioFormat_);
     } catch (const std::exception& e) {
         fail(fmt::format("Program recording: {}", e.what()));
         return;

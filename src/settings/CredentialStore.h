@@ -1,9 +1,9 @@
 #pragma once
 // Secrets (stream keys, SRT passphrases) by account name. The settings and the stored records
-// hold only the account name; the secret lives in a store. `KeychainCredentialStore` keeps each
-// secret in the system's secret store; `InMemoryCredentialStore` keeps them in memory only, for
-// runs that must not touch the system's secret store (snapshot runs and development copies) and
-// for tests.
+// hold only the account name; the secret lives in a store. `KeychainCredentialStore`
+// (KeychainCredentialStore.h) keeps each secret in the system's secret store;
+// `InMemoryCredentialStore` keeps them in memory only, for runs that must not touch the system's
+// secret store (snapshot runs and development copies) and for tests.
 //
 // A read tells three outcomes apart: the secret, no secret stored, and a store that could not be
 // read (locked, absent, access refused). Callers must not take a failed read for "no secret": an
@@ -103,29 +103,6 @@ public:
 private:
     mutable std::mutex lock_;
     std::map<std::string, std::string> secrets_;
-};
-
-/// Each secret as one item of the desktop's secret store (the Secret Service through libsecret,
-/// reached by qtkeychain), under the store's service name and the account name. The item holds
-/// the secret's UTF-8 bytes. Nothing is cached: every call asks the secret store.
-///
-/// Each call waits for the secret store's answer in a local event loop on the calling thread;
-/// it needs a QCoreApplication, and without one it fails (reads give a failure, stores throw).
-class KeychainCredentialStore final : public CredentialStore {
-public:
-    /// The service name of the application's items; the same in every copy of the application.
-    static constexpr const char* defaultService = "com.torvanel.Velmorant.streamkey";
-
-    explicit KeychainCredentialStore(std::string service = defaultService) : service_(std::move(service)) {}
-
-    void store(const std::string& secret, const std::string& account) override;
-    SecretLookup secret(const std::string& account) const override;
-    void remove(const std::string& account) override;
-
-    const std::string& service() const { return service_; }
-
-private:
-    const std::string service_;
 };
 
 }  // namespace velmorant

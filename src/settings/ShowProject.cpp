@@ -19,6 +19,7 @@ namespace {
 constexpr std::string_view mediaPrefix = "media:";
 
 std::atomic<bool> endedUncleanly{false};
+std::atomic<bool> endedDuringLaunch{false};
 
 AudioMixerSettings withoutDevices(AudioMixerSettings mixer) {
     mixer.busA.deviceUID.reset();
@@ -271,10 +272,18 @@ std::optional<Uuid> ShowProject::mediaAssetID(const CaptureDeviceID& device) {
 
 bool ShowProject::previousRunEndedUncleanly() { return endedUncleanly.load(); }
 
+bool ShowProject::previousRunEndedDuringLaunch() { return endedDuringLaunch.load(); }
+
+void ShowProject::markLaunchSettled(DefaultsStore& defaults) { defaults.set(launchSettledKey, true); }
+
 bool ShowProject::prepareLaunch(AppSettings& settings, DefaultsStore& defaults) {
     const bool wasRunning = SettingsReaders::flag(defaults.object(crashFlagKey)).value_or(false);
+    // Absent (a run of a build that did not keep it) counts as settled.
+    const bool settled = SettingsReaders::flag(defaults.object(launchSettledKey)).value_or(true);
     endedUncleanly = wasRunning;
+    endedDuringLaunch = wasRunning && !settled;
     defaults.set(crashFlagKey, true);
+    defaults.set(launchSettledKey, false);
     const bool hasInputs = settings.selectedDeviceID().has_value() || !settings.switcherInputs().empty();
     if (wasRunning) return hasInputs;
     clearShow(settings);

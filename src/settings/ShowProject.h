@@ -62,6 +62,10 @@ struct ShowProject {
     static constexpr uint64_t maximumFileBytes = 16 * 1024 * 1024;
     /// The defaults key of the crash flag: true from launch until a normal quit.
     static constexpr std::string_view crashFlagKey = "showProject.appRunning";
+    /// False from launch until the run has lasted `launchSettleSeconds` or quit normally: with
+    /// the crash flag set at the next launch, the run ended while it was starting.
+    static constexpr std::string_view launchSettledKey = "showProject.launchSettled";
+    static constexpr double launchSettleSeconds = 10;
 
     int64_t formatVersion = currentFormatVersion;
     Date savedAt;
@@ -128,10 +132,15 @@ struct ShowProject {
 
     /// The crash flag's value found by the last `prepareLaunch` of this process.
     static bool previousRunEndedUncleanly();
-    /// Reads the crash flag (absent: false) and sets it. After a clean exit the show is cleared
-    /// and false returned; after an unclean one nothing is changed and the result says whether
-    /// the kept show has an input.
+    /// The previous run ended uncleanly before its launch had settled (a crash while starting,
+    /// which restoring the same windows could repeat), as the last `prepareLaunch` found.
+    static bool previousRunEndedDuringLaunch();
+    /// Reads the crash flag (absent: false) and sets it, and marks the launch as not settled.
+    /// After a clean exit the show is cleared and false returned; after an unclean one nothing
+    /// is changed and the result says whether the kept show has an input.
     static bool prepareLaunch(AppSettings& settings, DefaultsStore& defaults);
+    /// This run has started: a crash from now on is not one during its launch.
+    static void markLaunchSettled(DefaultsStore& defaults);
     /// Resets the show settings to a clean show: no inputs, default capture settings and strips,
     /// master and bus levels at 0 dB unmuted (bus devices kept), no network address, empty
     /// overlays. Every other setting keeps its value.

@@ -1,5 +1,7 @@
 #include "snapshot/SnapshotCredentials.h"
 
+#include "settings/KeychainCredentialStore.h"
+
 namespace velmorant::DebugSnapshot {
 
 std::shared_ptr<CredentialStore> credentialStoreFor(const RunMode& mode) {

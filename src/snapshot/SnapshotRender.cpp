@@ -241,7 +241,7 @@ int renderAndWrite(AppState& state, const SnapshotArgs& args, const std::string&
         const SnapshotComposite::ScopedAppearance appearance(scheme);
         std::unique_ptr<QWidget> preview;
         const SnapshotRoot root = chooseRoot(args, [&](const std::string& name) {
-            preview = mediaSheetPreview(name, state);
+            preview = sheetPreview(name, state);
             return preview != nullptr;
         });
         image = render(buildRoot(state, args, root, std::move(preview)), scheme, &check);

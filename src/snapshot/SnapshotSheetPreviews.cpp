@@ -1,10 +1,16 @@
 #include "snapshot/SnapshotSheetPreviews.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
+#include "app/WindowRegistry.h"
+#include "control/DeckKeyMap.h"
+#include "snapshot/SnapshotComposite.h"
+#include "ui/alerts/KeyHelpSheet.h"
+#include "ui/settingsviews/SettingsView.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
 #include "ui/playlists/HoldingSlide.h"
@@ -50,9 +56,42 @@ std::unique_ptr<QWidget> holdingRow(AppState& state) {
     return row;
 }
 
+// The window registry builds a window's content before it dresses the window in the appearance,
+// so the content is built here under the other appearance: a colour a view fixes while it is
+// built, rather than taking it from where it is drawn, then shows in the render for what it is.
+template <class Make>
+auto builtBeforeDressing(Make make) {
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    const SnapshotComposite::ScopedAppearance other(dark ? ColorScheme::light : ColorScheme::dark);
+    return make();
+}
+
+std::unique_ptr<QWidget> keyHelp() {
+    auto sheet = builtBeforeDressing(
+        [] { return std::make_unique<KeyHelpSheet>(KeyHelpSheet::group(DeckKeyMap::table())); });
+    sheet->setWindowFlags(Qt::Widget);
+    // The size its window opens at.
+    const WindowRegistry::Scene* window = WindowRegistry::scene("keys");
+    sheet->setFixedSize(window ? window->defaultSize.expandedTo(sheet->minimumSize()) : sheet->minimumSize());
+    return sheet;
+}
+
+constexpr std::string_view settingsPrefix = "settings-";
+
+std::unique_ptr<QWidget> settingsPage(std::string_view name, AppState& state) {
+    const std::optional<SettingsSection> section = settingsSectionFromRaw(name.substr(settingsPrefix.size()));
+    if (!section) return nullptr;
+    SettingsView::select(state.settings(), *section);
+    auto window = builtBeforeDressing([&] { return std::make_unique<SettingsView>(state); });
+    window->setFixedSize(SettingsView::width, SettingsView::height);
+    return window;
+}
+
 }  // namespace
 
-std::unique_ptr<QWidget> DebugSnapshot::mediaSheetPreview(std::string_view name, AppState& state) {
+std::unique_ptr<QWidget> DebugSnapshot::sheetPreview(std::string_view name, AppState& state) {
+    if (name == "keys") return keyHelp();
+    if (name.starts_with(settingsPrefix)) return settingsPage(name, state);
     if (name == "youtube") return youTubeSheet(state);
     if (name == "playlist-settings") return playlistSettings(state);
     if (name == "holding") return holdingRow(state);

@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -154,11 +155,19 @@ std::optional<Shown> labelText(const QLabel& label) {
     }
     shown.text = label.text();
     if (label.wordWrap()) {
-        const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(room.width(), 1), 100000),
-                                                   int(Qt::TextWordWrap | label.alignment()), shown.text);
-        shown.needed = std::min(wrapped.width(), room.width());
-        const int lines = std::max(1, int(std::lround(double(wrapped.height()) / metrics.lineSpacing())));
-        shown.neededHeight = linesHeight(metrics, shown.text, lines);
+        const auto heightFor = [&](const QString& text) {
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(room.width(), 1), 100000),
+                                                       int(Qt::TextWordWrap | label.alignment()), text);
+            const int lines = std::max(1, int(std::lround(double(wrapped.height()) / metrics.lineSpacing())));
+            return std::pair{std::min(wrapped.width(), room.width()), linesHeight(metrics, text, lines)};
+        };
+        std::tie(shown.needed, shown.neededHeight) = heightFor(shown.text);
+        // A text the view cut short itself ("…"), whose whole text (read out to assistive
+        // technology) would fit the room it has now: cut for nothing, and what it hides is lost.
+        const QString whole = accessibleName(label);
+        if (shown.text.endsWith(QChar(0x2026)) && whole.size() > shown.text.size() &&
+            heightFor(whole).second <= room.height())
+            shown.elided = true;
         return shown;
     }
     shown.needed = lineWidth(metrics, shown.text);

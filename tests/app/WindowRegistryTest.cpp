@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QPixmap>
 
 #include "AppTestSupport.h"
 #include "app/WindowRegistry.h"
@@ -101,6 +104,22 @@ TEST_F(Windows, TheFollowingWindowsTakeTheAppearanceAtOnce) {
     }
     // The deck window and the mixer keep their own look.
     for (QWidget* window : {deck, mixer}) EXPECT_FALSE(window->testAttribute(Qt::WA_SetPalette));
+}
+
+TEST(WindowPalettes, ADisabledMenuItemIsDrawnOnceInTheDarkAppearance) {
+    // The style may etch disabled text with a lighter copy beside it; on a dark menu that copy
+    // reads as a doubled, shadowed word. Nothing in the item may be lighter than its grey.
+    QMenu menu;
+    menu.setPalette(*WindowRegistry::palette(AppearanceMode::dark));
+    menu.addAction("Stop Stream")->setEnabled(false);
+    menu.adjustSize();
+    const QImage picture = menu.grab().toImage();
+    const int grey = menu.palette().color(QPalette::Disabled, QPalette::WindowText).lightness();
+    int lighter = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (QColor(picture.pixel(x, y)).lightness() > grey + 20) ++lighter;
+    EXPECT_EQ(lighter, 0);
 }
 
 TEST_F(Windows, OpenWindowsComeBackAtTheNextLaunchExceptShortcutsAndMixer) {

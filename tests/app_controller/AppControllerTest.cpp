@@ -2,6 +2,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "app/UpdateController.h"
 #include "base/MainScheduler.h"
 #include "settings/AppSettings.h"
+#include "settings/ShowProject.h"
 #include "support/QtApplicationEnvironment.h"
 #include "support/TestSupport.h"
 
@@ -102,6 +104,63 @@ TEST(AppController, CleanQuitOrAShowWithoutInputsAddsNoAlert) {
 
     AppController noInput({test::normalRun(), afterUncleanExit(false), standInServices()});
     EXPECT_TRUE(noInput.state().alertsModel.alerts().empty());
+}
+
+TEST(AppController, EveryLaunchAfterAnUncleanExitLogsItAndOneAfterACrashWhileStartingRestoresNothing) {
+    struct Row {
+        bool withInput, settled;
+        std::vector<std::string> alerts;
+    };
+    const std::vector<Row> rows{
+        {true, true, {"Your inputs are back"}},
+        {false, true, {}},
+        {true, false, {"Your inputs are back", "Started without restoring windows"}},
+        {false, false, {"Started without restoring windows"}},
+    };
+    for (const Row& row : rows) {
+        auto store = afterUncleanExit(row.withInput);
+        store->set("showProject.launchSettled", row.settled);
+        store->set("deck.inspectorOpen", true);
+        store->writes.clear();
+        ManualScheduler clock;
+        test::LogCapture log;
+        AppController::Environment environment{test::normalRun(), store, standInServices(), &test::mainExecutor()};
+        environment.scheduler = &clock;
+        AppController controller(environment);
+
+        std::vector<std::string> titles;
+        for (const auto& alert : controller.state().alertsModel.alerts()) titles.push_back(alert.title);
+        EXPECT_EQ(titles, row.alerts);
+        EXPECT_EQ(controller.startsWithoutRestoring(), !row.settled);
+        const auto messages = log.messages();
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) {
+                                    return m.find("Velmorant Vazaro didn't quit normally last time.") != std::string::npos;
+                                }),
+                  1);
+        // Nothing the next launch would restore is touched: the stored inspector stays open.
+        EXPECT_EQ(*store->object("deck.inspectorOpen"), json(true));
+        for (const auto& write : store->writes) EXPECT_EQ(write.find("deck."), std::string::npos) << write;
+
+        // Until the run has lasted a while, a crash is one while starting.
+        EXPECT_EQ(*store->object("showProject.launchSettled"), json(false));
+        clock.advance(ShowProject::launchSettleSeconds);
+        EXPECT_EQ(*store->object("showProject.launchSettled"), json(true));
+    }
+}
+
+TEST(AppController, AQuitWhileStartingIsNoCrashWhileStarting) {
+    auto store = std::make_shared<test::RecordingDefaultsStore>();
+    ManualScheduler clock;
+    AppController::Environment environment{test::normalRun(), store, standInServices(), &test::mainExecutor()};
+    environment.scheduler = &clock;
+    environment.exitApplication = [] {};
+    environment.killChildProcesses = [] {};
+    AppController controller(environment);
+    EXPECT_EQ(*store->object("showProject.launchSettled"), json(false));
+    controller.applicationWillTerminate();
+    EXPECT_EQ(*store->object("showProject.launchSettled"), json(true));
+    EXPECT_EQ(*store->object(crashFlag), json(false));
 }
 
 TEST(AppController, TheLaunchChoiceOfInputIsMadeBeforeTheEnginesAreBuilt) {

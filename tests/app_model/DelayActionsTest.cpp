@@ -348,6 +348,15 @@ TEST_F(DelayActionsTest, ASpeedChangeIsAppliedAtOnceWithItsNote) {
     settings().delaySpeedPercent.set(12.5);
     EXPECT_EQ(state->setProgramDelayKeepingBuffer(50),
               "Program plays at 88 % for about 1:20 until it is 50 s behind the live input. Its sound keeps its pitch.");
+
+    // Under Minimum Delay (15 s) the delay comes down only to it and its margin, and says so.
+    services->clearCalls();
+    settings().delaySpeedPercent.set(5);
+    setDelay(ProgramDelayState::onAir(), 40);
+    EXPECT_EQ(state->setProgramDelayKeepingBuffer(10),
+              "Program plays at 105 % for about 8:10 until it is 15.5 s behind the live input, as Minimum Delay is "
+              "15 s. Its sound keeps its pitch.");
+    EXPECT_EQ(settings().programDelaySeconds(), 10);
 }
 
 TEST_F(DelayActionsTest, ARaiseBeyondSpeedFreezesViewersAfterConfirmation) {

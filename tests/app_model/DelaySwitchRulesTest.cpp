@@ -62,6 +62,30 @@ TEST(DelaySwitchRules, ChangePreviewTakesTheFirstRowThatHolds) {
         {"8 raising by speed", [&](Inputs& in) { in.changeBySpeed = bySpeed(200, false); }, 40,
          "Program plays at 95 % for about 3:20 until it is 40 s behind. Nothing freezes or is skipped, and the sound "
          "keeps its pitch."},
+        {"8 lowering under Minimum Delay stops at it",
+         [&](Inputs& in) {
+             in.minimumSafetySeconds = 15;
+             in.delayAfterCutsSeconds = 20;
+             in.changeBySpeed = bySpeed(90, true);
+         },
+         10,
+         "Program plays at 105 % for about 1:30 until it is 15.5 s behind, as Minimum Delay is 15 s. Nothing freezes "
+         "or is skipped, and the sound keeps its pitch."},
+        {"10 already at Minimum Delay",
+         [](Inputs& in) {
+             in.minimumSafetySeconds = 15;
+             in.delayAfterCutsSeconds = 15.5;
+         },
+         10, "Program is already 15.5 s behind, as Minimum Delay is 15 s."},
+        {"13 pauses shorten no further than Minimum Delay",
+         [](Inputs& in) {
+             in.minimumSafetySeconds = 15;
+             in.delayAfterCutsSeconds = 20;
+             in.catchUpAtPauses = true;
+         },
+         10,
+         "The delay comes down at pauses in the sound, up to 2 s at a time, until it is 15.5 s, as Minimum Delay is "
+         "15 s. Remove or Kill footage ahead of Program to get there sooner."},
         {"9 no delay after cuts", [](Inputs& in) { in.delayAfterCutsSeconds.reset(); }, 40,
          "Program runs 40 s behind the input."},
         {"10 already there", [](Inputs& in) { in.delayAfterCutsSeconds = 20; }, 20.4, "Program is already 20 s behind."},

@@ -236,3 +236,18 @@ TEST_F(PerfReportTest, SteadyStateWaitsForAProgramPictureOrWhatWillProduceOneAtM
         EXPECT_TRUE(idle.windowSnapshot());
     }
 }
+
+TEST_F(PerfReportTest, TheReportNamesWhatEachRecordingDropped) {
+    DiagnosticsSnapshot diagnostics;
+    diagnostics.recordingDrops = {{"Main recording", 148}, {"Input 1 Camera", 1414}, {"Program", 74}};
+    diagnostics.droppedFrames = 148 + 1414 + 74;
+    PerfReport::write(PerfSnapshot{}, diagnostics, file());
+    const nlohmann::json json = nlohmann::json::parse(test::readText(file()));
+    EXPECT_EQ(json["droppedFrames"], 1636);
+    EXPECT_EQ(json["droppedByRecording"],
+              (nlohmann::json{{"Main recording", 148}, {"Input 1 Camera", 1414}, {"Program", 74}}));
+    const std::vector<std::string> lines = reportLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().ends_with(" MB, 1636 pictures dropped (Main recording 148, Input 1 Camera 1414, Program 74)"))
+        << lines.back();
+}

@@ -127,6 +127,30 @@ TEST(RecordingAlertWatch, AHaltThatBeganWhileIdleRaisesNoPauseButItsEndIsReporte
     EXPECT_EQ(ticker.tick(restarted, 0.25, false).size(), 1u);
 }
 
+TEST(RecordingAlertWatch, AHaltStaysWithTheDriveItBeganOnWhenAnotherIsChosen) {
+    Ticker ticker;
+    ticker.disk.path = "/media/small/Velmorant";
+    RecordingStatistics halted;
+    halted.storageHalted = true;
+    EXPECT_EQ(titles(ticker.tick(halted, 0)), std::vector<std::string>{"Recording paused: the drive is full"});
+    const std::vector<StorageWarning> full{StorageWarning::belowMinimum};
+    EXPECT_EQ(ticker.status.disk.warnings, full);
+    // Recording stops; the recorder keeps its halt, and so does the full drive.
+    EXPECT_TRUE(ticker.tick(halted, 0.05, false).empty());
+    EXPECT_EQ(ticker.status.disk.warnings, full);
+    // Another drive is chosen: it is not full, whatever the recorder still holds.
+    ticker.disk.path = "/home/op/Movies/Velmorant";
+    EXPECT_TRUE(ticker.tick(halted, 0.1, false).empty());
+    EXPECT_TRUE(ticker.status.disk.warnings.empty());
+    // Recording starts there: nothing is raised until the recorder writes, and then nothing false.
+    EXPECT_TRUE(ticker.tick(halted, 0.15, true).empty());
+    EXPECT_TRUE(ticker.status.disk.warnings.empty());
+    ticker.tick({}, 0.2, true);
+    // The drive chosen back is full again: the next halt there is told as before.
+    ticker.disk.path = "/media/small/Velmorant";
+    EXPECT_EQ(titles(ticker.tick(halted, 0.25)), std::vector<std::string>{"Recording paused: the drive is full"});
+}
+
 TEST(RecordingAlertWatch, ADroppedWriteShowsCannotKeepUpForFiveSecondsFromTheLastDrop) {
     Ticker ticker;
     RecordingStatistics stats;

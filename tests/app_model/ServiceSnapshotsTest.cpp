@@ -357,6 +357,49 @@ TEST(ServiceSnapshots, TheRecordingStateMakesTheTicksStatusFromItsReading) {
     }
 }
 
+TEST(ServiceSnapshots, WritingAgainEndsTheAlertsThatSaidTheRecordingStoppedOrPaused) {
+    struct Case {
+        const char* name;
+        std::function<void(RecordingTick&)> stop;
+        const char* raised;
+    } cases[] = {
+        {"a failure", [](RecordingTick& t) { t.statistics.failure = "The drive went away."; }, "Not recording"},
+        {"a full drive", [](RecordingTick& t) { t.statistics.storageHalted = true; },
+         "Recording paused: the drive is full"},
+        {"a drive gone",
+         [](RecordingTick& t) {
+             t.statistics.storageHalted = true;
+             t.disk.warnings = {StorageWarning::unavailable};
+         },
+         "Recording paused: the recording drive is not available"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingState state;
+        AlertsModel alerts;
+        alerts.post(OperatorAlert::Severity::warning, "Input disconnected", "Reconnect it.");
+        state.engine.mutate([](EngineStatus& status) { status.captureState = CaptureState::capturing(); });
+        RecordingTick tick;
+        tick.statistics.isRecording = true;
+        tick.disk.isAvailable = true;
+        c.stop(tick);
+        ClocksSnapshot clocks;
+        state.take(tick, 10.0, clocks, alerts);
+        const auto titles = [&] {
+            std::vector<std::string> list;
+            for (const OperatorAlert& alert : alerts.alerts()) list.push_back(alert.title);
+            return list;
+        };
+        EXPECT_EQ(titles(), (std::vector<std::string>{"Input disconnected", c.raised}));
+        RecordingTick writing;
+        writing.statistics.isRecording = true;
+        writing.disk.isAvailable = true;
+        state.take(writing, 10.05, clocks, alerts);
+        // The other alert stays; the one that the recording stopped is over.
+        EXPECT_EQ(titles(), (std::vector<std::string>{"Input disconnected", "Recording again"}));
+    }
+}
+
 // One tick's reading of a replay engine showing `frame`, playing at double speed.
 ReplayEngineStatus playingAt(int64_t frame) {
     ReplayEngineStatus engine;

@@ -50,6 +50,18 @@ TEST(UpdateController, AFailedStartKeepsItsReasonAndLogsOneError) {
     EXPECT_EQ(entries[0].message, "Updates unavailable: No update feed is set.");
 }
 
+TEST(UpdateController, ABuildWithoutAFeedSaysSoAsANoticeNotAnError) {
+    // The launch of a build that names no feed: the updater cannot start, and that is no fault.
+    auto backend = std::make_shared<FeedUpdaterBackend>(FeedUpdaterBackend::Environment{});
+    test::LogCapture log;
+    UpdateController controller(backend);
+    EXPECT_EQ(controller.startError(), "No update feed is set.");
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, LogLevel::notice);
+    EXPECT_EQ(entries[0].message, "Updates unavailable: No update feed is set.");
+}
+
 TEST(UpdateController, ScheduledChecksWaitForTheShowButTheOperatorsDoNot) {
     Controlled c;
     EXPECT_EQ(c.controller->mayPerformUpdateCheck(UpdateCheckKind::background), std::nullopt);

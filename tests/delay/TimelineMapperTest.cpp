@@ -59,6 +59,23 @@ TEST(SafetyBuffer, MinimumCeilingAndLevels) {
     }
 }
 
+TEST(SafetyBuffer, TheSteadyLineIsTheMinimumAndTheMarginAHoldWaitsFor) {
+    // 30 fps, minimum 15 s: a hold plays on 15 frames inside the limit, so 465 frames run steady.
+    EXPECT_EQ((SafetyBuffer{15, FrameRate(1, 30), 0}).steadyFrames(), 465);
+    EXPECT_EQ((SafetyBuffer{15, FrameRate(1001, 60000), 0}).steadyFrames(), 899 + 30);
+    // The margin is at least a frame, however slow the rate.
+    EXPECT_EQ(SafetyBuffer::resumeMarginFrames(FrameRate(1, 1)), 1);
+    struct Case { double set, minimum, steady; bool governs; };
+    const Case cases[] = {
+        {10, 15, 15.5, true}, {15, 15, 15.5, true}, {15.5, 15, 15.5, false}, {20, 15, 20, false},
+        {30, 0, 30, false},   {0, 0, 0.5, true},    {10, std::numeric_limits<double>::quiet_NaN(), 10, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SafetyBuffer::steadySeconds(c.set, c.minimum), c.steady) << c.set << " over " << c.minimum;
+        EXPECT_EQ(SafetyBuffer::minimumGoverns(c.set, c.minimum), c.governs) << c.set << " over " << c.minimum;
+    }
+}
+
 TEST(SafetyBuffer, RoundsHalfAwayAndHandlesAZeroMinimum) {
     EXPECT_EQ((SafetyBuffer{15, FrameRate(1001, 30000), 0}).minimumFrames(), 450);  // 449.55
     EXPECT_EQ((SafetyBuffer{0.5, FrameRate(1, 25), 0}).minimumFrames(), 13);       // 12.5

@@ -40,6 +40,7 @@ public:
     bool settlingBuild() const override { return settling; }
     std::optional<Playlist> holdingPlaylist() override { return playlist; }
     void slideMissing(const std::string& name) override { journal_.push_back("missing " + name); }
+    void noSlideChosen() override { journal_.push_back("none chosen"); }
     bool playOnProgram(int startAt) override {
         journal_.push_back("play " + std::to_string(startAt));
         return playWorks;
@@ -104,6 +105,10 @@ TEST(HoldingAutomation, EachPathAsksTheShowOnlyWhatItNeedsAndDoesWhatItAnswers) 
         {"nothing playable",
          {test::delayBuilding}, [](JournalShow& s) { s.playlist = HoldingShow::Playlist{std::nullopt, "Card"}; },
          {"missing Card"}},
+        {"an empty Holding playlist: no slide was chosen",
+         {test::delayBuilding},
+         [](JournalShow& s) { s.playlist = HoldingShow::Playlist{std::nullopt, "The holding slide", true}; },
+         {"none chosen"}},
         {"a play that fails", {test::delayBuilding}, [](JournalShow& s) { s.playWorks = false; }, {"play 2"}},
     };
     for (const Case& test : cases) {

@@ -104,6 +104,14 @@ TEST(DelaySteering, TheRateFollowsTheCaseItIsIn) {
         {"delay switched off", 11, false, 5, [](DelaySteering::Input& in) { in.delayEnabled = false; }, 1.0},
         {"an after-media return steers as usual", 11, false, 5,
          [](DelaySteering::Input& in) { in.returning = ReturnToLiveState::AfterMedia{}; }, 1.05},
+        // A set delay under the minimum: the steering stops at the minimum and its margin
+        // (15.5 s at 25 fps is 388 frames) instead of playing into the safety hold.
+        {"at the minimum's steady line with a lower delay set stays", 15.5, false, 5,
+         [](DelaySteering::Input& in) { in.steadyFrames = 388; }, 1.0},
+        {"past the steady line by more than a quarter second speeds up", 15.8, false, 5,
+         [](DelaySteering::Input& in) { in.steadyFrames = 388; }, 1.05},
+        {"a steady line under the set delay changes nothing", 10.2, false, 5,
+         [](DelaySteering::Input& in) { in.steadyFrames = 100; }, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -106,3 +106,14 @@ TEST(SystemSummary, AssemblesTheOneLine) {
     EXPECT_NE(summaryText(p).find(", 13 GB"), std::string::npos);
     EXPECT_EQ(AppLog::systemSummary().rfind("Velmorant Vazaro ", 0), 0u);
 }
+
+TEST(SystemSummary, TheBuildNumberIsTheOneTheBuildWasGivenAndNoneReadsAsAQuestionMark) {
+    const std::string configured = CONFIGURED_BUILD_VERSION;
+    const SystemSummaryParts parts = SystemSummaryParts::current();
+    if (configured.empty()) {
+        EXPECT_FALSE(parts.buildNumber.has_value());
+        EXPECT_NE(AppLog::systemSummary().find(" (?) \u00b7 "), std::string::npos) << AppLog::systemSummary();
+    } else {
+        EXPECT_EQ(parts.buildNumber, configured);
+    }
+}

@@ -61,3 +61,18 @@ TEST_F(SignpostTest, IntervalEndsOnEveryWayOutAndReturnsTheResult) {
     PerfSignpost::end("Waveform samples", PerfSignpost::begin("Waveform samples"));
     EXPECT_EQ(emitted.size(), 4u);
 }
+
+TEST(SignpostTrace, EachEventReadsAsOneTraceLine) {
+    const struct {
+        PerfSignpost::Event event;
+        uint64_t id;
+        std::string_view message;
+        std::string_view line;
+    } cases[] = {
+        {PerfSignpost::Event::begin, 7, "", "signpost begin Coordinator publish #7"},
+        {PerfSignpost::Event::end, 7, "", "signpost end Coordinator publish #7"},
+        {PerfSignpost::Event::end, 7, "[Error] Interval already ended",
+         "signpost end Coordinator publish #7 [Error] Interval already ended"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PerfSignpost::traceText("Coordinator publish", c.event, c.id, c.message), c.line);
+}

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineTestSupport.h"
 #include "ReplayFixture.h"
+#include "format/AlertTitles.h"
+#include "program/ProgramClock.h"
+#include "replay/ProgramRecorder.h"
 #include "capture/TimeFormatter.h"
 #include "delay/ProgramTimeline.h"
 #include "delaychannel/DelaySoundFrames.h"
@@ -191,6 +195,50 @@ TEST_F(DelayChannelTest, ProgramAsAiredIsRecordedInTheSessionFolderWhenAsked) {
     // No session folder yet: the recording root's folder named after the series' start.
     const auto folder = state->settings().recordingRootURL() / ("Session " + TimeFormatter::sessionStamp(series.startDate));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+TEST_F(DelayChannelTest, AProgramRecordingThatStopsIsAlertedOnceAndClearsWithTheNextRecorder) {
+    state->settings().recordProgramOutput.set(true);
+    build();
+    const RecordingSeries series = startSeries();
+    const auto folder = state->settings().recordingRootURL() / ("Session " + TimeFormatter::sessionStamp(series.startDate));
+    // A folder where the movie should be: the movie cannot be written.
+    std::filesystem::create_directories(folder / ProgramRecorder::fileName);
+    const std::shared_ptr<ProgramRecorder> recorder = EngineCoordinatorTestAccess::programRecorder(*coordinator);
+    ASSERT_TRUE(recorder);
+
+    coordinator->publishStatus();
+    EXPECT_FALSE(hasAlert(AlertTitles::programRecordingStopped));
+    EXPECT_EQ(state->programRecordingFailure(), std::nullopt);
+
+    ProgramTick tick;
+    tick.time = MediaTime::make(0, 60000);
+    tick.frameRate = series.format.frameRate;
+    tick.frame = ProgramFrame{};
+    tick.frame->pixelBuffer = test::timedFrame(0).frame.pixelBuffer;
+    tick.frame->source = ProgramSource::live;
+    tick.isNewFrame = true;
+    tick.audio.assign(1600, 0.f);
+    recorder->didTick(*coordinator->programClock(), tick);
+    ASSERT_TRUE(test::waitFor([&] { return recorder->statistics().failure.has_value(); }, 60000));
+    const std::string failure = *recorder->statistics().failure;
+
+    // The next tick tells the operator, in the recorder's words; later ticks do not repeat it.
+    for (int i = 0; i < 3; ++i) coordinator->publishStatus();
+    const auto titles = alertTitles();
+    ASSERT_EQ(std::count(titles.begin(), titles.end(), AlertTitles::programRecordingStopped), 1);
+    const auto& alerts = state->alertsModel.alerts();
+    const auto alert = std::find_if(alerts.begin(), alerts.end(),
+                                    [](const OperatorAlert& a) { return a.title == AlertTitles::programRecordingStopped; });
+    EXPECT_EQ(alert->severity, OperatorAlert::Severity::warning);
+    EXPECT_EQ(alert->detail, failure + " The stream and the ISO recording continue.");
+    EXPECT_EQ(state->programRecordingFailure(), failure);
+
+    // The next series records Program afresh: the failure is over, and so is its alert.
+    startSeries();
+    coordinator->publishStatus();
+    EXPECT_FALSE(hasAlert(AlertTitles::programRecordingStopped));
+    EXPECT_EQ(state->programRecordingFailure(), std::nullopt);
 }
 
 }  // namespace

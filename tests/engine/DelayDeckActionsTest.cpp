@@ -65,12 +65,13 @@ TEST_F(DelayDeckActionsTest, HoldAndResumeReachTheDelayEngine) {
 }
 
 TEST_F(DelayDeckActionsTest, TheCoordinatorPutsUpTheHoldingSlideWhenCaptureStartsTheDelay) {
-    // The library's Holding playlist is empty: the operator hears once that there is no slide,
-    // and the delay stays on Program.
+    // The library's Holding playlist is empty: the operator hears once that no slide is chosen
+    // (nothing is missing), and the delay stays on Program.
     test::LogCapture log;
     buildOnDelay(CaptureState::capturing());
-    EXPECT_TRUE(hasAlert("Holding slide unavailable: The holding slide is missing."));
-    EXPECT_TRUE(log.contains("Holding: nothing playable in Holding; Delay stays on Program"));
+    EXPECT_TRUE(hasAlert("No holding slide chosen: viewers see the first frame while the delay builds."));
+    EXPECT_FALSE(hasAlert("Holding slide unavailable: The holding slide is missing."));
+    EXPECT_TRUE(log.contains("Holding: no holding slide chosen; Delay stays on Program"));
     EXPECT_FALSE(DeckCue::shared().delayCued());
 }
 

@@ -43,6 +43,9 @@ struct EngineCoordinatorTestAccess {
     static void keepFinishedRecording(EngineCoordinator& coordinator, const std::filesystem::path& folder) {
         coordinator.keepFinishedRecording(folder);
     }
+    static std::shared_ptr<ProgramRecorder> programRecorder(EngineCoordinator& coordinator) {
+        return coordinator.replayDelay_.programRecorder;
+    }
     static double statusNow(const EngineCoordinator& coordinator) { return coordinator.statusNow(); }
     static void publishStreamAndMedia(EngineCoordinator& coordinator, double now, ClocksSnapshot& clocks) {
         coordinator.publishStreamAndMedia(now, clocks);

@@ -138,8 +138,12 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     EXPECT_FALSE(idle.recordsProgram);
     EXPECT_EQ(idle.freeBytes, 0);
     EXPECT_EQ(idle.minimumFreeBytes, 0);
+    // Idle, Program would grow at the main codec's nominal rate; the buffer rolls.
+    EXPECT_EQ(idle.programBytesPerSecond, idle.bytesPerSecond);
+    EXPECT_FALSE(idle.keepsEverything);
 
     state->settings().recordProgramOutput.set(true);
+    state->settings().keepWholeRecording.set(true);
     const EngineStatus running = capturing(RecordingCodec::proRes422HQ, hd1080i2997);
     EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, running, &index);
     const RecordingEstimate::Inputs active = coordinator->recording().estimateInputs();
@@ -148,6 +152,9 @@ TEST_F(EstimateInputsTest, TheRateFollowsTheRunningRecordingElseTheSettings) {
     ASSERT_TRUE(active.bufferHeldSeconds);
     EXPECT_DOUBLE_EQ(*active.bufferHeldSeconds, running.bufferHeldSeconds());
     EXPECT_TRUE(active.recordsProgram);
+    EXPECT_TRUE(active.keepsEverything);
+    // What the held footage really weighs tells how fast Program.mov grows.
+    EXPECT_DOUBLE_EQ(active.programBytesPerSecond, 4'000'000'123.0 / running.bufferHeldSeconds());
 
     // Without a format the settings' test format stands in, even while capturing; without an
     // index nothing is counted as written.
@@ -199,6 +206,8 @@ TEST_F(EstimateInputsTest, RecordedInputsAddTheirRateByTheirOwnRules) {
         state->switcher.mutate([&](SwitcherState& switcher) { switcher.inputs = c.inputs; });
         EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
         EXPECT_DOUBLE_EQ(coordinator->recording().estimateInputs().bytesPerSecond, main + perInput * c.added);
+        // Inputs recorded on their own roll like the main buffer: Program alone grows.
+        EXPECT_DOUBLE_EQ(coordinator->recording().estimateInputs().programBytesPerSecond, main);
     }
 }
 

@@ -215,7 +215,6 @@ TEST_F(HoldingAutomationTest, AMissingSlideIsReportedOncePerTitleAndTheDelayStay
     };
     const Case cases[] = {
         {"missing file", {{"Back Soon", false}}, "Holding slide unavailable: Back Soon is missing."},
-        {"empty playlist", {}, "Holding slide unavailable: The holding slide is missing."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +231,22 @@ TEST_F(HoldingAutomationTest, AMissingSlideIsReportedOncePerTitleAndTheDelayStay
         EXPECT_EQ(state->alertsModel.alerts().front().detail, missingDetail);
         EXPECT_TRUE(log.contains("Holding: nothing playable in Holding; Delay stays on Program"));
     }
+}
+
+TEST_F(HoldingAutomationTest, AnEmptyHoldingPlaylistIsNoMissingSlideButSaysNoneIsChosen) {
+    holdingOf({});
+    test::LogCapture log;
+    run({building});
+    for (int rebuild = 0; rebuild < 3; ++rebuild) run({onAir, building}, Date{} + 200s + rebuild * 10s);
+    EXPECT_TRUE(played.empty());
+    EXPECT_FALSE(DeckCue::shared().delayCued());
+    EXPECT_EQ(alertTitles(),
+              std::vector<std::string>{"No holding slide chosen: viewers see the first frame while the delay builds."});
+    EXPECT_EQ(state->alertsModel.alerts().front().severity, OperatorAlert::Severity::info);
+    EXPECT_EQ(state->alertsModel.alerts().front().detail,
+              "Choose a slide or video under While building in the delay popover, or in Settings \u203A Program Delay.");
+    EXPECT_TRUE(log.contains("Holding: no holding slide chosen; Delay stays on Program"));
+    EXPECT_FALSE(log.contains("Holding: nothing playable in Holding; Delay stays on Program"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Pictures.h"
 #include "base/V210.h"
 #include "program/PictureConverter.h"
@@ -147,4 +149,36 @@ TEST(PictureConverter, BringsPicturesIntoTheProgramLayouts) {
     EXPECT_FALSE(PictureConverter::converts(PixelFormat::argb, PixelFormat::uyvy422));
     EXPECT_FALSE(PictureConverter::converts(PixelFormat::bgra, PixelFormat::v210));
     EXPECT_FALSE(PictureConverter::converts(PixelFormat::uyvy422, PixelFormat::argb));
+}
+
+TEST(PictureConverter, ShownRowsAreTheRowsOfTheWholeConversionThatANearestScalePicks) {
+    PictureConverter converter;
+    // Rows that differ from one another, in each 4:2:2 layout.
+    auto uyvy = PixelBuffer::create(PixelFormat::uyvy422, 96, 54);
+    ASSERT_TRUE(converter.convert(*patterned(96, 54, 3), VideoColorspace::rec709, *uyvy));
+    auto v210 = PixelBuffer::create(PixelFormat::v210, 96, 54);
+    ASSERT_TRUE(converter.convert(*uyvy, VideoColorspace::rec709, *v210));
+    for (const PixelBufferRef& source : {uyvy, v210})
+        for (int rows : {1, 5, 27, 54}) {
+            const PixelBufferRef whole = convert(converter, *source, VideoColorspace::rec709);
+            auto shown = PixelBuffer::create(PixelFormat::bgra, 96, rows);
+            ASSERT_TRUE(converter.convertShownRows(*source, VideoColorspace::rec709, *shown));
+            for (int y = 0; y < rows; ++y) {
+                const int from = PictureConverter::shownRow(y, rows, 54);
+                EXPECT_EQ(std::memcmp(shown->data() + shown->stride() * size_t(y),
+                                      whole->data() + whole->stride() * size_t(from), 96 * 4), 0)
+                    << "rows " << rows << " row " << y << " from " << from;
+            }
+        }
+    // Each row from the middle of the band of source rows it stands for.
+    EXPECT_EQ(PictureConverter::shownRow(0, 1, 1080), 540);
+    EXPECT_EQ(PictureConverter::shownRow(0, 2, 1080), 270);
+    EXPECT_EQ(PictureConverter::shownRow(1, 2, 1080), 810);
+    EXPECT_EQ(PictureConverter::shownRow(107, 108, 1080), 1075);
+    // More rows than the source has, another width or no conversion: refused, untouched.
+    auto tooTall = solid(96, 55, {1, 2, 3, 4});
+    EXPECT_FALSE(converter.convertShownRows(*uyvy, VideoColorspace::rec709, *tooTall));
+    EXPECT_FALSE(converter.convertShownRows(*uyvy, VideoColorspace::rec709, *solid(95, 5, {})));
+    EXPECT_FALSE(converter.convertShownRows(*uyvy, VideoColorspace::rec709, *PixelBuffer::create(PixelFormat::argb, 96, 5)));
+    EXPECT_EQ(pixelAt(*tooTall, 0, 0), (Bgra{1, 2, 3, 4}));
 }

@@ -107,3 +107,42 @@ TEST(VideoRenderer, ConversionReusesItsSlotUnlessItIsStillHeld) {
     EXPECT_EQ(held.get(), address);
     EXPECT_FALSE(renderer.convert(display(PixelBuffer::create(PixelFormat::yuv420p, 8, 8)), slot));
 }
+
+TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyTheRowsItShows) {
+    struct NearestSurface final : VideoSurface {
+        std::pair<double, double> size;
+        PixelBufferRef drawn;
+        double scaleY = 0;
+        std::pair<double, double> drawableSize() const override { return size; }
+        bool present(const PixelBufferRef& picture, double, double sy) override {
+            drawn = picture;
+            scaleY = sy;
+            return true;
+        }
+        bool drawsNearestPixel() const override { return true; }
+    };
+    auto frame = display(barsPicture(PixelFormat::v210, 1920, 1080, bars75()));
+    frame.format.pixelFormat = CapturePixelFormat::yuv422_10bit;
+    struct Case {
+        std::pair<double, double> size;
+        int rows;  // of the picture the surface is handed
+    };
+    // A tile 192 × 144 shows the picture letterboxed in 108 rows; one that shows more than
+    // half the rows gets the whole picture.
+    for (const Case& c : {Case{{192, 144}, 108}, Case{{192, 108}, 108}, Case{{960, 540}, 540}, Case{{1280, 720}, 1080}}) {
+        VideoRenderer renderer;
+        NearestSurface surface;
+        surface.size = c.size;
+        EXPECT_TRUE(renderer.render(frame, 1, surface, false));
+        ASSERT_TRUE(surface.drawn);
+        EXPECT_EQ(surface.drawn->width(), 1920);
+        EXPECT_EQ(surface.drawn->height(), c.rows) << c.size.first << "x" << c.size.second;
+        EXPECT_DOUBLE_EQ(surface.scaleY, c.size.second == 144 ? 0.75 : 1.0);
+    }
+    // A surface that scales smoothly gets the whole picture, however small.
+    VideoRenderer renderer;
+    FakeSurface smooth;
+    smooth.size = {192, 108};
+    EXPECT_TRUE(renderer.render(frame, 1, smooth, false));
+    EXPECT_EQ(smooth.draws.back().picture->height(), 1080);
+}

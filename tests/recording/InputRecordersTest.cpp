@@ -540,3 +540,50 @@ TEST(InputRecorders, ShutdownEndsEveryRecordingsWorkAndTakesNoMore) {
     h.recorders->shutdown();  // again: nothing more happens
     h.mainEngine->endSeries(h.series.id);
 }
+
+TEST(InputRecorders, EachInputsDroppedPicturesAreItsIndexsMissingFramesAndOutliveItsRecording) {
+    RecordersHarness h;
+    const Input cam{Uuid::random(), 1, "Camera"}, wide{Uuid::random(), 2, "Wide"};
+    h.backend->drops = [](int64_t frame) { return frame == 2 || frame == 3 || frame == 9; };
+    h.start();
+    EXPECT_TRUE(h.recorders->droppedFrames().empty());
+    for (int i = 0; i < 6; ++i) h.frame({cam, wide});
+    const std::shared_ptr<RecordingEngine> camEngine = h.recorders->recording(cam.id)->engine;
+    const std::shared_ptr<RecordingEngine> wideEngine = h.recorders->recording(wide.id)->engine;
+    // Every picture handed over has come out of the encoder, written or counted lost.
+    const auto settled = [](const RecordingEngine& engine) {
+        const RecordingStatistics s = engine.statistics();
+        return s.receivedFrames == s.encodedFrames + s.encoderDropped;
+    };
+    // The second recording starts a frame after the first (one new recording per frame).
+    ASSERT_TRUE(test::waitFor([&] { return settled(*wideEngine) && wideEngine->statistics().receivedFrames == 5; }));
+    h.recorders->endInput(wide.id);
+    h.syncSession();
+    // Frames 6 and 7 never reach the recorders (lost before them), then 8 … 11 do.
+    h.nextFrame += 2;
+    for (int i = 0; i < 4; ++i) h.frame({cam, wide});
+    ASSERT_TRUE(test::waitFor([&] { return settled(*camEngine) && camEngine->statistics().receivedFrames == 10; }));
+
+    // The camera lost 2, 3 and 9 in its encoder and never got 6 and 7; the wide shot lost 2
+    // and 3 before its recording ended.
+    using Drops = InputRecorders::Drops;
+    const std::vector<Drops> expected{{{cam.id, 1, "Camera"}, 5}, {{wide.id, 2, "Wide"}, 2}};
+    EXPECT_EQ(h.recorders->droppedFrames(), expected);
+    h.end();
+    h.settle();
+    // The figures stay until the next series, and are what each index lists as missing.
+    EXPECT_EQ(h.recorders->droppedFrames(), expected);
+    const auto missingOf = [](const RecordingEngine& engine) {
+        int64_t missing = 0;
+        if (auto index = engine.index())
+            for (const RecordingSegment& segment : index->segments)
+                for (const FrameRange& run : segment.missingFrames) missing += run.upperBound - run.lowerBound + 1;
+        return missing;
+    };
+    EXPECT_EQ(missingOf(*camEngine), 5);
+    EXPECT_EQ(missingOf(*wideEngine), 2);
+
+    h.start();
+    EXPECT_TRUE(h.recorders->droppedFrames().empty());
+    h.end();
+}

@@ -406,3 +406,59 @@ TEST(ProResEncoder, AFrameAfterAHarderOrEasierOneIsCodedAsWellAsAlone) {
         }
     }
 }
+
+namespace {
+
+/// Mid-grey under grain of the same strength everywhere, seen through the picture format.
+Planes grain(int width, int height, int amplitude, uint32_t seed, PixelFormat pixels) {
+    std::mt19937 random(seed);
+    Planes p = flat(width, height, 500, 512, 512);
+    for (auto* plane : {&p.y, &p.cb, &p.cr})
+        for (auto& v : *plane) v = uint16_t(int(v) + int(random() % uint32_t(2 * amplitude + 1)) - amplitude);
+    return test::planesOf(*test::pictureOf(p, pixels));
+}
+
+}  // namespace
+
+/// On a picture of even grain all over, all of it is coded alike: the slices that the budget
+/// lets take the finer quantiser are spread over the whole picture, so neither half of it is
+/// coded finer than the other and its top is no closer to the source than the rest, in the
+/// first frame and in those after it, while every frame stays within the target.
+TEST(ProResEncoder, AUniformPictureIsCodedAlikeAllOver) {
+    const int w = 1920, h = 1080, mbRows = 68, frames = 4;
+    for (PixelFormat pixels : {PixelFormat::v210, PixelFormat::uyvy422}) {
+        SCOPED_TRACE(pixels == PixelFormat::v210 ? "v210" : "2vuy");
+        ProResEncoder encoder(formatOf(w, h, pixels), RecordingCodec::proRes422, 3);
+        std::vector<Planes> sources;
+        std::vector<PixelBufferRef> pictures;
+        for (int i = 0; i < frames; ++i) {
+            sources.push_back(grain(w, h, 40, uint32_t(11 + i), pixels));
+            pictures.push_back(test::pictureOf(sources.back(), pixels));
+        }
+        const auto coded = encodeAll(encoder, pictures);
+        const auto decoded = test::decodeProRes(coded, w, h);
+        ASSERT_TRUE(decoded);
+        std::vector<double> rowQuantiser(mbRows);
+        double top = 0, bottom = 0, topPsnr = 0, restPsnr = 0;
+        for (int f = 0; f < frames; ++f) {
+            EXPECT_LE(coded[size_t(f)].size(), encoder.targetFrameBytes());
+            const auto quantisers = sliceQuantisers(coded[size_t(f)]);
+            ASSERT_EQ(quantisers.size() % mbRows, 0u);
+            const size_t perRow = quantisers.size() / mbRows;
+            for (size_t i = 0; i < quantisers.size(); ++i) {
+                const double q = double(quantisers[i]) / double(frames);
+                rowQuantiser[i / perRow] += q / double(perRow);
+                (int(i / perRow) < mbRows / 2 ? top : bottom) += q / double(quantisers.size() / 2);
+            }
+            topPsnr += test::lumaPsnr((*decoded)[size_t(f)], sources[size_t(f)], 0, h / 4) / frames;
+            restPsnr += test::lumaPsnr((*decoded)[size_t(f)], sources[size_t(f)], h / 4, h) / frames;
+        }
+        std::string rows;
+        for (double q : rowQuantiser) rows += fmt::format(" {:.1f}", q);
+        std::printf("mean quantiser by macroblock row:%s\n", rows.c_str());
+        std::printf("mean quantiser top half %.2f, bottom half %.2f; PSNR Y top quarter %.2f dB, rest %.2f dB\n", top,
+                    bottom, topPsnr, restPsnr);
+        EXPECT_LE(std::abs(top - bottom), 1.0);
+        EXPECT_LE(std::abs(topPsnr - restPsnr), 0.3);
+    }
+}

@@ -64,6 +64,16 @@ TEST(RecordingEstimate, SecondsLeft) {
         {"NaN rate", with(show(3600), &RecordingEstimate::Inputs::bytesPerSecond, nan), std::nullopt},
         {"NaN buffer counts 0", with(show(3600), &RecordingEstimate::Inputs::bufferSeconds, nan), std::nullopt},
         {"endless buffer", show(std::numeric_limits<double>::infinity()), 900.0},
+        {"whole show kept: the buffer frees nothing", with(show(600), &RecordingEstimate::Inputs::keepsEverything, true),
+         900.0},
+        {"whole show kept, with Program", with(show(600, true), &RecordingEstimate::Inputs::keepsEverything, true),
+         450.0},
+        {"full buffer, Program at its own rate",
+         with(held(show(600, true), 700), &RecordingEstimate::Inputs::programBytesPerSecond, 10'000'000.0), 9000.0},
+        {"growing buffer, Program at its own rate beside it",
+         with(show(300, true), &RecordingEstimate::Inputs::programBytesPerSecond, 50'000'000.0), 1200.0},
+        {"Program's own rate counts only when Program is recorded",
+         with(show(600), &RecordingEstimate::Inputs::programBytesPerSecond, 10'000'000.0), std::nullopt},
     };
     for (const auto& c : cases) {
         auto got = RecordingEstimate{c.inputs}.secondsLeft();
@@ -98,5 +108,11 @@ TEST(RecordingEstimate, EqualityCoversEveryInput) {
     EXPECT_NE(RecordingEstimate{a}, RecordingEstimate{b});
     b = a;
     b.recordsProgram = true;
+    EXPECT_NE(a, b);
+    b = a;
+    b.keepsEverything = true;
+    EXPECT_NE(a, b);
+    b = a;
+    b.programBytesPerSecond = 1;
     EXPECT_NE(a, b);
 }

@@ -1,13 +1,17 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "capture/CaptureError.h"
+#include "recording/FrameEncoder.h"
 #include "recording/SegmentIndex.h"
 #include "recording/SegmentWriter.h"
 #include "recording/support/EncodedMedia.h"
@@ -453,6 +457,92 @@ TEST(SegmentWriter, FfprobeReadsTheSegmentFile) {
         << text;
     EXPECT_NE(text.find("codec_name=pcm_s24le|codec_tag_string=in24|time_base=1/48000|start_time=10.010000"), std::string::npos)
         << text;
+}
+
+namespace {
+
+/// `count` grey pictures of `format` through a real frame encoder, each with its frame number.
+std::vector<std::pair<EncodedSample, int64_t>> encodedPictures(const CaptureFormat& format, RecordingCodec codec,
+                                                               int count) {
+    std::mutex lock;
+    std::vector<std::pair<EncodedSample, int64_t>> samples;
+    FrameEncoder encoder(format, codec);
+    Connection connection = encoder.connectEncodedSample([&](const EncodedSample& sample, int64_t index) {
+        std::lock_guard g(lock);
+        samples.emplace_back(sample, index);
+    });
+    auto picture = PixelBuffer::create(pixelBufferFormat(format.pixelFormat), int(format.width), int(format.height));
+    std::memset(picture->data(), 0x80, picture->allocationSize());
+    for (int64_t i = 0; i < count; ++i) {
+        TimedFrame t;
+        t.frame.pixelBuffer = picture;
+        t.frame.format = format;
+        t.frameIndex = i;
+        encoder.encode(t);
+    }
+    encoder.flush();
+    std::lock_guard g(lock);
+    std::sort(samples.begin(), samples.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return samples;
+}
+
+}  // namespace
+
+/// The movie itself describes its pictures' colour and scan ("colr" and "fiel" in the track's
+/// sample description) as the encoder tagged them for the recording's colour space and field
+/// order, on our ProRes encoder and on libavcodec's: ffprobe reads them from the file's header,
+/// without decoding a picture (which would give the frame headers' tags instead).
+TEST(SegmentWriter, TheMovieDescribesTheRecordingsColourAndScan) {
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI")) FAIL() << "ffprobe is missing";
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    struct Case {
+        const char* name;
+        CaptureFormat format;
+        RecordingCodec codec;
+        std::map<std::string, std::string> expected;
+    };
+    auto tags = [](const char* primaries, const char* transfer, const char* matrix, const char* fieldOrder) {
+        return std::map<std::string, std::string>{{"color_primaries", primaries},
+                                                  {"color_transfer", transfer},
+                                                  {"color_space", matrix},
+                                                  {"field_order", fieldOrder}};
+    };
+    const Case cases[] = {
+        {"1080i59.94 2vuy",
+         {1920, 1080, FrameRate(1001, 30000), ScanMode::interlacedUpperFieldFirst, CapturePixelFormat::yuv422_8bit,
+          VideoColorspace::rec709},
+         RecordingCodec::proRes422,
+         tags("bt709", "bt709", "bt709", "tt")},
+        {"1080p59.94 v210",
+         {1920, 1080, FrameRate(1001, 60000), ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
+          VideoColorspace::rec709},
+         RecordingCodec::proRes422HQ,
+         tags("bt709", "bt709", "bt709", "progressive")},
+        {"576i25 lower field first",
+         {720, 576, FrameRate(1, 25), ScanMode::interlacedLowerFieldFirst, CapturePixelFormat::yuv422_8bit,
+          VideoColorspace::rec601},
+         RecordingCodec::proRes422LT,
+         tags("smpte170m", "bt709", "smpte170m", "bb")},
+        // H.264 keeps its scan in its own parameter sets: the muxer writes no "fiel" beside them.
+        {"Rec. 2020 on libavcodec",
+         {640, 360, FrameRate(1, 50), ScanMode::progressive, CapturePixelFormat::yuv422_8bit, VideoColorspace::rec2020},
+         RecordingCodec::h264Intra,
+         tags("bt2020", "bt2020-10", "bt2020nc", "unknown")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto samples = encodedPictures(c.format, c.codec, 3);
+        ASSERT_EQ(samples.size(), 3u);
+        TemporaryFolder folder;
+        SegmentWriter writer(segmentFile(folder), c.format.frameRate, samples.front().first.description, std::nullopt);
+        ASSERT_TRUE(writer.start(0));
+        for (const auto& [sample, index] : samples) ASSERT_TRUE(writer.append(sample, index));
+        ASSERT_TRUE(finish(writer).byteSize);
+        EXPECT_EQ(test::ffprobeVideoHeader(writer.url(), "color_primaries,color_transfer,color_space,field_order"),
+                  c.expected);
+    }
 }
 
 TEST(SegmentWriter, ATruncatedFileYieldsTheFramesOfItsCompleteFragments) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <future>
+#include <map>
 #include <mutex>
 
 #include "capture/VideoFrameStore.h"
@@ -278,6 +280,48 @@ TEST(ProgramRecorder, ALetterboxedPictureTakesTheMatrixOfProgramsColourSpace) {
         ASSERT_TRUE(decoded);
         const uint8_t* middle = decoded->data(0) + size_t(row.height / 2) * decoded->stride(0) + size_t(row.width / 2) * 2;
         EXPECT_NEAR(middle[1], row.redLuma, 3);
+    }
+}
+
+// Program.mov describes its pictures' colour and scan ("colr", "fiel") as Program's format has
+// them, also when its first picture is a recorded one passed through, whose description, as
+// read back from a recording, says nothing of them: ffprobe reads them from the movie's header.
+TEST(ProgramRecorder, TheMovieDescribesProgramsColourAndScan) {
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) {
+        if (std::getenv("CI")) FAIL() << "ffprobe is missing";
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    struct Row {
+        const char* name;
+        bool passedThroughFirst;
+        ScanMode scan;
+        VideoColorspace colorspace;
+        std::map<std::string, std::string> expected;
+    };
+    const Row rows[] = {
+        {"a recorded picture first", true, ScanMode::progressive, VideoColorspace::rec709,
+         {{"color_primaries", "bt709"}, {"color_transfer", "bt709"}, {"color_space", "bt709"}, {"field_order", "progressive"}}},
+        {"encoded, interlaced", false, ScanMode::interlacedUpperFieldFirst, VideoColorspace::rec601,
+         {{"color_primaries", "smpte170m"}, {"color_transfer", "bt709"}, {"color_space", "smpte170m"}, {"field_order", "tt"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        h.format.scanMode = row.scan;
+        h.format.colorspace = row.colorspace;
+        if (row.passedThroughFirst) {
+            EncodedSample recorded = h.prores.frame(100);
+            ASSERT_EQ(recorded.description->colorPrimaries, 2);  // unspecified, as read back
+            h.source->putInRing(100, recorded);
+        }
+        h.make();
+        if (row.passedThroughFirst) h.send(h.tick(0, h.delayed(100)));
+        h.send(h.tick(1, h.live()));
+        h.finishAndWait();
+        EXPECT_EQ(h.recorder->statistics().frames, row.passedThroughFirst ? 2 : 1);
+        EXPECT_EQ(test::ffprobeVideoHeader(h.folder.path() / "Program.mov",
+                                           "color_primaries,color_transfer,color_space,field_order"),
+                  row.expected);
     }
 }
 

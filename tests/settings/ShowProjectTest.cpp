@@ -375,5 +375,33 @@ TEST_F(CleanLaunchTest, launchesAfterACrashKeepEverySetting) {
     EXPECT_TRUE(show.overlays()[0].content);
 }
 
+TEST_F(CleanLaunchTest, aRunThatEndedBeforeItsLaunchSettledIsToldApart) {
+    struct Row {
+        std::optional<bool> running, settled;
+        bool endedUncleanly, endedDuringLaunch;
+    };
+    const std::vector<Row> rows{
+        {std::nullopt, std::nullopt, false, false},  // first launch
+        {false, true, false, false},                 // normal quit
+        {false, false, false, false},                // normal quit while starting: no crash
+        {true, std::nullopt, true, false},           // crash after a build that kept no mark
+        {true, true, true, false},                   // crash mid-show
+        {true, false, true, true},                   // crash while starting
+    };
+    for (const Row& row : rows) {
+        auto defaults = std::make_shared<InMemoryDefaultsStore>();
+        if (row.running) defaults->set(ShowProject::crashFlagKey, *row.running);
+        if (row.settled) defaults->set(ShowProject::launchSettledKey, *row.settled);
+        AppSettings show(defaults, test::normalRun());
+        ShowProject::prepareLaunch(show, *defaults);
+        EXPECT_EQ(ShowProject::previousRunEndedUncleanly(), row.endedUncleanly);
+        EXPECT_EQ(ShowProject::previousRunEndedDuringLaunch(), row.endedDuringLaunch);
+        EXPECT_EQ(defaults->object(ShowProject::crashFlagKey), json(true));
+        EXPECT_EQ(defaults->object(ShowProject::launchSettledKey), json(false));
+        ShowProject::markLaunchSettled(*defaults);
+        EXPECT_EQ(defaults->object(ShowProject::launchSettledKey), json(true));
+    }
+}
+
 }  // namespace
 }  // namespace velmorant

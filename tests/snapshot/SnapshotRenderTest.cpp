@@ -12,6 +12,8 @@
 #include "snapshot/SnapshotMenuGrab.h"
 #include "snapshot/SnapshotRender.h"
 #include "snapshot/SnapshotSheetPreviews.h"
+#include "ui/alerts/KeyHelpSheet.h"
+#include "ui/settingsviews/SettingsView.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
 
@@ -187,28 +189,28 @@ TEST(SnapshotRender, AMenuIsTheScreensPictureOfItAndAnEmptyOneIsTold) {
 
 TEST(SnapshotSheetPreviews, TheYouTubeSheetShowsTheStagedLink) {
     test::FakeAppState state;
-    auto empty = DebugSnapshot::mediaSheetPreview("youtube", *state);
+    auto empty = DebugSnapshot::sheetPreview("youtube", *state);
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(static_cast<AddFromYouTubeSheet&>(*empty).address(), "");
 
     YouTubeImportJob job;
     job.url = "https://www.youtube.com/watch?v=abc";
     state->youTubeImport.set(job);
-    auto staged = DebugSnapshot::mediaSheetPreview("youtube", *state);
+    auto staged = DebugSnapshot::sheetPreview("youtube", *state);
     ASSERT_NE(staged, nullptr);
     EXPECT_EQ(static_cast<AddFromYouTubeSheet&>(*staged).address(), job.url);
 }
 
 TEST(SnapshotSheetPreviews, HoldingAndPlaylistSettingsOnAnEmptyLibrary) {
     test::FakeAppState state;
-    auto holding = DebugSnapshot::mediaSheetPreview("holding", *state);
+    auto holding = DebugSnapshot::sheetPreview("holding", *state);
     ASSERT_NE(holding, nullptr);
     auto* name = holding->findChild<QLabel*>("holdingName");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), "No holding slide");
-    EXPECT_EQ(DebugSnapshot::mediaSheetPreview("playlist-settings", *state), nullptr);
-    EXPECT_EQ(DebugSnapshot::mediaSheetPreview("Holding", *state), nullptr);
-    EXPECT_EQ(DebugSnapshot::mediaSheetPreview("", *state), nullptr);
+    EXPECT_EQ(DebugSnapshot::sheetPreview("playlist-settings", *state), nullptr);
+    EXPECT_EQ(DebugSnapshot::sheetPreview("Holding", *state), nullptr);
+    EXPECT_EQ(DebugSnapshot::sheetPreview("", *state), nullptr);
 }
 
 TEST(SnapshotSheetPreviews, AHoldingSlideNamesItsAssetAndItsPlaylistGetsTheSettingsForm) {
@@ -222,14 +224,32 @@ TEST(SnapshotSheetPreviews, AHoldingSlideNamesItsAssetAndItsPlaylistGetsTheSetti
     holding.append(slide.id);
     state->mediaModel.mediaDocument.forceSet(MediaDocument{{slide}, {holding}});
 
-    auto row = DebugSnapshot::mediaSheetPreview("holding", *state);
+    auto row = DebugSnapshot::sheetPreview("holding", *state);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->findChild<QLabel*>("holdingName")->text(), "Holding Slide.png");
 
-    auto settings = DebugSnapshot::mediaSheetPreview("playlist-settings", *state);
+    auto settings = DebugSnapshot::sheetPreview("playlist-settings", *state);
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->width(), 300);
     EXPECT_NE(settings->findChild<PlaylistSettingsForm*>(), nullptr);
+}
+
+TEST(SnapshotSheetPreviews, TheKeyHelpAndEachSettingsPageAtTheirWindowsSizes) {
+    test::FakeAppState state;
+    auto keys = DebugSnapshot::sheetPreview("keys", *state);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_NE(dynamic_cast<KeyHelpSheet*>(keys.get()), nullptr);
+    EXPECT_EQ(keys->size(), QSize(640, 560));
+    for (SettingsSection section : SettingsSections::all) {
+        auto page = DebugSnapshot::sheetPreview("settings-" + std::string(rawValue(section)), *state);
+        ASSERT_NE(page, nullptr) << rawValue(section);
+        auto* view = dynamic_cast<SettingsView*>(page.get());
+        ASSERT_NE(view, nullptr) << rawValue(section);
+        EXPECT_EQ(view->shownSection(), section);
+        EXPECT_EQ(view->size(), QSize(SettingsView::width, SettingsView::height));
+    }
+    EXPECT_EQ(DebugSnapshot::sheetPreview("settings-", *state), nullptr);
+    EXPECT_EQ(DebugSnapshot::sheetPreview("settings-General", *state), nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "SnapshotTestSupport.h"
 #include "capture/CaptureDeviceManager.h"
 #include "program/SwitcherInputSetting.h"
+#include "settings/KeychainCredentialStore.h"
 #include "snapshot/SnapshotCredentials.h"
 #include "snapshot/model/SnapshotScenarioSteps.h"
 #include "streaming/StreamPreset.h"

@@ -102,6 +102,23 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
         {"elided on purpose with the whole text for the reader",
          [&](QWidget* p) { return eliding(p, longText, 60, true); },
          false},
+        {"a wrapped text cut short by its view although the whole would fit",
+         [&](QWidget* p) {
+             QLabel* made = label(p, "Nothing added. Skipped 1: \u2026", 300, 40);
+             made->setWordWrap(true);
+             made->setAccessibleName("Nothing added. Skipped 1: clip.mov (can't be opened).");
+             return made;
+         },
+         true},
+        {"a wrapped text cut short where the whole would not fit",
+         [&](QWidget* p) {
+             QLabel* made = label(p, "Skipped 9: a.mov (can't be opened), \u2026", 300, 20);
+             made->setWordWrap(true);
+             made->setAccessibleName("Skipped 9: a.mov (can't be opened), b.mov (can't be opened), c.mov (can't be "
+                                     "opened), d.mov (can't be opened), e.mov (can't be opened).");
+             return made;
+         },
+         false},
         {"elided with nothing carrying the whole text", [&](QWidget* p) { return eliding(p, longText, 60, false); }, true},
         {"elided with tool tip and name that hold the whole text among more",
          [&](QWidget* p) {
@@ -198,7 +215,8 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
             EXPECT_FALSE(clipped.text.empty()) << c.name;
             EXPECT_FALSE(clipped.widgetClass.empty()) << c.name;
             EXPECT_TRUE(clipped.neededWidth > clipped.availableWidth || clipped.neededHeight > clipped.availableHeight ||
-                        clipped.widgetClass == "ElidingLabel" || clipped.widgetClass.find("PaintsOneText") != std::string::npos)
+                        clipped.widgetClass == "ElidingLabel" || clipped.widgetClass.find("PaintsOneText") != std::string::npos ||
+                        clipped.text.ends_with("\u2026"))
                 << c.name;
         }
     }

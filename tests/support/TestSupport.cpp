@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace velmorant::test {
@@ -74,6 +75,15 @@ int ffprobeVideoPacketCount(const std::filesystem::path& movie) {
     const std::string lines = commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
                                             movie.string() + "'");
     return int(std::count(lines.begin(), lines.end(), '\n'));
+}
+
+std::map<std::string, std::string> ffprobeVideoHeader(const std::filesystem::path& movie, const std::string& entries) {
+    std::istringstream lines(commandOutput("ffprobe -v error -nofind_stream_info -select_streams v:0 -show_entries stream=" +
+                                           entries + " -of default=nw=1 '" + movie.string() + "'"));
+    std::map<std::string, std::string> out;
+    for (std::string line; std::getline(lines, line);)
+        if (auto at = line.find('='); at != std::string::npos) out[line.substr(0, at)] = line.substr(at + 1);
+    return out;
 }
 
 std::filesystem::path sharedFixtureFolder(const std::string& name,

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,6 +46,11 @@ std::string commandOutput(const std::string& command);
 
 /// The number of packets of the first video stream of `movie`, as ffprobe counts them.
 int ffprobeVideoPacketCount(const std::filesystem::path& movie);
+
+/// Fields of the first video stream of `movie` (`entries`: ffprobe's names, e.g.
+/// "color_space,field_order") as the movie's own header gives them (no picture is decoded),
+/// each name with its value; empty when ffprobe cannot read it.
+std::map<std::string, std::string> ffprobeVideoHeader(const std::filesystem::path& movie, const std::string& entries);
 
 /// A folder of fixtures made once per machine and user: every test runs in a process of its own
 /// and parallel processes race to make them, so each makes its own in a scratch folder and

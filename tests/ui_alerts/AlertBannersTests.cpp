@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include "ui/alerts/AlertBanners.h"
 #include "ui/alerts/AlertListPopover.h"
 #include "ui/alerts/model/AlertWording.h"
+#include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -133,6 +135,22 @@ TEST_F(AlertBannersTest, TheRemedyGivesWayToANarrowRowAndStaysInTheList) {
     ASSERT_NE(list->entries()[0].remedy, nullptr);
     EXPECT_EQ(list->entries()[1].remedy, nullptr);
     EXPECT_EQ(list->entries()[0].texts->accessibleName(), "Stream stopped: network problem, The network dropped.");
+}
+
+TEST_F(AlertBannersTest, ATitleTooLongForItsLineTakesTheDetailsLineRatherThanLoseItsEnd) {
+    post(Severity::critical, "Recording paused: the drive is full", "Nothing new is being written.");
+    banners.show();
+    for (const auto& [width, wraps] : {std::pair{300, true}, std::pair{900, false}, std::pair{300, true}}) {
+        banners.resize(width, AlertBanners::rowHeight);
+        QApplication::processEvents();
+        auto* title = static_cast<ElidingLabel*>(banners.titleLabel());
+        EXPECT_EQ(title->shownText(), "Recording paused: the drive is full") << width;
+        EXPECT_EQ(title->wordWrap(), wraps) << width;
+        EXPECT_EQ(banners.detailLabel()->isHidden(), wraps) << width;
+        // The row is as tall as the title's two lines.
+        if (wraps) EXPECT_LE(title->heightForWidth(title->width()), banners.sizeHint().height()) << width;
+        EXPECT_EQ(banners.sizeHint().height() > AlertBanners::rowHeight, wraps) << width;
+    }
 }
 
 TEST_F(AlertBannersTest, ARemedyInTheListClosesTheListBeforeItRuns) {

@@ -88,6 +88,12 @@ TEST(DiagnosticStatsTest, SpokenLabelNamesTheProblem) {
     const auto stats = DiagnosticStat::stats(d, {}, {});
     EXPECT_EQ(find(stats, "dropped").accessibleLabel(), "Dropped frames: 3, Device gaps 0, problem: frames dropped");
     EXPECT_EQ(find(stats, "cpu").accessibleLabel(), "CPU: 0%, Process");
+    // With more than the main recording, each recording's part is named.
+    d.recordingDrops = {{"Main recording", 1}, {"Input 1 Camera", 2}, {"Program", 0}};
+    EXPECT_EQ(find(DiagnosticStat::stats(d, {}, {}), "dropped").detail,
+              "Device gaps 0 \u00B7 Main recording 1 \u00B7 Input 1 Camera 2 \u00B7 Program 0");
+    d.recordingDrops = {{"Main recording", 3}};
+    EXPECT_EQ(find(DiagnosticStat::stats(d, {}, {}), "dropped").detail, "Device gaps 0");
     DiagnosticStat unnamed{"x", "X", "1", "d", Role::caution, std::nullopt};
     EXPECT_EQ(unnamed.accessibleLabel(), "X: 1, d, problem: check this");
 

@@ -48,6 +48,23 @@ TEST(DelayMetricsLine, PartsFollowWhatTheDelayIsDoing) {
          {"Target 30 s", "Editable 12.4 s", "Minimum 15 s", "Buffer 0:59"}},
         {"editable never below 0", [](DelayMetrics& m) { m.delayAfterCutsSeconds = 10; },
          {"Target 30 s", "Editable 0.0 s", "Minimum 15 s"}},
+        // A set delay under the minimum: the line says both, and which one Program runs at.
+        {"target under the minimum",
+         [](DelayMetrics& m) {
+             m.programDelaySeconds = 10;
+             m.delayAfterCutsSeconds = 15.5;
+             m.delayOnAir = true;
+         },
+         {"Target 10 s, kept at 15.5 s by Minimum 15 s", "Editable 0.5 s"}},
+        {"target at the minimum", [](DelayMetrics& m) { m.programDelaySeconds = 15; },
+         {"Target 15 s, kept at 15.5 s by Minimum 15 s"}},
+        {"speeding toward the minimum",
+         [](DelayMetrics& m) {
+             m.programDelaySeconds = 10;
+             m.playRate = 1.05;
+             m.delayOnAir = true;
+         },
+         {"Playing at 105 % to reach 15.5 s", "Target 10 s, kept at 15.5 s by Minimum 15 s"}},
     };
     for (const Row& row : table) {
         DelayMetrics metrics;

@@ -8,6 +8,7 @@
 #include "RecordedInputs.h"
 #include "ui/frame/model/RecordControls.h"
 #include "ui/frame/model/RecordingElapsedPill.h"
+#include "recording/EngineStatus.h"
 
 namespace velmorant {
 namespace {
@@ -141,6 +142,22 @@ TEST(RecordingElapsedPill, TheWaitingTextByPrecedence) {
                                                        : "Recording starts with the first picture from the input.")
             << c.what;
     }
+    // A drive that pauses the recording is told as the pause, whatever the signal.
+    EngineStatus full;
+    full.captureState = CaptureState::capturing();
+    full.signal = SignalStatus::locked(CaptureFormat{});
+    full.disk.isAvailable = true;
+    full.disk.warnings = {StorageWarning::belowMinimum};
+    const auto paused = RecordingElapsedPill::derive(RecordingElapsedPill::read(full));
+    EXPECT_EQ(paused.waitingText, "Paused: drive full");
+    EXPECT_EQ(paused.ink, ToolbarInk::destructive);
+    EXPECT_EQ(paused.help, RecordingPauses::explanation(RecordingPause::driveFull));
+    full.disk.isAvailable = false;
+    EXPECT_EQ(RecordingElapsedPill::derive(RecordingElapsedPill::read(full)).waitingText, "Paused: drive missing");
+    full.isRecording = true;
+    full.seriesStartDate = Date{} + 1000h;
+    EXPECT_TRUE(RecordingElapsedPill::derive(RecordingElapsedPill::read(full)).start);
+
     const Date start = Date{} + 1000h;
     const auto running = RecordingElapsedPill::derive(
         {true, start, std::nullopt, CaptureState::capturing(), SignalStatus::locked(CaptureFormat{})});

@@ -105,6 +105,21 @@ TEST_F(RootViewModel, OperatorModeHidesTheInspectorWithoutForgettingIt) {
     EXPECT_EQ(defaults().object(RootView::inspectorOpenKey), nlohmann::json(false));
 }
 
+TEST_F(RootViewModel, AnInspectorToldToStartClosedKeepsTheStoredChoiceUntilTheOperatorActs) {
+    defaults().set(RootView::inspectorOpenKey, true);
+    defaults().set(RootView::inspectorTabKey, "stream");
+    RootView::Environment environment;
+    environment.startWithInspectorClosed = true;
+    RootView& root = makeView(std::move(environment));
+    EXPECT_FALSE(root.isDrawerPresented());
+    EXPECT_FALSE(root.viewState().inspectorVisible);
+    EXPECT_EQ(defaults().object(RootView::inspectorOpenKey), nlohmann::json(true));
+    // Opened again by hand, it shows the stored tab.
+    root.shellActions().toggleDrawer();
+    EXPECT_TRUE(root.viewState().inspectorVisible);
+    EXPECT_EQ(root.drawerTab(), ShelfTab::stream);
+}
+
 TEST_F(RootViewModel, OpeningATabLeavesOperatorModeAndStoresTheTab) {
     model->settings().operatorMode.set(true);
     RootView& root = makeView();

@@ -134,6 +134,10 @@ TEST(GoLiveRules, HoldingTitleAndBuildingTexts) {
     // A build aiming at nothing still reads sensibly.
     EXPECT_EQ(Rules::buildingText({0, 0}),
               "Your 0 s delay is still building (0 s recorded). Until it is ready, viewers will see:");
+    // An armed delay records on past its length while it waits for Go: it reads ready, as the
+    // band says, never "still building" with more recorded than it needs.
+    EXPECT_EQ(Rules::buildingText({40.2, 10}, true),
+              "Your 10 s delay is ready: 10 s recorded. Until you choose Go To Program (Ctrl+Return), viewers will see:");
     Inputs in = building();
     in.hasHoldingMedia = true;
     in.holdingTitle = "The holding image \u201cSlate\u201d";

@@ -139,6 +139,13 @@ TEST_F(Queries, TheEstimateComesFromTheRecordingOrTheListedDrive) {
     ASSERT_TRUE(estimate);
     EXPECT_EQ(estimate->inputs.freeBytes, 300'000'000'000);
     EXPECT_EQ(recordingDriveName(*model, model->settings(), {media}), "Media SSD");
+    EXPECT_FALSE(estimate->inputs.keepsEverything);
+    // Keeping the whole show: nothing the buffer records is ever deleted.
+    model->settings().keepWholeRecording.set(true);
+    estimate = recordingSetupEstimate(*model, model->settings(), {media}, std::nullopt);
+    ASSERT_TRUE(estimate);
+    EXPECT_TRUE(estimate->inputs.keepsEverything);
+    model->settings().keepWholeRecording.set(false);
     // No drive holds the folder: the live estimate without a format, none with one.
     model->settings().recordingRootURL.set("/media/show/Gone/Recordings");
     estimate = recordingSetupEstimate(*model, model->settings(), {media}, std::nullopt);

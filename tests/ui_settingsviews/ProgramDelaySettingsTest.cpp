@@ -136,6 +136,20 @@ TEST(ProgramDelaySettingsTest, TheCustomEntry) {
     EXPECT_EQ(m.settings().programDelaySeconds(), 159);
 }
 
+TEST(ProgramDelaySettingsTest, ADelayUnderMinimumDelayShowsThatTheMinimumGoverns) {
+    DelayTestModel m;
+    DelayPage page(m.state);
+    EXPECT_FALSE(page.minimumGovernsCaution()->isVisibleTo(&page));
+    m.settings().programDelaySeconds.set(10);
+    m.settings().minimumSafetySeconds.set(15);
+    EXPECT_TRUE(page.minimumGovernsCaution()->isVisibleTo(&page));
+    EXPECT_EQ(page.minimumGovernsCaution()->text(),
+              "Minimum Delay is 15 s: Program never plays closer to live than that, so it runs 15.5 s behind. Lower "
+              "Minimum Delay for a shorter delay.");
+    m.settings().minimumSafetySeconds.set(5);
+    EXPECT_FALSE(page.minimumGovernsCaution()->isVisibleTo(&page));
+}
+
 TEST(ProgramDelaySettingsTest, ALockedSwitchIsDisabledAndALateClickDoesNothing) {
     DelayTestModel m;
     DelayPage page(m.state);

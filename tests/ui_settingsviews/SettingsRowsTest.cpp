@@ -13,9 +13,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SettingsRows.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -167,6 +171,21 @@ TEST(SettingsRowsTest, FooterWrapsInANarrowFormAndKeepsAllItsText) {
     EXPECT_GE(footer.heightForWidth(200), 3 * footer.fontMetrics().lineSpacing());
     footer.resize(200, footer.heightForWidth(200));
     EXPECT_EQ(footer.text(), text);
+}
+
+TEST(SettingsRowsTest, AFootersGreyFollowsTheAppearanceItsWindowTakesAfterItIsBuilt) {
+    // A settings page is built before its window is dressed in the appearance: a footer made
+    // under the light palette must not keep the light grey, near invisible on the dark window.
+    QWidget window;
+    window.setPalette(*WindowRegistry::palette(AppearanceMode::light));
+    auto* layout = new QVBoxLayout(&window);
+    auto* footer = new FooterText("Program.mov holds Program as it aired.");
+    layout->addWidget(footer);
+    for (const AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        window.setPalette(*WindowRegistry::palette(mode));
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        EXPECT_EQ(footer->palette().color(QPalette::WindowText), Theme::secondary(scheme));
+    }
 }
 
 TEST(SettingsRowsTest, ARowIsHiddenAndShownByItsFieldWithItsLabel) {

@@ -96,6 +96,29 @@ TEST(ProgramDelaySettingsTest, DeriveTexts) {
     }
 }
 
+TEST(ProgramDelaySettingsTest, ADelayAtOrUnderMinimumDelaySaysTheMinimumGoverns) {
+    struct Case {
+        double delay, minimum;
+        QString caution;
+    };
+    const Case cases[] = {
+        {10, 15,
+         "Minimum Delay is 15 s: Program never plays closer to live than that, so it runs 15.5 s behind. Lower "
+         "Minimum Delay for a shorter delay."},
+        {15, 15,
+         "Minimum Delay is 15 s: Program never plays closer to live than that, so it runs 15.5 s behind. Lower "
+         "Minimum Delay for a shorter delay."},
+        {30, 15, ""},
+        {10, 5, ""},
+    };
+    for (const Case& c : cases) {
+        DelayPage::Inputs in;
+        in.delaySeconds = c.delay;
+        in.minimumSafety = c.minimum;
+        EXPECT_EQ(DelayPage::derive(in).minimumGovernsCaution, c.caution) << c.delay << " under " << c.minimum;
+    }
+}
+
 TEST(ProgramDelaySettingsTest, EmergencyChoicesAndTags) {
     DelayPage::Inputs in;
     EXPECT_EQ(labels(DelayPage::emergencyChoices(in)), QStringList({"The last clean frame, frozen", "Black"}));

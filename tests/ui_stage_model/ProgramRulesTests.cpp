@@ -391,6 +391,14 @@ TEST(ProgramOutputsChip, LightsListEveryPlaceProgramGoesInOrder) {
               "Program is streaming, in the Output Window, recorded (Program.mov), faded to black, audio muted.");
     EXPECT_EQ(ProgramOutputsRules::accessibilityLabel(all),
               "Program is streaming, in the Output Window, recorded (Program.mov), faded to black, audio muted");
+
+    // Once the Program recording stopped, its light says so rather than "recorded".
+    EXPECT_EQ(lights([](auto& in) {
+                  in.captureActive = in.recordProgramOutput = true;
+                  in.programRecordingStopped = true;
+              }),
+              (std::vector<Light>{{"rec", "exclamationmark.triangle", Ink::caution,
+                                   "no longer recorded (Program.mov stopped)"}}));
 }
 
 TEST(LiveMonitorRules, TitleSubtitleAndSlateFollowTheInputAndTheCapture) {

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+#include "app/RecordingPause.h"
 #include "capture/CaptureFormat.h"
+#include "recording/RecordingEstimate.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/status/model/StatusLampTable.h"
 
@@ -81,17 +83,34 @@ TEST(StatusLampTable, RecordingLampRows) {
                    s.engine.recordingFailure = "The drive refused the file.";
                },
                {"Not recording", "exclamationmark.circle", LampTone::critical, "The drive refused the file." + clickSuffix}},
-              {"no signal, drive blocked",
+              // A drive below its minimum pauses the recording, as the drive lamp and the alert say.
+              {"no signal, drive full",
                [&](StatusLampSources& s) {
                    s.engine.signal = SignalStatus::noSignal();
                    stopped(s);
+               },
+               {"Paused: drive full", "exclamationmark.circle", LampTone::critical,
+                RecordingPauses::explanation(RecordingPause::driveFull) + clickSuffix}},
+              {"drive full and gone",
+               [](StatusLampSources& s) {
+                   s.engine.disk.warnings = {StorageWarning::belowMinimum, StorageWarning::unavailable};
+               },
+               {"Paused: drive missing", "exclamationmark.circle", LampTone::critical,
+                RecordingPauses::explanation(RecordingPause::driveMissing) + clickSuffix}},
+              {"no signal, drive can't keep up",
+               [](StatusLampSources& s) {
+                   s.engine.signal = SignalStatus::noSignal();
+                   s.engine.disk.warnings = {StorageWarning::cannotKeepUp};
                },
                {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
               {"no signal", [](StatusLampSources& s) { s.engine.signal = SignalStatus::unknown(); },
                {"Waits for picture", "record.circle", LampTone::neutral, waits}},
               {"locked with a series but not recording", [](StatusLampSources& s) { s.engine.seriesID = Uuid(); },
                {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
-              {"locked, drive blocked", stopped, {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
+              {"locked, drive full", stopped, {"Paused: drive full", "exclamationmark.circle", LampTone::critical}},
+              {"locked, drive can't keep up",
+               [](StatusLampSources& s) { s.engine.disk.warnings = {StorageWarning::cannotKeepUp}; },
+               {"Stopped: check drive", "exclamationmark.circle", LampTone::critical}},
               {"locked, no series", [](StatusLampSources&) {}, {"Starting\u2026", "record.circle", LampTone::neutral, waits}},
               {"reconnecting", [](StatusLampSources& s) { s.engine.captureState = CaptureState::reconnecting(); },
                {"Reconnecting\u2026", "record.circle", LampTone::neutral}},
@@ -177,6 +196,48 @@ TEST(StatusLampTable, DiskLampWarningsAndTimeLeft) {
 
     s.estimate = lasting(300);
     EXPECT_TRUE(StatusLamps::diskLamp(s).essential);
+}
+
+TEST(StatusLampTable, DiskLampOverARollingBufferCountsWhatTheBufferFrees) {
+    // The drive of a recording whose buffer rolls: once the buffer is full it deletes as fast as
+    // it records, so only what never expires (Program.mov, or everything while the whole show is
+    // kept) runs the drive out.
+    struct Row {
+        const char* name;
+        double bufferSeconds, heldSeconds;
+        double freeGB, minimumGB;
+        double megabytesPerSecond;
+        /// Program.mov's growth in MB/s; 0: Program not recorded.
+        double programMegabytesPerSecond;
+        bool keepsEverything;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"full buffer, fits: not running out", 180, 180, 3.1, 1, 35, 0, false, "3.1 GB free"},
+        {"buffer still growing, fits", 180, 60, 3.1, 1, 10, 0, false, "3.1 GB free"},
+        {"buffer still growing, will not fit", 180, 60, 3.1, 1, 20, 0, false, "1 min left"},
+        {"full buffer, Program.mov grows", 180, 180, 3.1, 1, 35, 1, false, "35 min left"},
+        {"growing buffer and Program.mov", 180, 60, 3.1, 1, 10, 10, false, "1 min left"},
+        {"whole show kept: everything grows", 180, 180, 3.1, 1, 10, 0, true, "3 min left"},
+        {"whole show kept, with Program.mov", 180, 180, 3.1, 1, 10, 10, true, "1 min left"},
+        {"free space under the minimum", 180, 180, 0.9, 1, 10, 0, false, "No room to record"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StatusLampSources s = recordingSources();
+        RecordingEstimate::Inputs in;
+        in.freeBytes = int64_t(row.freeGB * 1e9);
+        in.minimumFreeBytes = int64_t(row.minimumGB * 1e9);
+        in.bytesPerSecond = row.megabytesPerSecond * 1e6;
+        in.bufferSeconds = row.bufferSeconds;
+        in.bufferHeldSeconds = row.heldSeconds;
+        in.recordsProgram = row.programMegabytesPerSecond > 0;
+        in.programBytesPerSecond = row.programMegabytesPerSecond * 1e6;
+        in.keepsEverything = row.keepsEverything;
+        s.engine.disk.freeBytes = in.freeBytes;
+        s.estimate = RecordingEstimate{in};
+        EXPECT_EQ(StatusLamps::diskLamp(s).value, row.shown);
+    }
 }
 
 TEST(StatusLampTable, DroppedAndAudioLamps) {
@@ -387,6 +448,20 @@ TEST(StatusLampTable, OutputLampRows) {
                },
                {"NDI: no network", "display.trianglebadge.exclamationmark", LampTone::caution,
                 "NDI: no network. Hardware output: card busy" + click}},
+              {"Program recording stopped",
+               [](StatusLampSources& s) {
+                   s.outputWindowShowing = true;
+                   s.programRecordingFailure = "Program recording stopped: Operation not permitted";
+               },
+               {"Program.mov stopped", "display.trianglebadge.exclamationmark", LampTone::caution,
+                "Program recording stopped: Operation not permitted" + click}},
+              {"Program recording stopped behind a failed output",
+               [&](StatusLampSources& s) {
+                   ndi(OutputState::failed("no network"), 0)(s);
+                   s.programRecordingFailure = "Program recording: Is a directory";
+               },
+               {"NDI: no network", "display.trianglebadge.exclamationmark", LampTone::caution,
+                "NDI: no network. Program recording: Is a directory" + click}},
           });
     EXPECT_FALSE(StatusLamps::outputLamp(recordingSources()).essential);
 }

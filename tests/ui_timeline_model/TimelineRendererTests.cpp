@@ -286,6 +286,10 @@ TEST(TimelineRenderer, headsCarryTheirLabelsColoursAndAirState) {
     EXPECT_TRUE(heads[2].leading);
     EXPECT_FALSE(heads[2].onAir);  // the delayed program is on air, not the input
     EXPECT_EQ(heads[2].px, s.x(900));
+    // While the drive pauses the recording, live is not said to be recorded.
+    f.in.recordingPaused = true;
+    EXPECT_EQ(TimelineRenderer(f.scene(1), f.cache, f.appearance, fakeMeasure).heads()[2].label, "Live · not recorded");
+    f.in.recordingPaused = false;
 
     // Vazaro focus: the replay playhead (on air with the replay on Program); an archive's end.
     f.in.replayFocus = true;
@@ -399,10 +403,12 @@ TEST(TimelineRenderer, theSpanLabelsNameWhatHasAiredAndWhatHasNot) {
     struct Case {
         bool building, ready, bypass;
         const char* notAired;
+        bool paused = false;
     };
     for (const Case& c : {Case{false, false, false, "Not aired · editable"}, Case{true, false, false, "Building"},
                           Case{true, true, false, "Ready · Go To Program"}, Case{false, false, true, nullptr},
-                          Case{true, false, true, "Building"}}) {
+                          Case{true, false, true, "Building"}, Case{true, true, false, "Building · recording paused", true},
+                          Case{false, false, false, "Not aired · editable", true}}) {
         Fixture f;
         f.in.availableRange = FrameRange{0, 1000};
         f.in.programFrame = 500;
@@ -411,9 +417,11 @@ TEST(TimelineRenderer, theSpanLabelsNameWhatHasAiredAndWhatHasNot) {
         f.in.awaitingGo = c.ready;
         f.in.readyForGo = c.ready;
         f.in.bypassAired = c.bypass;
+        f.in.recordingPaused = c.paused;
         const auto list = f.draw(f.scene(1));
         EXPECT_EQ(texts(list, "Aired").size(), 1u);
-        for (const char* wording : {"Not aired · editable", "Building", "Ready · Go To Program"})
+        for (const char* wording :
+             {"Not aired · editable", "Building", "Ready · Go To Program", "Building · recording paused"})
             EXPECT_EQ(texts(list, wording).size(), c.notAired && std::string(c.notAired) == wording ? 1u : 0u)
                 << wording << " " << c.building << c.ready << c.bypass;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "devices/decklink/SimulatedCards.h"
+
 namespace velmorant {
 
 using namespace decklink;
@@ -25,7 +27,11 @@ private:
 };
 
 DLDiscoveryHub& DLDiscoveryHub::shared() {
-    static std::shared_ptr<DLDiscoveryHub> hub = create(DeckLinkLoader::load());
+    // Simulated cards only when the environment asks for them (tests and measurements).
+    static std::shared_ptr<DLDiscoveryHub> hub = [] {
+        if (auto simulated = SimulatedCards::fromEnvironment()) return create(std::move(*simulated));
+        return create(DeckLinkLoader::load());
+    }();
     return *hub;
 }
 

@@ -94,6 +94,11 @@ Result SimulatedFrame::string(std::optional<std::string>& text) const {
 }
 
 Result SimulatedFrame::bytes(const void*& data, size_t& size) {
+    if (sharedPixels && !sharedPixels->empty()) {
+        data = sharedPixels->data();
+        size = sharedPixels->size();
+        return Result::ok;
+    }
     if (pixels.empty()) return Result::fail;
     data = pixels.data();
     size = pixels.size();

@@ -71,6 +71,9 @@ public:
     std::string timecodeText;
     bool hasVideoBuffer = true;
     std::vector<uint8_t> pixels;
+    /// Bytes several frames share (a stream cycling through a few pictures); read instead of
+    /// `pixels` when set.
+    std::shared_ptr<const std::vector<uint8_t>> sharedPixels;
 
     /// A frame of `mode` in `pixelFormat`, number `index` of its stream, filled with a pattern
     /// that depends on the index.

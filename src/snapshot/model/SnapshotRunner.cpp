@@ -91,6 +91,7 @@ std::vector<SnapshotRunner::Step> SnapshotRunner::steps() {
     list.push_back({always, [this] { host_.noteFirstWindow(); }, 0});
     list.push_back({[this] { return host_.hasServices(); }, [this] { host_.runDeferredStartup(); }, 0});
     list.push_back(scenario(always, SnapshotStep::programDelay, 0));
+    list.push_back(scenario(flag("--drive-full"), SnapshotStep::fillDrive, 0));
     list.push_back(scenario(flag("--start"), SnapshotStep::start, 0));
     list.push_back({always, [this] { host_.trace("startCapture requested; state=" + traceState(host_.captureState())); }, 0});
     const bool building = !args_.has("--start") || args_.has("--building");
@@ -117,6 +118,7 @@ std::vector<SnapshotRunner::Step> SnapshotRunner::steps() {
     const auto pool = both(flag("--media-pool"), coordinator);
     // The fill paces itself (0.5, 0.3, 1 and 1.5 s) through `pause`.
     list.push_back(scenario(pool, SnapshotStep::fillMediaPool, 0));
+    list.push_back(scenario(both(flag("--import-skip"), coordinator), SnapshotStep::importWithSkip, 0.5));
     list.push_back(scenario(always, SnapshotStep::applyMediaPoolFlags, 0));
     list.push_back(scenario(flag("--mock-stream"), SnapshotStep::mockStream, 2));
     list.push_back(scenario(both(flag("--mock-stream"), flag("--play-preshow")), SnapshotStep::playPreShow, 1));

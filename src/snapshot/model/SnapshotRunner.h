@@ -50,6 +50,7 @@ public:
 /// The scenario steps that plug into the run, in run order.
 enum class SnapshotStep {
     programDelay,
+    fillDrive,
     start,
     enterReplay,
     selectAngle,
@@ -62,6 +63,7 @@ enum class SnapshotStep {
     makeHolding,
     playHolding,
     fillMediaPool,
+    importWithSkip,
     applyMediaPoolFlags,
     mockStream,
     playPreShow,

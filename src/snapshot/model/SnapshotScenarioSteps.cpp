@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 
 #include "app/AppServices.h"
 #include "app/AppState.h"
@@ -50,6 +51,11 @@ void SnapshotScenarioSteps::programDelay() {
     if (!seconds) return;
     state_.setProgramDelayKeepingBuffer(*seconds);
     state_.setProgramDelayEnabledKeepingBuffer(true);
+}
+
+void SnapshotScenarioSteps::fillDrive() {
+    // A minimum above any drive's size (in decimal gigabytes: a million terabytes).
+    state_.settings().minimumFreeSpaceGB.set(1e9);
 }
 
 void SnapshotScenarioSteps::start() {
@@ -174,6 +180,21 @@ void SnapshotScenarioSteps::fillMediaPool(std::function<void()> done) {
     DebugSnapshot::fillMediaPool(state_, state_.services().get(), pacing_, std::move(done));
 }
 
+void SnapshotScenarioSteps::importWithSkip(std::function<void()> done) {
+    importPair([this, done = std::move(done)]() mutable {
+        // Beside the picture, a file with a media name and no media in it.
+        const std::filesystem::path broken = media_.still.parent_path() / "Not a movie.mov";
+        std::ofstream(broken) << "not a movie";
+        DebugSnapshot::awaitBounded(
+            pacing_, "the import with a skip",
+            [this, broken](std::function<void()> resume) {
+                state_.importMedia({media_.still, broken}, std::nullopt, std::nullopt, false,
+                                   [resume = std::move(resume)](MediaImportReport) { resume(); });
+            },
+            std::move(done));
+    });
+}
+
 void SnapshotScenarioSteps::applyMediaPoolFlags() { DebugSnapshot::applyMediaPoolFlags(state_, args_.arguments()); }
 
 // ---- Late steps.
@@ -266,6 +287,7 @@ void SnapshotScenarioSteps::install(SnapshotRunner& runner) {
         });
     };
     plain(Step::programDelay, &SnapshotScenarioSteps::programDelay, this);
+    plain(Step::fillDrive, &SnapshotScenarioSteps::fillDrive, this);
     plain(Step::start, &SnapshotScenarioSteps::start, this);
     plain(Step::enterReplay, &SnapshotScenarioSteps::enterReplay, this);
     plain(Step::selectAngle, &SnapshotScenarioSteps::selectAngle, this);
@@ -279,6 +301,7 @@ void SnapshotScenarioSteps::install(SnapshotRunner& runner) {
     plain(Step::makeHolding, &SnapshotScenarioSteps::makeHolding, this);
     plain(Step::playHolding, &SnapshotScenarioSteps::playHolding, this);
     awaited(Step::fillMediaPool, &SnapshotScenarioSteps::fillMediaPool, this);
+    awaited(Step::importWithSkip, &SnapshotScenarioSteps::importWithSkip, this);
     plain(Step::applyMediaPoolFlags, &SnapshotScenarioSteps::applyMediaPoolFlags, this);
     plain(Step::mockStream, &SnapshotScenarioSteps::mockStream, this);
     plain(Step::playPreShow, &SnapshotScenarioSteps::playPreShow, this);

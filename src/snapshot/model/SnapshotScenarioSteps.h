@@ -38,6 +38,8 @@ public:
 
     // Opening steps.
     void programDelay();
+    /// The recording drive reads as full: its minimum free space is set above any drive's size.
+    void fillDrive();
     void start();
     void enterReplay();
     void selectAngle();
@@ -56,6 +58,9 @@ public:
     void makeHolding();
     void playHolding();
     void fillMediaPool(std::function<void()> done);
+    /// Adds the test picture and a file that is not media through Add Media's import, so its
+    /// summary tells of a skip; `done` once the import reported, at the latest after the bound.
+    void importWithSkip(std::function<void()> done);
     void applyMediaPoolFlags();
 
     // Late steps.

@@ -1,5 +1,8 @@
 #include "ui/alerts/AlertBanners.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -59,6 +62,8 @@ AlertBanners::AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEdit
     texts->addWidget(title_);
     texts->addWidget(detail_);
     textColumn_->setMinimumWidth(textMinimum);
+    // The column takes its width from the row's layout, after the banner's own resize.
+    textColumn_->installEventFilter(this);
     textColumn_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Screen readers hear the column as one element.
     title_->setAccessibleName({});
@@ -105,19 +110,59 @@ QSize AlertBanners::sizeHint() const {
     int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + textIdeal + spacing + dismissSide;
     if (action_) width += remedy_->sizeHint().width() + spacing;
     if (!more_->isHidden()) width += more_->sizeHint().width() + spacing;
-    return {width, rowHeight};
+    // A title on two lines makes the row as tall as they are.
+    const int height = title_->wordWrap() ? std::max(rowHeight, 2 * title_->fontMetrics().lineSpacing() + 2) : rowHeight;
+    return {width, height};
 }
 
 QSize AlertBanners::minimumSizeHint() const { return {2 * (bannerInset + rowInset) + textMinimum, rowHeight}; }
 
+int AlertBanners::titleRoom() const {
+    // The narrowest column that holds the whole title on at most two lines.
+    if (!shown_) return textMinimum;
+    const QString title = q(AlertText::displayTitle(*shown_));
+    const QFontMetrics metrics(title_->font());
+    const auto fits = [&](int width) {
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, title);
+        return wrapped.height() <= 2 * metrics.lineSpacing() && wrapped.width() <= width;
+    };
+    int low = textMinimum, high = std::max(textMinimum, metrics.horizontalAdvance(title));
+    if (fits(low)) return low;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (fits(middle) ? high : low) = middle;
+    }
+    return high;
+}
+
 int AlertBanners::rowWidthWithRemedy() const {
-    int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + textMinimum + spacing +
+    int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + titleRoom() + spacing +
                 remedy_->sizeHint().width() + spacing + std::max(dismissSide, dismiss_->sizeHint().width());
     if (!more_->isHidden()) width += more_->sizeHint().width() + spacing;
     return width;
 }
 
 void AlertBanners::fitRemedy() { remedy_->setVisible(action_.has_value() && rowWidthWithRemedy() <= width()); }
+
+void AlertBanners::fitTitle() {
+    if (!shown_) return;
+    const QString title = q(AlertText::displayTitle(*shown_));
+    const QFontMetrics metrics(title_->font());
+    const int room = textColumn_->contentsRect().width();
+    const bool oneLine = metrics.horizontalAdvance(title) <= room;
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(room, 1), 10000), Qt::TextWordWrap, title);
+    const bool twoLines = !oneLine && wrapped.height() <= 2 * metrics.lineSpacing() && wrapped.width() <= room;
+    const bool changed = title_->wordWrap() != twoLines;
+    title_->setElideMode(twoLines ? Qt::ElideNone : Qt::ElideRight);
+    title_->setWordWrap(twoLines);
+    detail_->setVisible(!twoLines && !detail_->text().isEmpty());
+    if (changed) updateGeometry();
+}
+
+bool AlertBanners::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == textColumn_ && event->type() == QEvent::Resize) fitTitle();
+    return QWidget::eventFilter(watched, event);
+}
 
 void AlertBanners::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
@@ -180,6 +225,7 @@ void AlertBanners::refresh() {
         more_->setAccessibleDescription(q(more->accessibleHint));
     }
     dismiss_->setAccessibleName(q("Dismiss " + title));
+    fitTitle();
     fitRemedy();
     updateGeometry();
     update();

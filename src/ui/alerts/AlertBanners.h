@@ -57,12 +57,18 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
     /// Shows the remedy only when the whole row fits with it.
     void fitRemedy();
+    /// A title too long for its line takes the detail's line as well, rather than lose its end
+    /// ("Recording pause…"); the detail stays in the tool tip and what is read out.
+    void fitTitle();
     int rowWidthWithRemedy() const;
+    /// The least width of the text column that holds the whole title (on two lines at most).
+    int titleRoom() const;
     void fade(bool in);
 
     AlertsModel& alerts_;

@@ -11,6 +11,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
+#include "ui/kit/SettingsRows.h"
 
 namespace velmorant {
 
@@ -29,9 +30,7 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Fonts::caption());
     label->setWordWrap(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(parent)));
-    label->setPalette(palette);
+    useSecondaryText(label);
     return label;
 }
 
@@ -58,6 +57,8 @@ KeyHelpSheet::KeyHelpSheet(std::vector<KeyGroup> groups, QWidget* parent) : QWid
     column->addWidget(search_);
     scroll_ = new QScrollArea(this);
     scroll_->setWidgetResizable(true);
+    // The list wraps to the window's width; nothing lies beyond it to scroll to.
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll_, 1);
     placeholder_ = new QLabel(scroll_);
@@ -118,15 +119,19 @@ void KeyHelpSheet::rebuild() {
             texts->setSpacing(2);
             auto* action = new QLabel(q(entry.key.action), row);
             action->setWordWrap(true);
-            texts->addWidget(action);
-            texts->addWidget(secondaryLabel(q(entry.key.context), row));
+            auto* context = secondaryLabel(q(entry.key.context), row);
+            // The wrapped texts give way to the key beside them, which then always shows whole.
+            for (QLabel* text : {action, context}) {
+                QSizePolicy policy = text->sizePolicy();
+                policy.setHorizontalPolicy(QSizePolicy::Ignored);
+                text->setSizePolicy(policy);
+                texts->addWidget(text);
+            }
             line->addLayout(texts, 1);
             line->addSpacing(8);
             auto* key = new QLabel(KeyHelpRules::keyText(entry.key.key), row);
             key->setFont(Fonts::text(13));
-            QPalette palette = key->palette();
-            palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
-            key->setPalette(palette);
+            useSecondaryText(key);
             key->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             line->addWidget(key, 0, Qt::AlignTop);
             row->setAccessibleName(q(entry.key.action + ", " + entry.key.key));

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include <QEvent>
+
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "app/MainScheduler.h"
@@ -187,6 +189,11 @@ void StageView::relayout() {
     meters_->setGeometry(QRectF(x, h, StageLayout::meterColumnWidth(channels), pictures).toRect());
     for (auto* handle : handles_) handle->raise();
     placeOverlays();
+}
+
+bool StageView::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) placeOverlays();
+    return QWidget::event(event);
 }
 
 void StageView::placeOverlays() {

@@ -79,6 +79,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    /// A child placed by hand that changed its size hint (the alert banner taking a second
+    /// line) is placed again.
+    bool event(QEvent* event) override;
 
 private:
     void relayout();

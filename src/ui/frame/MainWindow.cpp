@@ -50,6 +50,7 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     environment.dismissWindow = std::move(options.dismissWindow);
     environment.isKeyHelpOpen = std::move(options.isKeyHelpOpen);
     environment.skipStartupTask = options.skipStartupTask;
+    environment.startWithInspectorClosed = options.startWithInspectorClosed;
     // Scheduled work belongs to the window: a timer with the window as context dies with it.
     environment.schedule = [this](int milliseconds, std::function<void()> action) {
         QTimer::singleShot(milliseconds, this, std::move(action));

@@ -36,6 +36,8 @@ public:
     struct Options {
         /// Test and snapshot runs: the start-up task does nothing.
         bool skipStartupTask = false;
+        /// The inspector starts closed whatever was stored.
+        bool startWithInspectorClosed = false;
         std::function<void(std::string_view id)> openWindow;
         std::function<void(std::string_view id)> dismissWindow;
         std::function<bool()> isKeyHelpOpen;

@@ -24,6 +24,7 @@
 #include "app/StreamsModel.h"
 #include "control/OperatorActions.h"
 #include "delay/DelayFigures.h"
+#include "delay/ProgramDelayStatus.h"
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -243,6 +244,8 @@ GoLiveConfirmation::Inputs GoLiveSheet::inputs() const {
     in.delayEnabled = s_.settings.programDelayEnabled();
     const DelayFigures figures = s_.status.delayFigures();
     in.build = figures.delayBuild();
+    const ProgramDelayStatus& delay = s_.program.programDelay();
+    in.readyForGo = in.build && delay.awaitingGo && delay.readyForGo;
     in.viewerDelaySeconds = figures.viewerDelaySeconds();
     in.resumesMidShow = figures.delayBuildResumesMidShow();
     if (in.build) {
@@ -303,7 +306,7 @@ void GoLiveSheet::refresh() {
     building_->setVisible(in.build.has_value());
     shownChoice_ = GoLiveConfirmation::effectiveChoice(in);
     if (in.build) {
-        buildingText_->setText(q(GoLiveConfirmation::buildingText(*in.build)));
+        buildingText_->setText(q(GoLiveConfirmation::buildingText(*in.build, in.readyForGo)));
         const std::vector<std::string> texts = GoLiveConfirmation::optionTexts(in);
         const BuildingChoice all[] = {BuildingChoice::holdingMedia, BuildingChoice::firstFrame, BuildingChoice::startNow};
         for (size_t i = 0; i < 3; ++i) {

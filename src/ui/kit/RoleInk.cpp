@@ -10,10 +10,10 @@ namespace velmorant {
 
 namespace {
 
-/// Sets a label's text colour from a style each time the label's appearance may have changed.
+/// Sets a widget's text colour from a style each time the widget's appearance may have changed.
 class ForegroundFollower : public QObject {
 public:
-    ForegroundFollower(QLabel* label, std::function<QColor(const QWidget*)> ink)
+    ForegroundFollower(QWidget* label, std::function<QColor(const QWidget*)> ink)
         : QObject(label), label_(label), ink_(std::move(ink)) {
         label->installEventFilter(this);
         paint();
@@ -36,15 +36,15 @@ private:
         label_->setPalette(palette);
     }
 
-    QLabel* label_;
+    QWidget* label_;
     std::function<QColor(const QWidget*)> ink_;
 };
 
 }  // namespace
 
-void followInk(QLabel* label, std::function<QColor(const QWidget* where)> ink) {
+void followInk(QWidget* label, std::function<QColor(const QWidget* where)> ink) {
     // The follower has no meta-object of its own, so `findChildren` would take every child of
-    // the label for one (a selectable label's text control among them): test the C++ type.
+    // the widget for one (a selectable label's text control among them): test the C++ type.
     const QObjectList children = label->children();
     for (QObject* child : children)
         if (dynamic_cast<ForegroundFollower*>(child)) delete child;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -19,11 +20,8 @@
 namespace velmorant {
 
 void useSecondaryText(QWidget* widget) {
-    QPalette palette = widget->palette();
-    const QColor secondary = Theme::secondary(colorSchemeOf(widget));
-    palette.setColor(QPalette::WindowText, secondary);
-    palette.setColor(QPalette::Text, secondary);
-    widget->setPalette(palette);
+    // The page is built before its window takes the appearance: the colour follows it there.
+    followInk(widget, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
 }
 
 FooterText::FooterText(const QString& text, QWidget* parent) : QLabel(text, parent) {

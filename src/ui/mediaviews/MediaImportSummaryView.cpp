@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -116,6 +117,9 @@ MediaImportSummaryView::MediaImportSummaryView(OperatorActions& actions, MediaSt
     reportText_->setWordWrap(true);
     reportText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     reportText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    // The label takes its width after the view's own resize: the report is fitted to it again
+    // then, or the lines cut at a narrower width would stay cut.
+    reportText_->installEventFilter(this);
     reportDismiss_ = dismissButton("Dismiss. Hides this import summary.", "Dismiss import summary", reportRow_);
     report->addWidget(reportSymbol_, 0, Qt::AlignTop);
     report->addWidget(reportText_, 1);
@@ -179,6 +183,7 @@ void MediaImportSummaryView::fitReport() {
     // fourth line, which ends in an ellipsis.
     const QString full = q(shown_.reportText);
     const int width = reportText_->width() > 20 ? reportText_->width() : std::max(120, this->width() - 70);
+    fittedWidth_ = reportText_->width();
     QTextLayout layout(full, reportText_->font());
     layout.beginLayout();
     QString fitted;
@@ -198,6 +203,13 @@ void MediaImportSummaryView::fitReport() {
     if (lines < reportLines) fitted = full;
     reportText_->setText(fitted);
     reportText_->setMaximumHeight(reportLines * reportText_->fontMetrics().lineSpacing() + 4);
+}
+
+bool MediaImportSummaryView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == reportText_ && event->type() == QEvent::Resize && shown_.showsReport &&
+        reportText_->width() != fittedWidth_)
+        fitReport();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MediaImportSummaryView::resizeEvent(QResizeEvent* event) {

@@ -55,6 +55,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -66,6 +67,8 @@ private:
     std::function<void()> onShowYouTube_;
     ViewState shown_;
     bool drawn_ = false;
+    /// The report label's width the shown report was fitted to.
+    int fittedWidth_ = -1;
 
     QWidget* progressRow_;
     QProgressBar* progressBar_;

@@ -72,8 +72,10 @@ RecordingDriveBox::RecordingDriveBox(AppSettings& settings, RecordingState& reco
     headline_ = new QLabel(this);
     headline_->setTextFormat(Qt::PlainText);
     headline_->setFont(figureFont());
-    titleRow->addWidget(headline_);
-    headlineRow->addLayout(titleRow);
+    // In a narrow inspector the headline wraps beside Change Drive… rather than lose its end.
+    headline_->setWordWrap(true);
+    titleRow->addWidget(headline_, 1);
+    headlineRow->addLayout(titleRow, 1);
     headlineRow->addStretch(1);
     headlineRow->addSpacing(8);
     menu_ = new RecordingDriveMenu(settings, QStringLiteral("Change Drive\u2026"), this);

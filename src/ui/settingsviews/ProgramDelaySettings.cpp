@@ -114,6 +114,9 @@ ProgramDelaySettings::ProgramDelaySettings(const ProgramDelaySettingsSources& so
     delay_ = new ChoicePicker(QStringLiteral("Delay"), [this](const QVariant& value) { applyDelay(value.toDouble()); });
     delay_->setToolTip(QStringLiteral("Delay. How far Program runs behind the live input."));
     delay->addRow(QStringLiteral("Delay"), delay_);
+    minimumGoverns_ = new CautionText({});
+    delay->addRow(minimumGoverns_);
+    minimumGoverns_->hide();
     custom_ = new QLineEdit;
     custom_->setAccessibleName(QStringLiteral("Custom delay"));
     custom_->setPlaceholderText(QStringLiteral("e.g. 15:00"));
@@ -310,6 +313,8 @@ void ProgramDelaySettings::apply(const ProgramDelaySettingsRules::ViewState& vie
     switchCaution_->setVisible(!view.switchCaution.isEmpty());
     delay_->setChoices(view.delayChoices);
     delay_->showValue(QVariant(view.delaySeconds));
+    minimumGoverns_->setText(view.minimumGovernsCaution);
+    minimumGoverns_->setVisible(!view.minimumGovernsCaution.isEmpty());
     showToggle(startsWhenBuilt_, view.startsWhenBuilt);
     start_->setFooter(view.startFooter);
     showToggle(waitsForMedia_, view.waitsForMedia);

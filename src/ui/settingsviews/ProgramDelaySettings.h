@@ -112,6 +112,8 @@ public:
 
     QCheckBox* delaySwitch() const { return switch_; }
     CautionText* switchCaution() const { return switchCaution_; }
+    /// Under the Delay picker: Minimum Delay decides how far behind Program runs.
+    CautionText* minimumGovernsCaution() const { return minimumGoverns_; }
     ChoicePicker* delayPicker() const { return delay_; }
     QLineEdit* customField() const { return custom_; }
     /// The invalid entry line or the note; hidden when neither shows.
@@ -152,6 +154,7 @@ private:
     ProgramDelaySettingsSources sources_;
     QCheckBox* switch_;
     CautionText* switchCaution_;
+    CautionText* minimumGoverns_;
     ChoicePicker* delay_;
     QLineEdit* custom_;
     QWidget* customLine_;

@@ -55,6 +55,7 @@ ProgramOutputsChip::ProgramOutputsChip(StreamingState& streaming, OutputsState& 
     connections_.push_back(program_.program.connect(again));
     connections_.push_back(outputs_.ndiOutput.connect(again));
     connections_.push_back(recording_.engine.connect(again));
+    connections_.push_back(recording_.programRecordingFailure.connect(again));
     connections_.push_back(settings_.recordProgramOutput.connect(again));
     connections_.push_back(delayEdits_.programFadedToBlack.connect(again));
     connections_.push_back(delayEdits_.programMuted.connect(again));

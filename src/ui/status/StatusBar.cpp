@@ -86,6 +86,7 @@ StatusBar::StatusBar(StatusBarSources sources, std::function<void(ShelfTab)> onO
     connections_.push_back(s_.outputs.ndiOutput.connect(again));
     connections_.push_back(s_.outputs.hardwareOutput.connect(again));
     connections_.push_back(s_.recording.recordingEstimate.connect(again));
+    connections_.push_back(s_.recording.programRecordingFailure.connect(again));
     connections_.push_back(s_.media.media.connect(again));
     connections_.push_back(s_.replay.pendingExports.connect(again));
     connections_.push_back(s_.meters.connectHealth(again));

@@ -35,6 +35,7 @@ public:
     // VideoSurface
     std::pair<double, double> drawableSize() const override;
     bool present(const PixelBufferRef& picture, double scaleX, double scaleY) override;
+    bool drawsNearestPixel() const override { return true; }
 
 private:
     std::shared_ptr<VideoFrameStore> store_;

@@ -55,15 +55,18 @@ public:
     bool redo = false;
 };
 
-/// Puts frames 0…`last` at `rate` into the recording's ring, each a small sample of a stand-in
-/// codec; `each` is called with every frame put in.
-inline void recordInRing(FakeFrameSource& recording, FrameRate rate, int64_t last,
-                         const std::function<void(int64_t)>& each = {}) {
-    const auto description = std::make_shared<CodecDescription>();
-    description->fourcc = fourCC("apcn");
-    description->codecName = "prores";
-    description->width = description->height = 2;
-    for (int64_t frame = 0; frame <= last; ++frame) {
+/// Puts frames `first`…`last` at `rate` into the recording's ring, each a small sample of a
+/// stand-in codec; `each` is called with every frame put in.
+inline void recordRangeInRing(FakeFrameSource& recording, FrameRate rate, int64_t first, int64_t last,
+                              const std::function<void(int64_t)>& each = {}) {
+    static const auto description = [] {
+        auto made = std::make_shared<CodecDescription>();
+        made->fourcc = fourCC("apcn");
+        made->codecName = "prores";
+        made->width = made->height = 2;
+        return made;
+    }();
+    for (int64_t frame = first; frame <= last; ++frame) {
         EncodedSample sample;
         sample.data = std::make_shared<std::vector<uint8_t>>(8);
         sample.pts = rate.time(frame);
@@ -73,6 +76,12 @@ inline void recordInRing(FakeFrameSource& recording, FrameRate rate, int64_t las
         recording.putInRing(frame, sample);
         if (each) each(frame);
     }
+}
+
+/// Puts frames 0…`last` into the ring, as `recordRangeInRing` does.
+inline void recordInRing(FakeFrameSource& recording, FrameRate rate, int64_t last,
+                         const std::function<void(int64_t)>& each = {}) {
+    recordRangeInRing(recording, rate, 0, last, each);
 }
 
 /// Decoder sessions that answer every sample with a small picture.

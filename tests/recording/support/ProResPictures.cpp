@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -176,21 +177,37 @@ std::vector<std::vector<uint8_t>> libavcodecProRes(const std::vector<Planes>& pi
     return out;
 }
 
-double psnr(const Planes& a, const Planes& b) {
+namespace {
+
+/// Adds up the squared differences of samples `begin` up to `end` of two planes.
+struct SquaredError {
     double sum = 0;
     size_t n = 0;
-    auto add = [&](const std::vector<uint16_t>& x, const std::vector<uint16_t>& y) {
-        for (size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    void add(const std::vector<uint16_t>& x, const std::vector<uint16_t>& y, size_t begin, size_t end) {
+        end = std::min({end, x.size(), y.size()});
+        for (size_t i = begin; i < end; ++i) {
             const double d = double(x[i]) - double(y[i]);
             sum += d * d;
         }
-        n += x.size();
-    };
-    add(a.y, b.y);
-    add(a.cb, b.cb);
-    add(a.cr, b.cr);
-    if (sum == 0 || n == 0) return 100;
-    return 10 * std::log10(1023.0 * 1023.0 * double(n) / sum);
+        n += end > begin ? end - begin : 0;
+    }
+    double psnr() const { return sum == 0 || n == 0 ? 100 : 10 * std::log10(1023.0 * 1023.0 * double(n) / sum); }
+};
+
+}  // namespace
+
+double psnr(const Planes& a, const Planes& b) {
+    SquaredError e;
+    e.add(a.y, b.y, 0, a.y.size());
+    e.add(a.cb, b.cb, 0, a.cb.size());
+    e.add(a.cr, b.cr, 0, a.cr.size());
+    return e.psnr();
+}
+
+double lumaPsnr(const Planes& a, const Planes& b, int firstRow, int endRow) {
+    SquaredError e;
+    e.add(a.y, b.y, size_t(firstRow) * size_t(a.width), size_t(endRow) * size_t(a.width));
+    return e.psnr();
 }
 
 }  // namespace velmorant::test

@@ -36,5 +36,7 @@ std::vector<std::vector<uint8_t>> libavcodecProRes(const std::vector<Planes>& pi
 
 /// PSNR of all three planes together against peak 1023; 100 when equal.
 double psnr(const Planes& a, const Planes& b);
+/// PSNR of the luma of rows `firstRow` up to `endRow` (exclusive) alone.
+double lumaPsnr(const Planes& a, const Planes& b, int firstRow, int endRow);
 
 }  // namespace velmorant::test

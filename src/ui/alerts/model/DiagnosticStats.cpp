@@ -56,7 +56,12 @@ std::vector<DiagnosticStat> DiagnosticStat::stats(const DiagnosticsSnapshot& d, 
     add("fps", "Recording FPS", fixed(d.captureFPS, 1), "Expected " + fixed(d.expectedFPS, 1),
         fpsOff ? std::optional(Role::caution) : std::nullopt,
         d.captureFPS < d.expectedFPS ? "below expected" : "above expected");
-    add("dropped", "Dropped frames", count(d.droppedFrames), "Device gaps " + count(d.deviceGapFrames),
+    // Each recording's part is named once there is more than the main one.
+    std::string droppedDetail = "Device gaps " + count(d.deviceGapFrames);
+    if (d.recordingDrops.size() > 1)
+        for (const RecordingDrops& drops : d.recordingDrops)
+            droppedDetail += " \u00B7 " + drops.name + " " + count(drops.dropped);
+    add("dropped", "Dropped frames", count(d.droppedFrames), std::move(droppedDetail),
         d.droppedFrames != 0 ? std::optional(Role::destructive) : std::nullopt, "frames dropped");
     add("mainThread", "Main thread", fixed(p.busyFraction * 100, 0) + "%", "Busy in the last second",
         p.busyFraction >= 0.8 ? std::optional(Role::caution) : std::nullopt, "this computer is struggling to keep up");

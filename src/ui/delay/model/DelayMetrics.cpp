@@ -7,6 +7,7 @@
 #include "app/Clocks.h"
 #include "app/DelayEditsModel.h"
 #include "app/ProgramState.h"
+#include "delay/SafetyBuffer.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/model/ReturnToLiveTexts.h"
@@ -69,14 +70,22 @@ std::vector<std::string> DelayMetrics::parts() const {
                 "about " + UIFormat::duration(std::ceil(left)) + " left", "Stay Delayed stops it"};
     }
     std::vector<std::string> list;
-    if (playRate != 1 && delayOnAir && std::isfinite(playRate))
+    // A set delay at or under the minimum runs at the minimum and its margin: the line says
+    // which of the two governs, and the speed aims there.
+    const bool minimumGoverns = SafetyBuffer::minimumGoverns(programDelaySeconds, minimumSafetySeconds);
+    const double aim = SafetyBuffer::steadySeconds(programDelaySeconds, minimumSafetySeconds);
+    const std::string target = "Target " + UIFormat::delay(programDelaySeconds);
+    const std::string governed = target + ", kept at " + UIFormat::delay(aim) + " by " + minimum;
+    if (playRate != 1 && delayOnAir && std::isfinite(playRate)) {
         list.push_back("Playing at " + std::to_string(std::llround(playRate * 100)) + " % to reach " +
-                       UIFormat::delay(programDelaySeconds));
-    else
-        list.push_back("Target " + UIFormat::delay(programDelaySeconds));
+                       UIFormat::delay(aim));
+        if (minimumGoverns) list.push_back(governed);
+    } else {
+        list.push_back(minimumGoverns ? governed : target);
+    }
     if (delayAfterCutsSeconds)
         list.push_back("Editable " + UIFormat::duration(std::max(0.0, *delayAfterCutsSeconds - minimumSafetySeconds)));
-    list.push_back(minimum);
+    if (!minimumGoverns) list.push_back(minimum);
     if (bufferHeldSeconds > 0) list.push_back("Buffer " + UIFormat::clock(int64_t(std::min(bufferHeldSeconds, 1e12))));
     return list;
 }

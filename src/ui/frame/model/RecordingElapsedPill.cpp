@@ -8,11 +8,13 @@
 namespace velmorant {
 
 RecordingElapsedPill RecordingElapsedPill::read(const EngineStatus& engine) {
-    return {engine.isRecording, engine.seriesStartDate, engine.recordingFailure, engine.captureState, engine.signal};
+    return {engine.isRecording, engine.seriesStartDate, engine.recordingFailure, engine.captureState, engine.signal,
+            RecordingPauses::of(engine)};
 }
 
 std::string RecordingElapsedPill::waitingText(const RecordingElapsedPill& inputs) {
     if (inputs.recordingFailure) return "Not Recording";
+    if (inputs.pause != RecordingPause::none) return RecordingPauses::shortText(inputs.pause);
     if (inputs.captureState.kind() == CaptureState::Kind::reconnecting) return "Reconnecting\u2026";
     if (inputs.captureState.kind() == CaptureState::Kind::capturing && !inputs.signal.isLocked())
         return "Waiting for picture";
@@ -27,8 +29,10 @@ RecordingElapsedPill::ViewState RecordingElapsedPill::derive(const RecordingElap
         return view;
     }
     view.waitingText = waitingText(inputs);
-    view.ink = inputs.recordingFailure ? ToolbarInk::destructive : ToolbarInk::secondary;
+    const bool paused = inputs.pause != RecordingPause::none;
+    view.ink = inputs.recordingFailure || paused ? ToolbarInk::destructive : ToolbarInk::secondary;
     view.help = inputs.recordingFailure ? *inputs.recordingFailure
+                : paused                ? RecordingPauses::explanation(inputs.pause)
                                         : std::string("Recording starts with the first picture from the input.");
     view.accessible = "Recording, " + view.waitingText;
     return view;

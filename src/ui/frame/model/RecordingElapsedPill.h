@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "app/RecordingPause.h"
 #include "base/Json.h"
 #include "capture/CaptureState.h"
 #include "capture/SignalStatus.h"
@@ -19,6 +20,8 @@ struct RecordingElapsedPill {
     std::optional<std::string> recordingFailure;
     CaptureState captureState;
     SignalStatus signal;
+    /// The drive keeps the recording from writing.
+    RecordingPause pause = RecordingPause::none;
 
     struct ViewState {
         /// The running time from this start; none: the waiting pill.

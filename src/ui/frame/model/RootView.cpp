@@ -55,7 +55,7 @@ RootView::ViewState RootView::derive(const Inputs& inputs) {
 }
 
 RootView::RootView(AppState& state, Environment environment) : state_(state), environment_(std::move(environment)) {
-    isDrawerPresented_ = readFlag(inspectorOpenKey, false);
+    isDrawerPresented_ = !environment_.startWithInspectorClosed && readFlag(inspectorOpenKey, false);
     // A stored text that names no tab reads as the default.
     drawerTab_ = ShelfTabs::fromRaw(readString(inspectorTabKey).value_or("")).value_or(ShelfTab::clips);
     checklistSeen_ = readFlag(checklistSeenKey, false);

@@ -72,6 +72,8 @@ public:
         std::function<void(int milliseconds, std::function<void()> action)> schedule;
         /// Test and snapshot runs: the start-up task does nothing.
         bool skipStartupTask = false;
+        /// The inspector starts closed whatever was stored (the stored choice is kept).
+        bool startWithInspectorClosed = false;
     };
 
     RootView(AppState& state, Environment environment);

@@ -142,7 +142,11 @@ std::string GoLiveConfirmation::goLiveHelp(const Inputs& in) {
     return "Go Live. Start streaming Program to " + destinationName(in.destination) + ".";
 }
 
-std::string GoLiveConfirmation::buildingText(const DelayBuild& build) {
+std::string GoLiveConfirmation::buildingText(const DelayBuild& build, bool readyForGo) {
+    // An armed delay keeps recording past its length while it waits; it is ready, not building.
+    if (readyForGo)
+        return "Your " + delayText(build.target) + " delay is ready: " + delayText(build.target) +
+               " recorded. Until you choose Go To Program (Ctrl+Return), viewers will see:";
     return "Your " + delayText(build.target) + " delay is still building (" + delayText(std::floor(build.built)) +
            " recorded). Until it is ready, viewers will see:";
 }

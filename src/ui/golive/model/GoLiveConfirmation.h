@@ -40,6 +40,8 @@ struct GoLiveConfirmation {
         bool mediaPlaying = false;
         bool delayEnabled = false;
         std::optional<DelayBuild> build;
+        /// The delay has recorded its length and waits for Go To Program (the band's Ready).
+        bool readyForGo = false;
         double viewerDelaySeconds = 0;
         double delayAfterBuildSeconds = 0;
         double startNowDelaySeconds = 0;
@@ -85,8 +87,9 @@ struct GoLiveConfirmation {
     static std::string destinationName(StreamDestinationKind kind);
     static std::string subtitle(const Inputs& in);
     static std::string goLiveHelp(const Inputs& in);
-    /// "Your 30 s delay is still building (12 s recorded). Until it is ready, viewers will see:".
-    static std::string buildingText(const DelayBuild& build);
+    /// "Your 30 s delay is still building (12 s recorded). Until it is ready, viewers will see:";
+    /// once it waits for Go To Program, that it is ready.
+    static std::string buildingText(const DelayBuild& build, bool readyForGo = false);
     /// The three options' texts, in order.
     static std::vector<std::string> optionTexts(const Inputs& in);
     /// What Go Live does for `choice`.

@@ -111,6 +111,12 @@ ProgramDelaySettingsRules::ViewState ProgramDelaySettingsRules::derive(const Inp
                              text(UIFormat::delay(in.delaySeconds)) + QStringLiteral(".");
     view.delayChoices = delayChoices(in.delaySeconds);
     view.delaySeconds = in.delaySeconds;
+    if (SafetyBuffer::minimumGoverns(in.delaySeconds, in.minimumSafety))
+        view.minimumGovernsCaution =
+            QStringLiteral("Minimum Delay is ") + text(UIFormat::delay(in.minimumSafety)) +
+            QStringLiteral(": Program never plays closer to live than that, so it runs ") +
+            text(UIFormat::delay(SafetyBuffer::steadySeconds(in.delaySeconds, in.minimumSafety))) +
+            QStringLiteral(" behind. Lower Minimum Delay for a shorter delay.");
     view.startsWhenBuilt = in.startsWhenBuilt;
     view.startFooter =
         in.startsWhenBuilt

@@ -52,6 +52,9 @@ struct ProgramDelaySettingsRules {
         QString switchHelp, switchCaution;
         std::vector<Choice> delayChoices;
         double delaySeconds = 30;
+        /// Under the Delay picker while Minimum Delay, not the delay set, decides how far behind
+        /// Program runs; empty otherwise.
+        QString minimumGovernsCaution;
         bool startsWhenBuilt = false;
         QString startFooter;
         bool waitsForMedia = true, changesBySpeed = true, catchUpAtPauses = true;

@@ -30,6 +30,7 @@ Inputs Inputs::from(const StreamingState& streaming, const OutputsState& outputs
     in.ndiReceivers = outputs.ndiOutput().receivers;
     in.captureActive = recording.engine().captureState.isActive();
     in.recordProgramOutput = settings.recordProgramOutput();
+    in.programRecordingStopped = recording.programRecordingFailure().has_value();
     in.fadedToBlack = delayEdits.programFadedToBlack();
     in.muted = delayEdits.programMuted();
     return in;
@@ -73,8 +74,12 @@ std::vector<Light> lights(const Inputs& in) {
             break;
         case OutputState::Kind::off: break;
     }
-    if (in.captureActive && in.recordProgramOutput)
-        result.push_back({"rec", "record.circle", Ink::white, "recorded (Program.mov)"});
+    if (in.captureActive && in.recordProgramOutput) {
+        if (in.programRecordingStopped)
+            result.push_back({"rec", "exclamationmark.triangle", Ink::caution, "no longer recorded (Program.mov stopped)"});
+        else
+            result.push_back({"rec", "record.circle", Ink::white, "recorded (Program.mov)"});
+    }
     if (in.fadedToBlack) result.push_back({"ftb", "moon.fill", Ink::onAir, "faded to black"});
     if (in.muted) result.push_back({"mute", "speaker.slash.fill", Ink::onAir, "audio muted"});
     return result;

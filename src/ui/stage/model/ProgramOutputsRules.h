@@ -40,6 +40,8 @@ struct Inputs {
     int ndiReceivers = 0;
     bool captureActive = false;
     bool recordProgramOutput = false;
+    /// The recording of Program as aired stopped on a failure.
+    bool programRecordingStopped = false;
     bool fadedToBlack = false;
     bool muted = false;
     static Inputs from(const StreamingState& streaming, const OutputsState& outputs, const ProgramState& program,

@@ -49,7 +49,8 @@ struct StatusLampInputs {
     StreamState streamState;
     /// Program also goes somewhere besides the stream: the Output Window, NDI or hardware.
     bool outputsShowing = false;
-    /// An extra output failed, or the Output Window should show and does not.
+    /// An extra output failed, the Output Window should show and does not, or the recording of
+    /// Program as aired stopped.
     bool outputProblem = false;
     int64_t pendingExports = 0;
 

@@ -7,6 +7,7 @@
 #include "app/ProgramState.h"
 #include "app/ProgramStatusQueries.h"
 #include "app/ProgramStatusTexts.h"
+#include "app/RecordingPause.h"
 #include "app/RecordingSetupQueries.h"
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
@@ -23,6 +24,8 @@ namespace {
 
 const std::string clickSuffix = " Click to stop recording or show recordings.";
 const std::string delaySuffix = " Click to set the delay and Minimum Delay.";
+/// The output lamp's value while the recording of Program as aired is its only problem.
+constexpr const char* programRecordingStoppedValue = "Program.mov stopped";
 
 bool driveBlocked(const DiskStatus& disk) {
     return std::any_of(disk.warnings.begin(), disk.warnings.end(), [](StorageWarning w) {
@@ -66,7 +69,8 @@ StatusLampInputs StatusLampInputs::read(const RecordingState& recording, const P
     in.outputsShowing = windowShowing || ndi == OutputState::Kind::running ||
                         hardware == HardwareProgramOutputStatus::State::running;
     in.outputProblem = ndi == OutputState::Kind::failed || hardware == HardwareProgramOutputStatus::State::failed ||
-                       (settings.showOutputWindow() && !windowShowing);
+                       (settings.showOutputWindow() && !windowShowing) ||
+                       recording.programRecordingFailure().has_value();
     in.pendingExports = int64_t(replay.pendingExports().size());
     return in;
 }
@@ -93,6 +97,7 @@ StatusLampSources StatusLampSources::read(const StatusLampParts& parts, bool dro
     s.streamProblem = streaming.streamHealth().problem;
     s.ndiOutput = outputs.ndiOutput();
     s.hardwareOutput = outputs.hardwareOutput();
+    s.programRecordingFailure = recording.programRecordingFailure();
     s.droppedWarning = droppedWarning;
     return s;
 }
@@ -120,6 +125,10 @@ Lamp recordingLamp(const StatusLampSources& s) {
     } else if (active && engine.recordingFailure) {
         look(lamp, "Not recording", "exclamationmark.circle", LampTone::critical);
         lamp.help = *engine.recordingFailure + clickSuffix;
+    } else if (const RecordingPause pause = RecordingPauses::of(engine); pause != RecordingPause::none) {
+        // The drive lamp and the alert say "paused" too: the recorder carries on by itself.
+        look(lamp, RecordingPauses::shortText(pause), "exclamationmark.circle", LampTone::critical);
+        lamp.help = RecordingPauses::explanation(pause) + clickSuffix;
     } else if (capture == CaptureState::Kind::capturing && signalLost) {
         if (blocked) {
             look(lamp, "Stopped: check drive", "exclamationmark.circle", LampTone::critical);
@@ -405,11 +414,15 @@ Lamp outputLamp(const StatusLampSources& s) {
             break;
         case HardwareProgramOutputStatus::State::off: break;
     }
+    // The failure's own text says what stopped; the value names the output.
+    if (s.programRecordingFailure) problems.push_back(*s.programRecordingFailure);
 
     Lamp lamp = make(StatusLampID::output, "Output", Lamp::Action::settings(SettingsSection::outputs));
     const std::string click = ". Click for Settings \u203A Outputs.";
     if (!problems.empty()) {
-        look(lamp, problems.front(), "display.trianglebadge.exclamationmark", LampTone::caution);
+        const bool onlyProgramRecording = s.programRecordingFailure && problems.size() == 1;
+        look(lamp, onlyProgramRecording ? std::string(programRecordingStoppedValue) : problems.front(),
+             "display.trianglebadge.exclamationmark", LampTone::caution);
         lamp.help = joined(problems, ". ") + click;
     } else {
         look(lamp, destinations.empty() ? "Off" : joined(destinations, " \u00B7 "), "display", LampTone::neutral);

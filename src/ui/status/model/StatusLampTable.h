@@ -67,6 +67,8 @@ struct StatusLampSources {
     std::optional<StreamProblem> streamProblem;
     NDIOutputStatus ndiOutput;
     HardwareOutputStatus hardwareOutput;
+    /// Why the recording of Program as aired stopped; absent while it records.
+    std::optional<std::string> programRecordingFailure;
     /// Frames were dropped in the last minute (the bar's `droppedRoseAt` is set).
     bool droppedWarning = false;
 

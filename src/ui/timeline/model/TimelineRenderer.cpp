@@ -282,7 +282,8 @@ std::vector<TimelineHead> TimelineRenderer::heads() const {
         if (s_.isArchive)
             list.push_back({s_.x(s_.live), pal_.endHead, "End", pal_.label, true, false, false});
         else
-            list.push_back({s_.x(s_.live), Theme::recording(), "Live · REC", Theme::inkColor(Theme::Role::onAir, scheme),
+            list.push_back({s_.x(s_.live), Theme::recording(), s_.recordingPaused ? "Live · not recorded" : "Live · REC",
+                            Theme::inkColor(Theme::Role::onAir, scheme),
                             true, false, s_.onAir && s_.busSource == ProgramSource::live});
     }
     return list;
@@ -516,7 +517,9 @@ TimelineDrawList TimelineRenderer::draw() {
     }
     if (notAired_) {
         const char* wording = nullptr;
-        if (s_.building) wording = s_.ready ? "Ready · Go To Program" : "Building";
+        // While the drive pauses the recording the delay cannot fill, whatever it has counted.
+        if (s_.building && s_.recordingPaused) wording = "Building · recording paused";
+        else if (s_.building) wording = s_.ready ? "Ready · Go To Program" : "Building";
         else if (!s_.bypassAired) wording = "Not aired · editable";
         if (wording) in.spans.push_back({wording, notAired_->left(), notAired_->right()});
     }

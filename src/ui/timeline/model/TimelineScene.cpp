@@ -10,6 +10,7 @@
 #include "app/EngineModelCalls.h"
 #include "app/FootageQueries.h"
 #include "app/ProgramState.h"
+#include "app/RecordingPause.h"
 #include "app/ProgramStatusQueries.h"
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
@@ -123,6 +124,7 @@ TimelineSceneInputs TimelineSceneInputs::of(const TimelineSceneSources& sources)
     in.readyForGo = delay.readyForGo;
     in.seriesStart = footage.seriesStartDate;
     const EngineStatus& engine = sources.recording.engine();
+    in.recordingPaused = RecordingPauses::of(engine) != RecordingPause::none;
     in.keepsWholeRecording = engine.keepsWholeRecording;
     in.bufferConfiguredSeconds = engine.bufferConfiguredSeconds;
     in.data = sources.footage.footageTimelineData();
@@ -171,6 +173,7 @@ TimelineScene makeScene(const TimelineSceneInputs& in, FrameRange window, QSizeF
         s.expiring = expiringFrames(in.keepsWholeRecording, s.avail, in.liveFrame, in.bufferConfiguredSeconds,
                                     in.frameRate);
     s.ready = in.building && in.awaitingGo && in.readyForGo;
+    s.recordingPaused = in.recordingPaused && !s.isArchive;
     s.data = in.data;
     return s;
 }
@@ -202,6 +205,7 @@ TimelineSceneSignature signature(const TimelineScene& scene, const TimelineScene
     g.dark = appearance.dark;
     g.increased = appearance.increased;
     g.ready = scene.ready;
+    g.recordingPaused = scene.recordingPaused;
     return g;
 }
 

@@ -114,6 +114,8 @@ struct TimelineScene {
     std::optional<Date> seriesStart;
     std::optional<FrameRange> expiring;
     bool ready = false;
+    /// Live runs on but its drive keeps the recording from writing it.
+    bool recordingPaused = false;
     std::shared_ptr<TimelineDataSource> data;
 
     /// x of `frame`: the label column plus its distance from the window's left edge.
@@ -151,6 +153,8 @@ struct TimelineSceneInputs {
     bool building = false;
     bool bypassAired = false;
     bool awaitingGo = false, readyForGo = false;
+    /// The drive keeps the recording from writing (see RecordingPause).
+    bool recordingPaused = false;
     std::optional<Date> seriesStart;
     bool keepsWholeRecording = false;
     double bufferConfiguredSeconds = 1800;
@@ -194,6 +198,7 @@ struct TimelineSceneSignature {
     std::array<double, 3> lanes{};
     bool dark = true, increased = false;
     bool ready = false;
+    bool recordingPaused = false;
 
     bool operator==(const TimelineSceneSignature&) const = default;
 };

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Capacity of the whole application: the real velmorant, offscreen, recording N simulated
+1080p59.94 DeckLink inputs (VELMORANT_SIMULATED_CARDS=decklink:N) with each input's own
+recording and Program on, in a fresh home with its own settings.
+
+It reports, over the measured window: the process's CPU in cores and the main thread's (from
+/proc/PID/stat and /proc/PID/task/PID/stat), the RSS (mean and last), the load average, and the
+pictures each recording lost: the application's own figures (its performance report's
+"droppedByRecording") beside the missing frames of each session folder index on disk.
+
+    bench/app/capacity.py [--inputs 1 4 8] [--seconds 60] [--cpus 0-7] [--soak]
+
+--delay turns the program delay on. --soak runs one count (the last of --inputs) for 30 minutes and reports the RSS each minute and
+its change between minute 10 and minute 30. Figures go to stdout as a table and, with --json,
+to a file. Not a test: nothing here passes or fails but the run itself.
+"""
+import argparse
+import glob
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+APP_ID = "com.torvanel.Velmorant"
+TICKS = os.sysconf("SC_CLK_TCK")
+PAGE = os.sysconf("SC_PAGE_SIZE")
+
+
+def capture_configuration():
+    return {
+        "connection": "sdi",
+        "format": {"width": 1920, "height": 1080, "frameRate": {"duration": 1001, "timescale": 60000},
+                   "scanMode": "progressive", "pixelFormat": "yuv422_10bit", "colorspace": "rec709"},
+        "autoDetectFormat": True,
+        "audioChannels": 8,
+        "audioBitDepth": 32,
+    }
+
+
+def device(n):
+    # The simulated cards' persistent IDs are 0x5100 + n, written in hexadecimal.
+    return {"manufacturer": "blackmagic", "persistentID": format(0x5100 + n, "x")}
+
+
+def settings(inputs, recordings, delay=False, buffer=120):
+    """Input 1 is the primary input (the selected device); inputs 2… are switcher inputs."""
+    return {
+        # A launch after a run that did not quit keeps its show; any other starts from a clean one.
+        "showProject.appRunning": True,
+        "selectedDeviceID": device(1),
+        "captureConfiguration": capture_configuration(),
+        "autoStartCapture": True,
+        "switcherInputs": [{"id": str(uuid.uuid4()).upper(), "deviceID": device(n), "name": f"Camera {n}",
+                            "configuration": capture_configuration()} for n in range(2, inputs + 1)],
+        "recordInputs": True,
+        "recordProgramOutput": True,
+        "recordingRootURL": recordings,
+        "minimumFreeSpaceGB": 1,
+        "bufferDurationSeconds": buffer,
+        "programDelayEnabled": delay,
+    }
+
+
+def read_stat(path):
+    """(utime + stime in seconds, RSS bytes) of a /proc stat file, or None once it is gone."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return None
+    fields = text[text.rindex(")") + 2:].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS, int(fields[21]) * PAGE
+
+
+# Threads by what they do, by name: the encoders (the ProRes sessions and their slice workers,
+# named "rows-N" like the shared row workers, which they outnumber), the card callbacks (the
+# simulated driver's delivery threads, which also run our capture bridge's one copy of each
+# picture, and its clock), and the rest of the application.
+def thread_group(name):
+    if name.startswith("prores") or name.startswith("rows-") or name in ("encoder", "x264", "x265"):
+        return "encoders"
+    if name in ("sim", "decklink.feed"):
+        return "cards"
+    return "rest"
+
+
+def threads(pid):
+    """CPU seconds by thread id, with each thread's group."""
+    out = {}
+    for task in glob.glob(f"/proc/{pid}/task/*"):
+        try:
+            with open(os.path.join(task, "comm")) as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        stat = read_stat(os.path.join(task, "stat"))
+        if stat:
+            out[os.path.basename(task)] = (thread_group(name), stat[0])
+    return out
+
+
+def group_cores(before, after, seconds):
+    cores = {"encoders": 0.0, "cards": 0.0, "rest": 0.0}
+    for tid, (group, cpu) in after.items():
+        cores[group] += cpu - before.get(tid, (group, 0.0))[1]
+    return {k: round(v / seconds, 2) for k, v in cores.items()}
+
+
+def missing_frames(index_file):
+    try:
+        with open(index_file) as f:
+            index = json.load(f)
+    except (OSError, ValueError):
+        return None
+    return sum(last - first + 1 for segment in index.get("segments", [])
+               for first, last in segment.get("missingFrames", []))
+
+
+def disk_figures(recordings):
+    """Missing frames of each index under the recordings folder, by its folder's name."""
+    out = {}
+    for index in sorted(glob.glob(os.path.join(recordings, "**", "index.json"), recursive=True)):
+        folder = os.path.dirname(index)
+        name = "Main recording" if os.path.basename(os.path.dirname(folder)) != "Inputs" else \
+            "Input " + os.path.basename(folder)
+        out[name] = missing_frames(index)
+    return out
+
+
+def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay, buffer):
+    root = tempfile.mkdtemp(prefix=f"velmorant-capacity-{inputs}-")
+    env = dict(os.environ)
+    for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
+                     ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "runtime"), ("TMPDIR", "tmp")):
+        env[key] = os.path.join(root, sub)
+        os.makedirs(env[key], mode=0o700)
+    recordings = os.path.join(root, "recordings")
+    os.makedirs(recordings)
+    os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "velmorant"))
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "velmorant", APP_ID + ".json"), "w") as f:
+        json.dump(settings(inputs, recordings, delay, buffer), f, indent=2)
+    env["VELMORANT_SIMULATED_CARDS"] = f"decklink:{inputs}"
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    env.pop("CI", None)
+    report = os.path.join(root, "perf-report.json")
+    # The performance report measures its own window once a picture shows, then quits the
+    # application without the quit question; ours starts `settle` seconds after launch.
+    command = [binary, "-VelmorantPerfReport", report, "-VelmorantPerfSeconds", str(settle + seconds)]
+    if cpus:
+        command = ["taskset", "-c", cpus] + command
+    log = open(os.path.join(root, "app.log"), "w")
+    process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT)
+    pid = process.pid  # taskset execs the application in the same process
+    stat, main = f"/proc/{pid}/stat", f"/proc/{pid}/task/{pid}/stat"
+    start = time.monotonic()
+    time.sleep(settle)
+    first, first_main, first_threads = read_stat(stat), read_stat(main), threads(pid)
+    load_before = os.getloadavg()
+    t0 = time.monotonic()
+    samples = []
+    least_free = shutil.disk_usage(recordings).free
+    while time.monotonic() - t0 < seconds and process.poll() is None:
+        time.sleep(sample_every)
+        least_free = min(least_free, shutil.disk_usage(recordings).free)
+        now, now_main = read_stat(stat), read_stat(main)
+        if not now:
+            break
+        samples.append((time.monotonic() - t0, now[0], now[1], now_main[0] if now_main else 0.0))
+    elapsed = time.monotonic() - t0
+    last = read_stat(stat)
+    last_main = read_stat(main)
+    last_threads = threads(pid)
+    load_after = os.getloadavg()
+    try:
+        process.wait(timeout=max(60, settle + seconds + 90 - (time.monotonic() - start)))
+    except subprocess.TimeoutExpired:
+        process.send_signal(signal.SIGKILL)
+        process.wait()
+    log.close()
+    result = {"inputs": inputs, "cpus": cpus, "seconds": round(elapsed, 1), "exit": process.returncode,
+              "loadBefore": [round(x, 2) for x in load_before], "loadAfter": [round(x, 2) for x in load_after],
+              "folder": root, "leastFreeGB": round(least_free / 1e9, 1)}
+    if first and last and samples:
+        result["cpuCores"] = round((last[0] - first[0]) / elapsed, 2)
+        result["coresByGroup"] = group_cores(first_threads, last_threads, elapsed)
+        result["mainThread"] = round((last_main[0] - first_main[0]) / elapsed, 3) if first_main and last_main else None
+        result["rssMB"] = round(sum(s[2] for s in samples) / len(samples) / 1e6)
+        result["rssLastMB"] = round(samples[-1][2] / 1e6)
+        result["rssByMinuteMB"] = [round(s[2] / 1e6) for s in samples if int(s[0]) % 60 < sample_every]
+    try:
+        with open(report) as f:
+            perf = json.load(f)
+        result["appDropped"] = perf.get("droppedFrames")
+        result["appDroppedByRecording"] = perf.get("droppedByRecording")
+        result["appMainThreadBusy"] = perf.get("busyFraction")
+        result["appStalls50"] = perf.get("stalls50")
+    except (OSError, ValueError):
+        result["appDropped"] = None
+    result["diskMissing"] = disk_figures(recordings)
+    result["programMovie"] = bool(glob.glob(os.path.join(recordings, "**", "Program.mov"), recursive=True))
+    if not keep:
+        shutil.rmtree(os.path.join(root, "recordings"), ignore_errors=True)
+    return result
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--binary", default=os.path.join(REPO, "build", "velmorant"))
+    parser.add_argument("--inputs", type=int, nargs="+", default=[1, 4, 8])
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--settle", type=float, default=15, help="seconds after launch before measuring")
+    parser.add_argument("--cpus", default="0-7", help="taskset CPU list; empty for none")
+    parser.add_argument("--soak", action="store_true", help="one run of 30 minutes (the last --inputs)")
+    parser.add_argument("--keep", action="store_true", help="keep the recordings")
+    parser.add_argument("--delay", action="store_true", help="with the program delay on")
+    # Eight inputs with their own recordings and Program write about 10 GB a minute: the rolling
+    # buffer keeps the drive from filling (a full drive halts recording and counts drops).
+    parser.add_argument("--buffer", type=float, default=120, help="the recording buffer in seconds")
+    parser.add_argument("--json", help="write the results here too")
+    args = parser.parse_args()
+    if not os.access(args.binary, os.X_OK):
+        sys.exit(f"{args.binary} is not built (cmake --build build --target velmorant)")
+    counts = [args.inputs[-1]] if args.soak else args.inputs
+    seconds = 1800 if args.soak else args.seconds
+    results = []
+    for n in counts:
+        r = run(args.binary, n, seconds, args.settle, args.cpus, 10 if args.soak else 1, args.keep, args.delay,
+                args.buffer)
+        results.append(r)
+        print(json.dumps(r), flush=True)
+    print()
+    print("| inputs | CPU (cores) | encoders / card callbacks / rest | main thread (cores) | app main busy | RSS MB | dropped per the app | missing on disk | load avg |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for r in results:
+        by = r.get("appDroppedByRecording") or {}
+        app = ", ".join(f"{k} {v}" for k, v in by.items()) or str(r.get("appDropped"))
+        disk = ", ".join(f"{k} {v}" for k, v in r["diskMissing"].items())
+        busy = r.get("appMainThreadBusy")
+        groups = r.get("coresByGroup") or {}
+        print(f"| {r['inputs']} | {r.get('cpuCores')} | "
+              f"{groups.get('encoders')} / {groups.get('cards')} / {groups.get('rest')} | {r.get('mainThread')} | "
+              f"{'' if busy is None else f'{busy * 100:.0f} %'} | {r.get('rssMB')} | {app} | {disk} | "
+              f"{r['loadBefore'][0]} → {r['loadAfter'][0]} |")
+    if args.soak and results:
+        minutes = results[0].get("rssByMinuteMB", [])
+        print("RSS by minute (MB):", minutes)
+        if len(minutes) > 11:
+            print(f"minute 10 → {len(minutes)}: {minutes[10]} → {minutes[-1]} MB ({minutes[-1] - minutes[10]:+d})")
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(results, f, indent=2)
+
+
+if __name__ == "__main__":
+    main()

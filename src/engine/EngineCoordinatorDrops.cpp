@@ -1,0 +1,24 @@
+// The pictures the recordings beside the main one lost, for the diagnostics figures: each
+// input's own recording (its engine's drops, the frames its index lists as missing) and
+// Program as aired (its empty slots).
+#include <fmt/format.h>
+
+#include "app/DiagnosticsSnapshot.h"
+#include "engine/EngineCoordinator.h"
+#include "recording/InputRecorders.h"
+#include "recordingservice/RecordingService.h"
+#include "replay/ProgramRecorder.h"
+
+namespace velmorant {
+
+std::vector<RecordingDrops> EngineCoordinator::readOtherRecordingDrops() const {
+    std::vector<RecordingDrops> drops;
+    if (const std::shared_ptr<InputRecorders>& inputs = capture_.service->inputRecorders())
+        for (const InputRecorders::Drops& input : inputs->droppedFrames())
+            drops.push_back({fmt::format("Input {} {}", input.input.number, input.input.name), input.dropped});
+    if (replayDelay_.programRecorder)
+        drops.push_back({DiagnosticsSnapshot::programRecordingName, replayDelay_.programRecorder->statistics().dropped});
+    return drops;
+}
+
+}  // namespace velmorant

@@ -1,0 +1,43 @@
+// The diagnostics' dropped figure: every recording's lost pictures, each recording named.
+#include "app/DiagnosticsState.h"
+
+#include <gtest/gtest.h>
+
+#include "app/RecordingTick.h"
+#include "recording/EngineStatus.h"
+
+namespace velmorant {
+namespace {
+
+TEST(DiagnosticsState, TheDroppedFigureSumsEveryRecordingAndNamesEach) {
+    struct Case {
+        const char* name;
+        std::vector<RecordingDrops> others;
+        std::vector<RecordingDrops> expected;
+        int64_t total;
+    };
+    // The main recording lost 1 picture in the capture session, 100 in its encoder and 47 at
+    // its writer.
+    const std::vector<Case> cases{
+        {"main only", {}, {{"Main recording", 148}}, 148},
+        {"inputs and Program",
+         {{"Input 1 Camera", 1414}, {"Input 2 Wide", 0}, {"Program", 74}},
+         {{"Main recording", 148}, {"Input 1 Camera", 1414}, {"Input 2 Wide", 0}, {"Program", 74}},
+         148 + 1414 + 74},
+    };
+    for (const Case& c : cases) {
+        DiagnosticsState state;
+        DiagnosticsTick tick;
+        tick.capture.framesDroppedBackpressure = 1;
+        tick.otherRecordingDrops = c.others;
+        RecordingTick recording;
+        recording.statistics.encoderDropped = 100;
+        recording.statistics.writerDropped = 47;
+        state.take(tick, recording, EngineStatus{}, 10.0);
+        EXPECT_EQ(state.diagnostics().recordingDrops, c.expected) << c.name;
+        EXPECT_EQ(state.diagnostics().droppedFrames, c.total) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace velmorant

@@ -1,0 +1,159 @@
+// A delayed Program left to run for ten minutes over a recording that grows as time passes, with
+// the channel's status tick steering the play rate: once it has settled, Program neither holds
+// for safety nor shows a picture twice, whether the set delay lies below the minimum safety or
+// above it. Time moves by hand, half a frame period at a step, as the engine's timer would.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "base/HostTime.h"
+#include "base/MainExecutor.h"
+#include "capture/VideoFrameStore.h"
+#include "delay/ProgramDelayEngine.h"
+#include "delaychannel/DelayChannelService.h"
+#include "delaychannel/support/DelayChannelFixtures.h"
+#include "program/ProgramBus.h"
+#include "support/TestSupport.h"
+
+namespace velmorant {
+namespace {
+
+using test::safetyHold;
+
+struct SteadyCase {
+    const char* name;
+    FrameRate rate;
+    double delaySeconds;
+};
+
+/// What the run saw after it had settled.
+struct SteadyRun {
+    /// Entries into the safety hold.
+    int holds = 0;
+    /// Program clock ticks that found the picture of the tick before.
+    int repeats = 0;
+    /// The same from the start, the first safety line included.
+    int holdsFromStart = 0;
+    int repeatsFromStart = 0;
+    /// Seconds between live and Program at the end.
+    double delaySeconds = 0;
+    /// The play rate at the end.
+    double speed = 0;
+};
+
+class DelayChannelSteadyTest : public ::testing::TestWithParam<SteadyCase> {
+protected:
+    static constexpr double minimumSafety = 15;
+    static constexpr double recordedBeforeStart = 30;
+    static constexpr double runSeconds = 600;
+    static constexpr double settleSeconds = 60;
+
+    SteadyRun run(const SteadyCase& c) {
+        const FrameRate rate = c.rate;
+        int64_t live = rate.frames(recordedBeforeStart);
+        test::recordInRing(*recording, rate, live);
+
+        auto show = std::make_shared<test::SetChannelShow>();
+        show->rate = rate;
+        show->live = live;
+        DelayChannelService::Dependencies dependencies = test::inMemoryChannel(main, recording, bus, clock, c.delaySeconds);
+        dependencies.configuration.minimumSafetySeconds = minimumSafety;
+        dependencies.configuration.changesBySpeed = true;
+        dependencies.configuration.speedPercent = 5;
+        dependencies.show = show;
+        DelayChannelService channel(std::move(dependencies));
+        channel.build(test::delaySeries(rate), [&live]() -> std::optional<int64_t> { return live; });
+        ProgramDelayEngine& engine = *channel.engine();
+
+        std::optional<int64_t> lastShown;
+        const Connection shown = engine.connectOutput([&](const DisplayFrame& frame) { lastShown = frame.frameIndex; });
+        engine.start(rate.frames(c.delaySeconds), false);
+        bus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
+
+        SteadyRun seen;
+        const double fps = rate.fps();
+        const double halfPeriod = rate.seconds(1) / 2;
+        const auto steps = int64_t(std::llround(runSeconds / halfPeriod));
+        const int64_t firstFrame = live;
+        const int64_t start = clock.now();
+        double nextStatusTick = 0;
+        std::optional<int64_t> lastSample;
+        ProgramDelayState last = ProgramDelayState::off();
+        for (int64_t step = 1; step <= steps; ++step) {
+            const double t = double(step) * halfPeriod;
+            clock.set(start + std::llround(t * 1e9));
+            // The input records in real time.
+            const int64_t recorded = firstFrame + int64_t(std::floor(t * fps + 1e-9));
+            if (recorded > live) {
+                test::recordRangeInRing(*recording, rate, live + 1, recorded);
+                live = recorded;
+                show->live = live;
+            }
+            engine.queue().sync([&] { engine.tick(); });
+            if (t >= nextStatusTick) {
+                channel.tick(t);
+                nextStatusTick += 0.05;
+            }
+            main.drain();
+
+            const bool settled = t >= settleSeconds;
+            const ProgramDelayState state = engine.status().state;
+            if (state == safetyHold && last != safetyHold) {
+                ++seen.holdsFromStart;
+                if (settled) ++seen.holds;
+            }
+            last = state;
+            // The Program clock takes the newest picture once a frame period.
+            if (step % 2 == 0) {
+                std::optional<int64_t> sample;
+                engine.queue().sync([&] { sample = lastShown; });
+                if (sample && sample == lastSample) {
+                    ++seen.repeatsFromStart;
+                    if (settled) ++seen.repeats;
+                }
+                lastSample = sample;
+            }
+        }
+        const ProgramDelayStatus status = engine.status();
+        seen.delaySeconds = rate.seconds(status.delayFrames);
+        seen.speed = channel.speed();
+        channel.shutdown();
+        return seen;
+    }
+
+    ManualExecutor main;
+    TestHostClock clock;
+    std::shared_ptr<test::FakeFrameSource> recording = std::make_shared<test::FakeFrameSource>();
+    std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+};
+
+TEST_P(DelayChannelSteadyTest, AfterSettlingProgramNeverHoldsNorShowsAPictureTwice) {
+    const SteadyCase& c = GetParam();
+    const SteadyRun seen = run(c);
+    std::printf("[ steady ] %s: %d safety holds, %d repeated pictures over %.0f s after settling (%d, %d over all "
+                "%.0f s); delay %.2f s, speed %.2f\n",
+                c.name, seen.holds, seen.repeats, runSeconds - settleSeconds, seen.holdsFromStart,
+                seen.repeatsFromStart, runSeconds, seen.delaySeconds, seen.speed);
+    EXPECT_EQ(seen.holds, 0);
+    EXPECT_EQ(seen.repeats, 0);
+    EXPECT_EQ(seen.speed, 1);
+    // The delay settles on the set one, or just above the minimum when that is longer.
+    const double expected = std::max(c.delaySeconds, minimumSafety);
+    EXPECT_GE(seen.delaySeconds, expected - c.rate.seconds(2));
+    EXPECT_LE(seen.delaySeconds, expected + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, DelayChannelSteadyTest,
+                         ::testing::Values(SteadyCase{"p5994_target10", {1001, 60000}, 10},
+                                           SteadyCase{"p2997_target10", {1001, 30000}, 10},
+                                           SteadyCase{"p5994_target20", {1001, 60000}, 20},
+                                           SteadyCase{"p2997_target20", {1001, 30000}, 20}),
+                         [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velmorant
