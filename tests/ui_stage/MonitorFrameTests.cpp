@@ -136,6 +136,10 @@ TEST(MonitorFrame, ASlatesButtonTakesTheClickOverTheOverlay) {
     EXPECT_EQ(frame.well()->childAt(middle), go);
     QTest::mouseClick(frame.well()->childAt(middle), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
+    const QObjectList stacked = frame.well()->children();
+    EXPECT_GT(stacked.indexOf(overlay), stacked.indexOf(frame.slateView())) << "the overlay's chips show above the slate";
+    frame.setSlate(std::nullopt);
+    EXPECT_FALSE(overlay->testAttribute(Qt::WA_TransparentForMouseEvents)) << "without a slate the overlay takes clicks";
 }
 
 TEST(MonitorFrame, HighlightRingNeverShowsWithReduceMotion) {

@@ -361,11 +361,15 @@ void MonitorFrame::placeWell() {
     if (overlay_) overlay_->setGeometry(picture);
     video_->lower();
     if (slateView_) slateView_->raise();
-    if (overlay_) overlay_->raise();
-    // The overlay covers the whole picture and takes every click on it, also where it shows
-    // nothing: a slate's buttons (Go To Program) go above it, or no click would reach them.
-    if (slateView_ && slate_ && MonitorSlate::shownActionCount(MonitorSlate::resolved(*slate_)) > 0)
-        slateView_->raise();
+    if (overlay_) {
+        // The overlay's chips stay above the slate, readable. The overlay covers the whole
+        // picture and would take every click on it, also where it shows nothing: while a slate
+        // offers buttons (Go To Program), clicks go through it to them.
+        overlay_->raise();
+        const bool slateButtons =
+            slateView_ && slate_ && MonitorSlate::shownActionCount(MonitorSlate::resolved(*slate_)) > 0;
+        overlay_->setAttribute(Qt::WA_TransparentForMouseEvents, slateButtons);
+    }
     decoration_->setGeometry(well_->rect());
     decoration_->raise();
 }
