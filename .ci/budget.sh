@@ -3,14 +3,15 @@
 # and fake stages by replacing ci_now, ci_cores, ci_jobs, ci_records_dir and ci_stage_command.
 
 # What a sanitizer stage costs on the 15-core development machine, next to the plain stage
-# (README, "Build time"): the summed CPU seconds of the compile and link steps of a build from an
-# empty compiler cache (ninja's log), that sum over the plain stage's, and the stage's tests' time
-# over the plain stage's tests' time on the same cores.
-ci_cold_build_cpu_seconds_asan=6000
-ci_cold_build_cpu_seconds_tsan=6000
-ci_build_ratio_asan=1.5
-ci_build_ratio_tsan=1.5
-ci_test_ratio_asan=1.5
+# (README, "Build time"): the summed CPU seconds of the compile and link steps of its build from an
+# empty compiler cache, that sum over the plain stage's (74 CPU-minutes), and its tests' time over
+# the plain stage's tests' time on the same cores. Each is rounded up from what was measured or
+# worked out there.
+ci_cold_build_cpu_seconds_asan=5400
+ci_cold_build_cpu_seconds_tsan=5400
+ci_build_ratio_asan=1.2
+ci_build_ratio_tsan=1.2
+ci_test_ratio_asan=1.2
 ci_test_ratio_tsan=1.5
 # A build's jobs turn this share of their CPU time into wall time (configure, links and the last
 # long steps wait on one another).
