@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the costs are read by name (ci_estimate)
 # The budget of .ci/run, sourced by it: the plain stage always runs, each sanitizer stage only
 # when its expected duration fits what is left. .ci/budget_test drives ci_main with a fake clock
 # and fake stages by replacing ci_now, ci_cores, ci_jobs, ci_records_dir and ci_stage_command.
@@ -56,7 +57,7 @@ ci_records_dir() {
   local dir
   command -v ccache >/dev/null || return 0
   dir=$(ccache -k cache_dir 2>/dev/null) || return 0
-  [ -n "$dir" ] && echo "$dir/velmorant-ci"
+  if [ -n "$dir" ]; then echo "$dir/velmorant-ci"; fi
 }
 ci_stage_command() { scripts/test "$@"; }
 
