@@ -33,11 +33,11 @@ endif()
 # reports.
 set(velmorant_library_debug_options -fno-var-tracking)
 set(velmorant_lean_debug_options -g1)
-# The libraries and programs of a sanitizer build at -O1, as the sanitizers' own guides advise:
-# the checks are the same at any level, and -O1 takes about a third less time than -O2 to compile
-# the instrumented code (which is several times bigger than the plain code), while -O1 keeps the
-# code fast enough for the tests' pixel and sound loops. Sources with a level of their own (-O3)
-# keep it.
+# The libraries and programs of the AddressSanitizer build at -O1, as the sanitizers' guides
+# advise: an instrumented library batch compiles in about 30% less time than at -O2, and the code
+# stays fast enough for the tests' pixel and sound loops. Sources with a level of their own (-O3)
+# keep it. The ThreadSanitizer build keeps -O2 (lean): -O1 leaves it more memory accesses to
+# watch, and its stage has not been run so.
 set(velmorant_instrumented_debug_options -g1 -O1)
 # The tests' own code (the code under test is the libraries', at -O2) is optimised for debugging:
 # -Og generates code in two thirds of the time -O2 takes for a batch of test files, and runs at
@@ -50,8 +50,8 @@ set(VELMORANT_TEST_SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests)
 set(VELMORANT_FUZZ_SOURCE_DIR ${PROJECT_SOURCE_DIR}/fuzz)
 
 # velmorant_debug_kind(<out> <target>): "testcode" for a target under tests/ or fuzz/,
-# "instrumented" for any other of a sanitizer build, "library" for one under src/ of a plain
-# build, otherwise "lean"; "full" everywhere with VELMORANT_FULL_DEBUG_INFO.
+# "instrumented" for any other of the AddressSanitizer build, "library" for one under src/ of a
+# plain build, otherwise "lean"; "full" everywhere with VELMORANT_FULL_DEBUG_INFO.
 function(velmorant_debug_kind out target)
   get_target_property(source_dir ${target} SOURCE_DIR)
   cmake_path(IS_PREFIX VELMORANT_TEST_SOURCE_DIR "${source_dir}" NORMALIZE test)
@@ -60,8 +60,10 @@ function(velmorant_debug_kind out target)
     set(kind full)
   elseif(test OR fuzz)
     set(kind testcode)
-  elseif(VELMORANT_SANITIZE OR VELMORANT_TSAN)
+  elseif(VELMORANT_SANITIZE)
     set(kind instrumented)
+  elseif(VELMORANT_TSAN)
+    set(kind lean)
   else()
     cmake_path(IS_PREFIX VELMORANT_LIBRARY_SOURCE_DIR "${source_dir}" NORMALIZE library)
     if(library)
