@@ -12,7 +12,7 @@ ci_cold_build_cpu_seconds_asan=5400
 ci_cold_build_cpu_seconds_tsan=6600
 ci_build_ratio_asan=1.2
 ci_build_ratio_tsan=1.2
-ci_test_ratio_asan=1.2
+ci_test_ratio_asan=1.0
 ci_test_ratio_tsan=1.5
 # A build's jobs turn this share of their CPU time into wall time (configure, links and the last
 # long steps wait on one another).
