@@ -9,7 +9,7 @@
 # the plain stage's tests' time on the same cores. Each is rounded up from what was measured or
 # worked out there.
 ci_cold_build_cpu_seconds_asan=5400
-ci_cold_build_cpu_seconds_tsan=6600
+ci_cold_build_cpu_seconds_tsan=4800
 ci_build_ratio_asan=1.2
 ci_build_ratio_tsan=1.2
 ci_test_ratio_asan=1.0
