@@ -33,6 +33,12 @@ endif()
 # reports.
 set(velmorant_library_debug_options -fno-var-tracking)
 set(velmorant_lean_debug_options -g1)
+# The libraries and programs of the AddressSanitizer build at -O1, as the sanitizers' guides
+# advise: an instrumented library batch compiles in about 30% less time than at -O2, and the code
+# stays fast enough for the tests' pixel and sound loops. Sources with a level of their own (-O3)
+# keep it. The ThreadSanitizer build keeps -O2 (lean): -O1 leaves it more memory accesses to
+# watch, and its stage has not been run so.
+set(velmorant_instrumented_debug_options -g1 -O1)
 # The tests' own code (the code under test is the libraries', at -O2) is optimised for debugging:
 # -Og generates code in two thirds of the time -O2 takes for a batch of test files, and runs at
 # about -O1's speed, which the fixtures' pixel loops need (-O0 would make them several times
@@ -43,9 +49,9 @@ set(VELMORANT_LIBRARY_SOURCE_DIR ${PROJECT_SOURCE_DIR}/src)
 set(VELMORANT_TEST_SOURCE_DIR ${PROJECT_SOURCE_DIR}/tests)
 set(VELMORANT_FUZZ_SOURCE_DIR ${PROJECT_SOURCE_DIR}/fuzz)
 
-# velmorant_debug_kind(<out> <target>): "testcode" for a target under tests/ or fuzz/, "library" for
-# one under src/ of a plain build, otherwise "lean"; "full" everywhere with
-# VELMORANT_FULL_DEBUG_INFO.
+# velmorant_debug_kind(<out> <target>): "testcode" for a target under tests/ or fuzz/,
+# "instrumented" for any other of the AddressSanitizer build, "library" for one under src/ of a
+# plain build, otherwise "lean"; "full" everywhere with VELMORANT_FULL_DEBUG_INFO.
 function(velmorant_debug_kind out target)
   get_target_property(source_dir ${target} SOURCE_DIR)
   cmake_path(IS_PREFIX VELMORANT_TEST_SOURCE_DIR "${source_dir}" NORMALIZE test)
@@ -54,7 +60,9 @@ function(velmorant_debug_kind out target)
     set(kind full)
   elseif(test OR fuzz)
     set(kind testcode)
-  elseif(VELMORANT_SANITIZE OR VELMORANT_TSAN)
+  elseif(VELMORANT_SANITIZE)
+    set(kind instrumented)
+  elseif(VELMORANT_TSAN)
     set(kind lean)
   else()
     cmake_path(IS_PREFIX VELMORANT_LIBRARY_SOURCE_DIR "${source_dir}" NORMALIZE library)
@@ -73,6 +81,8 @@ function(velmorant_debug_options target kind)
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_library_debug_options}>")
   elseif(kind STREQUAL "lean")
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_lean_debug_options}>")
+  elseif(kind STREQUAL "instrumented")
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_instrumented_debug_options}>")
   elseif(kind STREQUAL "testcode")
     target_compile_options(${target} PRIVATE "$<$<CONFIG:RelWithDebInfo>:${velmorant_test_debug_options}>")
   endif()
