@@ -135,7 +135,15 @@ TEST(RecordingElapsedPillView, AdvancesFromItsOwnTimerAndNotOnClockTicks) {
     EXPECT_EQ(pill.toolTip(), "Recording for 1:02:05.");
     EXPECT_EQ(pill.accessibleName(), "Recording, 1 hour, 2 minutes, 5 seconds");
 
-    // The status tick writes the clocks many times a second: the pill draws nothing for it.
+    // Reduce motion: no pulse, the time still runs.
+    accessibility.set({.reduceMotion = true});
+    EXPECT_FALSE(pill.symbol()->isPulsing());
+    now = start + 3726s;
+    pill.tick();
+    EXPECT_EQ(pill.shownText(), "1:02:06");
+
+    // The status tick writes the clocks many times a second: the pill draws nothing for it. (With
+    // the pulse stopped: its frames repaint the pill beneath the symbol whenever they fall.)
     QApplication::processEvents();
     const int paints = pill.paints();
     const int labelPaints = pill.timeLabel()->paints();
@@ -149,13 +157,6 @@ TEST(RecordingElapsedPillView, AdvancesFromItsOwnTimerAndNotOnClockTicks) {
     }
     EXPECT_EQ(pill.paints(), paints);
     EXPECT_EQ(pill.timeLabel()->paints(), labelPaints);
-
-    // Reduce motion: no pulse, the time still runs.
-    accessibility.set({.reduceMotion = true});
-    EXPECT_FALSE(pill.symbol()->isPulsing());
-    now = start + 3726s;
-    pill.tick();
-    EXPECT_EQ(pill.shownText(), "1:02:06");
 
     pill.hide();
     EXPECT_FALSE(pill.timerRunning());
