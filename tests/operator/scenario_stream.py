@@ -1,0 +1,196 @@
+"""A delayed Program streamed to a local nginx with the RTMP module, as an operator sets it up in the
+real window: the program delay at 10 s with the minimum safety at its default, recording, the
+delayed Program on air with Go To Program, Set Up Stream… with a custom RTMP server and a stream key
+typed into the form (the key goes to the secret store), Go Live, two minutes on air, End Stream and
+quit. Then, from outside: the application never went down, nginx's recording holds video and audio
+that start together and last the two minutes, and neither it nor Program.mov has a frozen stretch
+once the delay has settled (ffmpeg's freezedetect)."""
+import re
+import subprocess
+import sys
+import time
+
+import harness
+import scenario_show
+import show
+
+DELAY_SECONDS = 10
+ON_AIR_SECONDS = 120
+# The stream's first seconds and the delay's start are not judged for freezes.
+SETTLE_SECONDS = 20
+STREAM_KEY = "operator-show-key"
+FREEZE = "freezedetect=n=0.003:d=0.4"
+
+
+def start_nginx(sc, port):
+    """nginx in the scratch folder, recording every stream of the application "live" there."""
+    folder = sc.work / "nginx"
+    folder.mkdir()
+    conf = folder / "nginx.conf"
+    conf.write_text(f"""load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;
+daemon off;
+master_process off;
+worker_processes 1;
+error_log {folder}/error.log info;
+pid {folder}/nginx.pid;
+events {{ worker_connections 64; }}
+rtmp {{
+    server {{
+        listen 127.0.0.1:{port};
+        application live {{ live on; record all; record_path {folder}; record_unique off; }}
+    }}
+}}
+""")
+    nginx = subprocess.Popen(["nginx", "-p", str(folder), "-e", str(folder / "error.log"), "-c", str(conf)],
+                             stdout=subprocess.DEVNULL, stderr=open(folder / "nginx.stderr", "wb"))
+    sc.children.append(nginx)
+
+    def listening():
+        if nginx.poll() is not None:
+            raise harness.StepFailed(f"nginx exited with {nginx.returncode} (see {folder}/error.log)")
+        with harness.socket.socket() as probe:
+            return probe.connect_ex(("127.0.0.1", port)) == 0
+
+    show.require_true(harness.poll(listening, 30), f"nginx does not listen on 127.0.0.1:{port}")
+    return nginx, folder
+
+
+def focus_class(sc):
+    return sc.next_dump()["focus"]["widget"]
+
+
+def tab_to(sc, widget_class, back=False, most=12):
+    """Moves the keyboard focus with Tab (or Shift+Tab) until a widget of this class has it."""
+    for _ in range(most):
+        sc.key("shift+Tab" if back else "Tab")
+        if focus_class(sc) == widget_class:
+            return
+    raise harness.StepFailed(f"no {widget_class} within {most} presses of {'Shift+' if back else ''}Tab")
+
+
+def freezes(path, start):
+    """ffmpeg's freezedetect over the video from `start` seconds on: the list of (start, duration)."""
+    result = subprocess.run(["ffmpeg", "-hide_banner", "-nostats", "-ss", str(start), "-i", str(path), "-vf", FREEZE,
+                             "-map", "0:v", "-f", "null", "-"], capture_output=True, text=True, timeout=600)
+    show.require_true(result.returncode == 0, f"ffmpeg freezedetect {path}: {result.stderr[-2000:]}")
+    starts = [float(v) for v in re.findall(r"freeze_start: ([0-9.]+)", result.stderr)]
+    lengths = [float(v) for v in re.findall(r"freeze_duration: ([0-9.]+)", result.stderr)]
+    return [(s + start, lengths[i] if i < len(lengths) else None) for i, s in enumerate(starts)]
+
+
+def run(sc):
+    for tool in ("nginx", "ffmpeg", "ffprobe"):
+        if not harness.require(tool):
+            return
+    port = harness.free_port()
+    nginx, nginx_folder = start_nginx(sc, port)
+
+    with sc.step("the program delay at 10 s, the minimum safety at its default, recording"):
+        show.small_pictures(sc)
+        path = show.settings_file(sc)
+        seeded = harness.json.loads(path.read_text())
+        seeded["programDelaySeconds"] = DELAY_SECONDS
+        path.write_text(harness.json.dumps(seeded))
+        sc.launch()
+        show.toggle_program_delay(sc)
+        sc.wait(lambda d: d["deck"]["delayEnabled"] and d["deck"]["delaySeconds"] == DELAY_SECONDS,
+                f"the program delay on at {DELAY_SECONDS} s")
+        show.start_recording(sc)
+        recording_began = time.monotonic()
+
+    with sc.step("Go To Program puts the delayed Program on air"):
+        sc.wait(lambda d: any(c["name"] == "Go To Program" and c["enabled"] for c in d["controls"]),
+                "Go To Program", timeout=90)
+        sc.click_control("Go To Program")
+        sc.wait(lambda d: d["deck"]["programSource"] == "editedDelay" and d["deck"]["delayState"] == "ON AIR",
+                "the delay on air")
+        on_air_began = time.monotonic()
+
+    with sc.step("Set Up Stream…: Custom RTMP to the local nginx, saved, with a stream key"):
+        sc.activate(sc.deck_window)
+        sc.click_control("Set Up Stream\u2026")
+        reveal = sc.control("Show Stream Key", "the stream key's reveal button")
+        # The key field stands just left of its reveal button.
+        sc.click(reveal["x"] - reveal["width"], reveal["y"])
+        sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit", "the stream key field focused")
+        # Back from the key field: the first menu is the Service (the SRT choices are hidden).
+        tab_to(sc, "QComboBox", back=True)
+        sc.key("Down")
+        sc.wait(lambda d: not any(c["name"] == "Server" for c in d["controls"]), "Custom RTMP chosen")
+        tab_to(sc, "QLineEdit")
+        sc.key("ctrl+a")
+        sc.type(f"rtmp://127.0.0.1:{port}/live")
+        sc.wait(lambda d: d["focus"]["text"] == f"rtmp://127.0.0.1:{port}/live", "the server URL typed")
+        sc.click_control("Save Changes")
+        sc.wait(lambda d: not any(c["name"] == "Save Changes" and c["enabled"] for c in d["controls"]),
+                "the destination saved")
+        reveal = sc.control("Show Stream Key", "the stream key's reveal button")
+        sc.click(reveal["x"] - reveal["width"], reveal["y"])
+        sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit" and d["focus"]["text"] == "", "the empty key field")
+        sc.type(STREAM_KEY)
+        sc.key("Return")
+        show.require_true(sc.app.running(), "velmorant ended after the stream key was saved")
+
+    with sc.step("Go Live: the stream is live at nginx"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+g")
+        sheet = sc.wait_window(r"^Go Live$")
+        sc.activate(sheet)
+        sc.key("Return")
+        sc.wait(lambda d: d["deck"]["streamState"] == "LIVE", "the stream live", timeout=60)
+        streamed_began = time.monotonic()
+        flv = nginx_folder / f"{STREAM_KEY}.flv"
+        show.require_true(harness.poll(lambda: flv.exists() and flv.stat().st_size > 0, 30),
+                          f"nginx records no {flv.name}: {sorted(p.name for p in nginx_folder.iterdir())}")
+
+    with sc.step(f"{ON_AIR_SECONDS} s on air with the delay at {DELAY_SECONDS} s"):
+        while time.monotonic() - streamed_began < ON_AIR_SECONDS:
+            d = sc.wait(lambda d: True, "the state dump")
+            show.require_true(d["deck"]["streamState"] == "LIVE", f"the stream is {d['deck']['streamState']}")
+            time.sleep(1)
+        d = sc.next_dump()
+        print(f"      delay {d['deck']['delaySeconds']} s, {d['deck']['delayState']}, Program {d['deck']['programSource']}")
+
+    with sc.step("End Stream, stop recording and quit"):
+        sc.activate(sc.deck_window)
+        toolbar = sc.control("End Stream")
+        sc.key("ctrl+shift+e")
+        sc.click_control("End Stream", where=lambda c: (c["x"], c["y"]) != (toolbar["x"], toolbar["y"]))
+        sc.wait(lambda d: d["deck"]["streamState"] == "OFFLINE", "the stream ended")
+        folder = scenario_show.session_folder(sc)
+        program = folder / "Program.mov"
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+r")
+        sc.wait(lambda d: not d["recording"], "recording to stop")
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+q")
+        code = sc.quit_app()
+        show.require_true(code == 0, f"velmorant quit with {code}")
+        nginx.terminate()
+        nginx.wait(timeout=30)
+
+    with sc.step("nginx's recording: video and audio that start together, two minutes long"):
+        probe = scenario_show.ffprobe(flv)
+        streams = {s["codec_type"]: s for s in probe["streams"]}
+        show.require_true({"video", "audio"} <= set(streams), f"{flv.name} streams: {probe['streams']}")
+        duration = float(probe["format"]["duration"])
+        show.require_true(duration >= ON_AIR_SECONDS - 20, f"{flv.name} holds {duration:.1f} s")
+        gap = abs(float(streams["video"]["start_time"]) - float(streams["audio"]["start_time"]))
+        print(f"      {flv.name}: {duration:.1f} s, audio and video start {gap * 1000:.0f} ms apart")
+        show.require_true(gap <= 0.1, f"audio and video start {gap * 1000:.0f} ms apart")
+
+    with sc.step("no frozen stretch in the stream at nginx once the delay has settled"):
+        found = freezes(flv, SETTLE_SECONDS)
+        print(f"      {flv.name}: {len(found)} frozen stretches after {SETTLE_SECONDS} s: {found[:20]}")
+        show.require_true(not found, f"{len(found)} frozen stretches in the stream: {found[:20]}")
+
+    with sc.step("no frozen stretch in Program.mov once the delay has settled"):
+        show.require_true(program.exists(), f"no Program.mov in {folder}")
+        start = on_air_began - recording_began + SETTLE_SECONDS
+        found = freezes(program, start)
+        print(f"      Program.mov: {len(found)} frozen stretches after {start:.0f} s: {found[:20]}")
+        show.require_true(not found, f"{len(found)} frozen stretches in Program.mov: {found[:20]}")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main_for(run, sys.argv[1:]))
