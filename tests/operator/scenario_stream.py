@@ -68,6 +68,19 @@ def tab_to(sc, widget_class, back=False, most=12):
     raise harness.StepFailed(f"no {widget_class} within {most} presses of {'Shift+' if back else ''}Tab")
 
 
+def still(sc, name):
+    """A control once it stands in the same place in three fresh dumps (the pane is laid out)."""
+    sc.control(name)
+
+    def settled():
+        places = [next(c for c in sc.next_dump()["controls"] if c["name"] == name) for _ in range(3)]
+        return places[-1] if len({(c["x"], c["y"]) for c in places}) == 1 else None
+
+    found = harness.poll(settled, harness.DEFAULT_TIMEOUT)
+    show.require_true(found, f"the control {name!r} did not stand still")
+    return found
+
+
 def freezes(path, start):
     """ffmpeg's freezedetect over the video from `start` seconds on: the list of (start, duration)."""
     result = subprocess.run(["ffmpeg", "-hide_banner", "-nostats", "-ss", str(start), "-i", str(path), "-vf", FREEZE,
@@ -92,6 +105,10 @@ def run(sc):
         seeded["programDelaySeconds"] = DELAY_SECONDS
         path.write_text(harness.json.dumps(seeded))
         sc.launch()
+        # The test pattern from Preview to the switcher's live output, which the delay carries.
+        sc.wait(lambda d: d["switcher"]["preview"] == show.inputs(d)[0], "the test pattern in Preview")
+        sc.deck_key("c")
+        sc.wait(lambda d: d["switcher"]["live"] == show.inputs(d)[0], "the test pattern live")
         show.toggle_program_delay(sc)
         sc.wait(lambda d: d["deck"]["delayEnabled"] and d["deck"]["delaySeconds"] == DELAY_SECONDS,
                 f"the program delay on at {DELAY_SECONDS} s")
@@ -109,23 +126,36 @@ def run(sc):
     with sc.step("Set Up Stream…: Custom RTMP to the local nginx, saved, with a stream key"):
         sc.activate(sc.deck_window)
         sc.click_control("Set Up Stream\u2026")
-        reveal = sc.control("Show Stream Key", "the stream key's reveal button")
-        # The key field stands just left of its reveal button.
-        sc.click(reveal["x"] - reveal["width"], reveal["y"])
-        sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit", "the stream key field focused")
-        # Back from the key field: the first menu is the Service (the SRT choices are hidden).
-        tab_to(sc, "QComboBox", back=True)
-        sc.key("Down")
-        sc.wait(lambda d: not any(c["name"] == "Server" for c in d["controls"]), "Custom RTMP chosen")
+        # The Name and Service rows stand under Duplicate; the deck takes the keys from a closed
+        # menu, so the Service menu is opened with the pointer.
+        duplicate = still(sc, "Duplicate")
+        sc.click(duplicate["x"] + duplicate["width"] * 2, duplicate["y"] + 30)
+        sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit" and d["focus"]["text"], "the preset's Name field focused")
+        sc.click(duplicate["x"] + duplicate["width"] * 2, duplicate["y"] + 58)
+        sc.wait(lambda d: any("ComboBox" in w["class"] for w in d["windows"]), "the Service list open")
+        sc.key("Down", "Return")
+        sc.wait(lambda d: not any(c["name"] in ("Server", "Open YouTube Studio") for c in d["controls"]),
+                "Custom RTMP chosen")
+        url = f"rtmp://127.0.0.1:{port}/live"
         tab_to(sc, "QLineEdit")
         sc.key("ctrl+a")
-        sc.type(f"rtmp://127.0.0.1:{port}/live")
-        sc.wait(lambda d: d["focus"]["text"] == f"rtmp://127.0.0.1:{port}/live", "the server URL typed")
+        sc.type(url)
+        sc.wait(lambda d: d["focus"]["text"] == url, "the server URL typed")
+        # Tab to Save Changes scrolls it into the pane's view; the deck would take a space.
+        tab_to(sc, "QPushButton")
         sc.click_control("Save Changes")
         sc.wait(lambda d: not any(c["name"] == "Save Changes" and c["enabled"] for c in d["controls"]),
                 "the destination saved")
-        reveal = sc.control("Show Stream Key", "the stream key's reveal button")
-        sc.click(reveal["x"] - reveal["width"], reveal["y"])
+        # Tab until the key's row is in the pane's view (the scroll area follows the focus), then click
+        # the key field, which stands just left of its reveal button.
+        bottom = sc.control("Test Connection")["y"] - 20
+        for _ in range(12):
+            reveal = next(c for c in sc.next_dump()["controls"] if c["name"] == "Show Stream Key")
+            if reveal["y"] < bottom:
+                break
+            sc.key("Tab")
+        show.require_true(reveal["y"] < bottom, f"the stream key row stays out of view: {reveal}")
+        sc.click_control("Show Stream Key", offset=-reveal["width"])
         sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit" and d["focus"]["text"] == "", "the empty key field")
         sc.type(STREAM_KEY)
         sc.key("Return")
