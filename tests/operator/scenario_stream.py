@@ -5,7 +5,9 @@ typed into the form (the key goes to the secret store), Go Live, two minutes on 
 quit. Then, from outside: the application never went down, nginx's recording holds video and audio
 that start together and last the two minutes, and neither it nor Program.mov has a frozen stretch
 once the delay has settled (ffmpeg's freezedetect)."""
+import json
 import re
+import socket
 import subprocess
 import sys
 import time
@@ -19,6 +21,7 @@ ON_AIR_SECONDS = 120
 # The stream's first seconds and the delay's start are not judged for freezes.
 SETTLE_SECONDS = 20
 STREAM_KEY = "operator-show-key"
+KEY_SERVICE = "com.torvanel.Velmorant.streamkey"
 FREEZE = "freezedetect=n=0.003:d=0.4"
 
 
@@ -48,7 +51,7 @@ rtmp {{
     def listening():
         if nginx.poll() is not None:
             raise harness.StepFailed(f"nginx exited with {nginx.returncode} (see {folder}/error.log)")
-        with harness.socket.socket() as probe:
+        with socket.socket() as probe:
             return probe.connect_ex(("127.0.0.1", port)) == 0
 
     show.require_true(harness.poll(listening, 30), f"nginx does not listen on 127.0.0.1:{port}")
@@ -59,13 +62,13 @@ def focus_class(sc):
     return sc.next_dump()["focus"]["widget"]
 
 
-def tab_to(sc, widget_class, back=False, most=12):
-    """Moves the keyboard focus with Tab (or Shift+Tab) until a widget of this class has it."""
+def tab_to(sc, widget_class, most=12):
+    """Moves the keyboard focus with Tab until a widget of this class has it."""
     for _ in range(most):
-        sc.key("shift+Tab" if back else "Tab")
+        sc.key("Tab")
         if focus_class(sc) == widget_class:
             return
-    raise harness.StepFailed(f"no {widget_class} within {most} presses of {'Shift+' if back else ''}Tab")
+    raise harness.StepFailed(f"no {widget_class} within {most} presses of Tab")
 
 
 def still(sc, name):
@@ -92,7 +95,7 @@ def freezes(path, start):
 
 
 def run(sc):
-    for tool in ("nginx", "ffmpeg", "ffprobe"):
+    for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool"):
         if not harness.require(tool):
             return
     port = harness.free_port()
@@ -101,9 +104,9 @@ def run(sc):
     with sc.step("the program delay at 10 s, the minimum safety at its default, recording"):
         show.small_pictures(sc)
         path = show.settings_file(sc)
-        seeded = harness.json.loads(path.read_text())
+        seeded = json.loads(path.read_text())
         seeded["programDelaySeconds"] = DELAY_SECONDS
-        path.write_text(harness.json.dumps(seeded))
+        path.write_text(json.dumps(seeded))
         sc.launch()
         # The test pattern from Preview to the switcher's live output, which the delay carries.
         sc.wait(lambda d: d["switcher"]["preview"] == show.inputs(d)[0], "the test pattern in Preview")
@@ -159,6 +162,13 @@ def run(sc):
         sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit" and d["focus"]["text"] == "", "the empty key field")
         sc.type(STREAM_KEY)
         sc.key("Return")
+
+        def stored():
+            found = subprocess.run(["secret-tool", "search", "--all", "server", KEY_SERVICE], env=sc.env,
+                                   capture_output=True, text=True, timeout=30)
+            return f"secret = {STREAM_KEY}" in found.stdout
+
+        show.require_true(harness.poll(stored, 30), "the stream key is not in the secret store")
         show.require_true(sc.app.running(), "velmorant ended after the stream key was saved")
 
     with sc.step("Go Live: the stream is live at nginx"):
