@@ -183,19 +183,25 @@ std::shared_ptr<InputCallback> SimulatedInput::runningCallback() const {
 }
 
 void SimulatedInput::deliver(std::shared_ptr<SimulatedFrame> frame, std::shared_ptr<SimulatedAudioPacket> audio) {
-    thread_.async([this, frame = std::move(frame), audio = std::move(audio)] {
-        if (auto callback = runningCallback()) callback->videoInputFrameArrived(frame.get(), audio.get());
+    // A callback may let go of the last owner of this input, which then ends on its own thread
+    // while later pictures still wait there: each delivery holds the input only while it runs.
+    thread_.async([weak = weak_from_this(), frame = std::move(frame), audio = std::move(audio)] {
+        const std::shared_ptr<SimulatedInput> self = weak.lock();
+        if (!self) return;
+        if (auto callback = self->runningCallback()) callback->videoInputFrameArrived(frame.get(), audio.get());
     });
 }
 
 void SimulatedInput::changeFormat(uint32_t events, uint32_t code, uint32_t detectedFlags) {
-    thread_.async([this, events, code, detectedFlags] {
+    thread_.async([weak = weak_from_this(), events, code, detectedFlags] {
+        const std::shared_ptr<SimulatedInput> self = weak.lock();
+        if (!self) return;
         std::shared_ptr<InputCallback> callback;
         {
-            std::lock_guard lock(mutex_);
-            if (state_.streaming) callback = callback_;
+            std::lock_guard lock(self->mutex_);
+            if (self->state_.streaming) callback = self->callback_;
         }
-        auto mode = displayMode(code);
+        auto mode = self->displayMode(code);
         if (callback && mode) callback->videoInputFormatChanged(events, mode.get(), detectedFlags);
     });
 }

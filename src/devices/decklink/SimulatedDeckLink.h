@@ -113,7 +113,7 @@ public:
     Result packetTime(int64_t& t, int64_t timeScale) const override;
 };
 
-class SimulatedInput final : public Input {
+class SimulatedInput final : public Input, public std::enable_shared_from_this<SimulatedInput> {
 public:
     SimulatedInput();
     ~SimulatedInput() override;
