@@ -138,6 +138,7 @@ nlohmann::json focusJson() {
     const auto* line = qobject_cast<const QLineEdit*>(focus);
     return {{"widget", focus ? nlohmann::json(focus->metaObject()->className()) : nlohmann::json()},
             {"text", line ? nlohmann::json(line->text().toStdString()) : nlohmann::json()},
+            {"name", focus ? nlohmann::json(focus->accessibleName().toStdString()) : nlohmann::json()},
             {"window", active ? nlohmann::json(active->windowTitle().toStdString()) : nlohmann::json()}};
 }
 

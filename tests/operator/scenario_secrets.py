@@ -1,5 +1,8 @@
 """The secret store never takes the application down, and a run that did not quit normally is
-told at the next launch. An SRT input saved with its passphrase (as a run before this one left it:
+told at the next launch. An SRT input added in the real window (Add Input › SRT Input…, a listener
+on a free port, a passphrase typed into the sheet) is there after a quit from the menu and a
+relaunch, with its passphrase: a caller with it gets in, one with another passphrase is refused.
+An SRT input saved with its passphrase (as a run before this one left it:
 the input in the settings, the passphrase in the keyring) comes up with that passphrase while the
 main loop runs: a caller with it gets in, one with another passphrase is refused. After kill -9
 the next launch says the last run did not quit normally and keeps the show; after a run killed
@@ -14,6 +17,8 @@ from pathlib import Path
 import harness
 import show
 
+TYPED_NAME = "Stage cam"
+TYPED_PASSPHRASE = "stage-cam-passphrase"
 INPUT_ID = "6F1C2B0E-8D4A-4F7B-9E21-3A5C7D9B0F12"
 PASSPHRASE = "field-cam-passphrase"
 SERVICE = "com.torvanel.Velmorant.streamkey"
@@ -64,10 +69,82 @@ def caller_gets_in(sc, port, passphrase):
     return result.returncode == 0
 
 
+def focus_to(sc, name, most=12):
+    """Moves the keyboard focus with Tab until the field of this accessible name has it."""
+    for _ in range(most):
+        if sc.next_dump()["focus"]["name"] == name:
+            return
+        sc.key("Tab")
+    raise harness.StepFailed(f"no field {name!r} within {most} presses of Tab")
+
+
+def fill(sc, name, text):
+    focus_to(sc, name)
+    sc.key("ctrl+a")
+    sc.type(text)
+    sc.wait(lambda d: d["focus"]["name"] == name and d["focus"]["text"] == text, f"{text!r} typed into {name}")
+
+
+def add_srt_input_in_the_sheet(sc, port):
+    """Add Input › SRT Input…, the sheet filled as an operator fills it, Add Input."""
+    tile = sc.control("Add Input")
+    count = len(show.inputs(sc.next_dump()))
+    sc.click_control("Add Input")
+    sc.click_control("SRT Input…")
+    sc.wait(lambda d: d["focus"]["name"] == "Name", "the SRT Input sheet with its Name field focused")
+    fill(sc, "Name", TYPED_NAME)
+    fill(sc, "Port", str(port))
+    fill(sc, "Passphrase", TYPED_PASSPHRASE)
+    sc.click_control("Add Input", where=lambda c: (c["x"], c["y"]) != (tile["x"], tile["y"]))
+    sc.wait(lambda d: TYPED_NAME in show.inputs(d) and len(show.inputs(d)) == count + 1,
+            f"{TYPED_NAME} in the switcher")
+
+
+def stored_srt_input(sc, name):
+    return next((i for i in settings(sc).get("srtInputs", []) if i["name"] == name), None)
+
+
 def run(sc):
     for tool in ("secret-tool", "ffmpeg"):
         if not harness.require(tool):
             return
+
+    typed_port = harness.free_port()
+    with sc.step("Add Input › SRT Input…: a listener on a free port with a typed passphrase, added"):
+        sc.launch()
+        add_srt_input_in_the_sheet(sc, typed_port)
+        stored = stored_srt_input(sc, TYPED_NAME)
+        show.require_true(stored and stored["mode"] == {"listener": {"port": typed_port}},
+                          f"the stored SRT inputs: {settings(sc).get('srtInputs')}")
+        show.require_true(harness.poll(lambda: listening(sc, typed_port), 30), f"no SRT listener on port {typed_port}")
+        show.require_true(sc.app.running(), "velmorant ended after the SRT input was added")
+
+    with sc.step("quit from the menu, relaunch: the SRT input is listed and takes only its passphrase"):
+        sc.activate(sc.deck_window)
+        sc.click_control("File")
+        sc.click_control("Quit Velmorant Vazaro")
+        code = sc.quit_app()
+        show.require_true(code == 0, f"velmorant quit with {code}")
+        sc.launch()
+        # A clean relaunch starts a new show with no input, and the checklist of a new show over the
+        # deck; the SRT input is offered in the Add Input menu again.
+        sc.wait_window(r"^Get Ready for the Show$")
+        sc.click_control("Done")
+        sc.window_gone(r"^Get Ready for the Show$")
+        sc.activate(sc.deck_window)
+        count = len(show.inputs(sc.next_dump()))
+        sc.click_control("Add Input")
+        sc.click_control(TYPED_NAME)
+        sc.wait(lambda d: TYPED_NAME in show.inputs(d) and len(show.inputs(d)) == count + 1,
+                f"{TYPED_NAME} in the switcher again")
+        show.require_true(harness.poll(lambda: listening(sc, typed_port), 30), f"no SRT listener on port {typed_port}")
+        show.require_true(not caller_gets_in(sc, typed_port, "not-the-passphrase"), "a caller with another passphrase got in")
+        show.require_true(caller_gets_in(sc, typed_port, TYPED_PASSPHRASE), "the caller with the typed passphrase was refused")
+        show.require_true(sc.app.running(), "velmorant ended")
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+q")
+        show.require_true(sc.quit_app() == 0, "velmorant did not quit normally")
+
     port = harness.free_port()
     seed(sc, port)
 
