@@ -22,6 +22,11 @@ std::string unreadableSecretStoreDetail(const std::string& reason) {
     return "The secret store could not be read (" + reason + "). Unlock it and try again.";
 }
 
+std::string unreadableSavedSecretText(const std::string& secretName, const std::string& reason) {
+    return "The saved " + secretName + " could not be read" + (reason.empty() ? "" : " (" + reason + ")") +
+           ". It stays as it is unless you enter a new one.";
+}
+
 SecretLookup readStreamKey(const CredentialStore* store, const StreamPreset& preset, AlertsModel& alerts) {
     SecretLookup lookup = presetStreamKey(store, preset);
     if (lookup.isFailure())

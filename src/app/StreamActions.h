@@ -27,6 +27,10 @@ class AlertsModel;
 SecretLookup presetStreamKey(const CredentialStore* store, const StreamPreset& preset);
 /// The detail of an alert about a secret store that could not be read, with the store's reason.
 std::string unreadableSecretStoreDetail(const std::string& reason);
+/// What a form shows under the field of a saved secret (`secretName`: "stream key",
+/// "passphrase") that could not be read, with the store's reason when there is one: the field is
+/// empty, and leaving it so keeps the stored secret.
+std::string unreadableSavedSecretText(const std::string& secretName, const std::string& reason = {});
 /// The same read; a failure also posts the warning "Can't read the stream key" to `alerts`.
 SecretLookup readStreamKey(const CredentialStore* store, const StreamPreset& preset, AlertsModel& alerts);
 /// "Stream key saved for preset P" or "Stream key removed for preset P"; never the key.

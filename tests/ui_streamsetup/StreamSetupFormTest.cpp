@@ -77,9 +77,8 @@ protected:
         form = std::make_unique<StreamSetupForm>(*state);
         // Answers at once, on the main thread: these tests are not about the background read.
         form->model().setSecretFetch([this](std::shared_ptr<CredentialStore>, std::string account,
-                                            std::function<void(std::optional<std::string>)> done) {
-            const SecretLookup lookup = store->inner.secret(account);
-            done(lookup ? std::optional(lookup.secret()) : std::nullopt);
+                                            std::function<void(SecretLookup)> done) {
+            done(failsReads ? SecretLookup::failed("the secret store is locked") : store->inner.secret(account));
         });
         form->model().load();
         form->resize(460, 900);
@@ -109,6 +108,7 @@ protected:
     StreamPreset youtube, rtmp;
     Connection alertWatch;
     std::unique_ptr<StreamSetupForm> form;
+    bool failsReads = false;
 };
 
 TEST_F(StreamSetupFormTest, StatusRowsOfferTheFittingActionAndGoLiveCommitsTheKeyFirst) {
@@ -228,6 +228,28 @@ TEST_F(StreamSetupFormTest, TheKeySectionFollowsTheServiceAndRevealKeepsTextAndF
     state->stream.set(status);
     EXPECT_EQ(form->keyStatus()->text(), "Saved in the secret store");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->keyStatus())->text(QAccessible::Name), "Saved in the secret store");
+}
+
+TEST_F(StreamSetupFormTest, AKeyThatCannotBeReadIsToldUnderItsEmptyFieldUntilATypedKeyIsSaved) {
+    store->inner.store("venue-key-abcdefgh", "key-venue");
+    StreamStatus status = state->stream();
+    status.hasKey = true;
+    state->stream.set(status);
+    failsReads = true;
+    form->model().select(rtmp.id);
+    EXPECT_EQ(form->keyField()->text(), "");
+    ASSERT_TRUE(form->keyReadFailure()->isVisible());
+    EXPECT_EQ(form->keyReadFailure()->text(), "The saved stream key could not be read (the secret store is locked). It "
+                                              "stays as it is unless you enter a new one.");
+    EXPECT_EQ(form->keyStatus()->text(), "Could not be read");
+
+    failsReads = false;
+    type("venue-key-typed-123");
+    EXPECT_TRUE(form->keyReadFailure()->isVisible());
+    QTest::keyClick(form->keyField(), Qt::Key_Return);
+    EXPECT_EQ(store->inner.secret("key-venue").secret(), "venue-key-typed-123");
+    EXPECT_FALSE(form->keyReadFailure()->isVisible());
+    EXPECT_EQ(form->keyStatus()->text(), "Saved in the secret store");
 }
 
 TEST_F(StreamSetupFormTest, TheServerFieldRewritesAPastedSRTAddressAndTheYouTubeGroupStaysOpenWhileInvalid) {

@@ -92,14 +92,11 @@ protected:
     /// Fetches answered only when the test says so, in order.
     void holdFetches() {
         model.setSecretFetch([this](std::shared_ptr<CredentialStore>, std::string account,
-                                    std::function<void(std::optional<std::string>)> done) {
+                                    std::function<void(SecretLookup)> done) {
             pending.push_back({account, std::move(done)});
         });
     }
-    void answer(size_t index) {
-        const SecretLookup lookup = store->inner.secret(pending[index].first);
-        pending[index].second(lookup ? std::optional(lookup.secret()) : std::nullopt);
-    }
+    void answer(size_t index) { pending[index].second(store->inner.secret(pending[index].first)); }
     void setStream(StreamState streamState) {
         StreamStatus status = state->stream();
         status.state = std::move(streamState);
@@ -123,7 +120,7 @@ protected:
     StreamPreset a, b;
     StreamFormModel model{*state, state->settings(), *state, state->streamsModel,
                           [this] { return state->sharedCredentialStore(); }};
-    std::deque<std::pair<std::string, std::function<void(std::optional<std::string>)>>> pending;
+    std::deque<std::pair<std::string, std::function<void(SecretLookup)>>> pending;
 };
 
 TEST_F(StreamFormModelTest, DirtinessIsAFieldByFieldComparisonAndTheSecretPlaysNoPart) {
@@ -225,7 +222,7 @@ TEST_F(StreamFormModelTest, AStaleOrOvertakenSecretIsDropped) {
     EXPECT_EQ(model.savedKey(), "");
 }
 
-TEST_F(StreamFormModelTest, ASlowStoreDoesNotHoldTheInterfaceAndAFailedReadLeavesTheFieldEmpty) {
+TEST_F(StreamFormModelTest, ASlowStoreDoesNotHoldTheInterfaceAndAFailedReadLeavesTheFieldEmptyAndSaysWhy) {
     store->close();
     model.load();
     ASSERT_TRUE(test::waitFor([&] { return store->waiting() >= 1; }));
@@ -248,8 +245,47 @@ TEST_F(StreamFormModelTest, ASlowStoreDoesNotHoldTheInterfaceAndAFailedReadLeave
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(model.keyField(), "");
+    EXPECT_EQ(model.keyReadFailure(), "locked");
+    EXPECT_EQ(model.keyReadFailureText(),
+              "The saved stream key could not be read (locked). It stays as it is unless you enter a new one.");
     EXPECT_TRUE(state->alertsModel.alerts().empty());
     EXPECT_EQ(stored("key-a"), "secret-a");  // untouched until a changed field is committed
+    model.commitKey(true);
+    EXPECT_EQ(stored("key-a"), "secret-a");
+}
+
+TEST_F(StreamFormModelTest, AnUnreadKeyIsToldUntilAnotherReadOrATypedKeyTakesItsPlace) {
+    holdFetches();
+    auto failRead = [&](size_t index) { pending[index].second(SecretLookup::failed("the secret store is locked")); };
+    model.load();
+    failRead(0);
+    EXPECT_EQ(model.keyField(), "");
+    EXPECT_EQ(model.keyReadFailureText(), "The saved stream key could not be read (the secret store is locked). It "
+                                          "stays as it is unless you enter a new one.");
+
+    // An SRT preset's secret is its passphrase.
+    model.setDestination(StreamDestinationKind::srt);
+    failRead(pending.size() - 1);
+    EXPECT_EQ(model.keyReadFailureText(), "The saved passphrase could not be read (the secret store is locked). It "
+                                          "stays as it is unless you enter a new one.");
+
+    // A read that answers clears it; one that fails again for another preset says so again.
+    model.select(b.id);
+    EXPECT_FALSE(model.keyReadFailure());  // while the new read is under way
+    answer(pending.size() - 1);
+    EXPECT_EQ(model.keyField(), "secret-b");
+    EXPECT_FALSE(model.keyReadFailure());
+    EXPECT_EQ(model.keyReadFailureText(), "");
+    model.load();
+    failRead(pending.size() - 1);
+    ASSERT_TRUE(model.keyReadFailure());
+
+    // Typing alone keeps the stored key and the words; committing the typed key replaces both.
+    model.setKeyField("typed-after-the-failure");
+    EXPECT_TRUE(model.keyReadFailure());
+    model.commitKey(false);
+    EXPECT_EQ(stored("key-b"), "typed-after-the-failure");
+    EXPECT_FALSE(model.keyReadFailure());
 }
 
 TEST_F(StreamFormModelTest, DuplicatingCopiesTheEditsIntoANewSelectedPresetWithoutASecret) {

@@ -16,6 +16,7 @@
 
 #include "app/AlertsModel.h"
 #include "app/SRTInputActions.h"
+#include "app/StreamActions.h"
 #include "app/SwitcherQueries.h"
 #include "control/OperatorActions.h"
 #include "ingest/srt/SRTListenerHandshake.h"
@@ -131,7 +132,7 @@ SRTInputSheet::SRTInputSheet(OperatorActions& actions, SwitcherQueries& queries,
     secretLine->addWidget(showPassphrase_);
     group->addRow("Passphrase", secretRow);
 
-    unreadable_ = caption("The saved passphrase could not be read. It stays as it is unless you enter a new one.", group);
+    unreadable_ = caption(q(unreadableSavedSecretText("passphrase")), group);
     group->addRow(unreadable_);
     rows_->setRowVisible(unreadable_, passphraseUnreadable_);
 

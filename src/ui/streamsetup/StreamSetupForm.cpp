@@ -468,6 +468,8 @@ QWidget* StreamSetupForm::buildKeySection() {
     lengthWarning_->setFont(Fonts::caption());
     paintRoleText(lengthWarning_, Theme::Role::destructive, {});
     s.content->addWidget(lengthWarning_);
+    keyReadFailure_ = caption({}, s.box);
+    s.content->addWidget(keyReadFailure_);
     liveCaption_ = caption("Key changes apply to the next stream. Press Return to save a new key.", s.box);
     s.content->addWidget(liveCaption_);
     storageCaption_ = caption({}, s.box);
@@ -790,7 +792,11 @@ void StreamSetupForm::refreshForm() {
             reveal_->setIcon(SymbolIcon::pixmap(m.showKey() ? "eye.slash" : "eye", 16, secondaryOf(this)));
         }
         QString keyText;
-        if (status.hasKey) {
+        if (m.keyReadFailure()) {
+            // The stream's own read may have failed too: "Not saved" would be a guess.
+            keyText = "Could not be read";
+            paintRoleText(keyStatus_, Theme::Role::caution, {});
+        } else if (status.hasKey) {
             keyText = "Saved in the secret store";
             paintRoleText(keyStatus_, Theme::Role::program, {});
         } else {
@@ -800,6 +806,8 @@ void StreamSetupForm::refreshForm() {
         setText(keyStatus_, keyText);
         keyStatus_->setAccessibleName(keyText);
         lengthWarning_->setVisible(srt && StreamFormRules::passphraseLengthWarns(q(m.keyField())));
+        setText(keyReadFailure_, q(m.keyReadFailureText()));
+        keyReadFailure_->setVisible(m.keyReadFailure().has_value());
         liveCaption_->setVisible(status.state.isActive());
         setText(storageCaption_, srt ? "The receiver must use the same passphrase. It is kept in the secret store, "
                                        "never in preset files or logs."

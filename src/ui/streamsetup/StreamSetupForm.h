@@ -110,6 +110,7 @@ public:
     QToolButton* revealButton() const { return reveal_; }
     QLabel* keyStatus() const { return keyStatus_; }
     QLabel* lengthWarning() const { return lengthWarning_; }
+    QLabel* keyReadFailure() const { return keyReadFailure_; }
     QLabel* liveCaption() const { return liveCaption_; }
     QLabel* storageCaption() const { return storageCaption_; }
     QWidget* youTubeFooter() const { return youTubeFooter_; }
@@ -216,6 +217,7 @@ private:
     QToolButton* reveal_ = nullptr;
     QLabel* keyStatus_ = nullptr;
     QLabel* lengthWarning_ = nullptr;
+    QLabel* keyReadFailure_ = nullptr;
     QLabel* liveCaption_ = nullptr;
     QLabel* storageCaption_ = nullptr;
     QWidget* youTubeFooter_ = nullptr;

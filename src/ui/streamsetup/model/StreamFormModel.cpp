@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QThreadPool>
 
+#include "app/StreamActions.h"
 #include "app/StreamingState.h"
 #include "app/StreamsModel.h"
 #include "control/OperatorActions.h"
@@ -16,15 +17,12 @@ namespace velmorant {
 
 StreamFormModel::SecretFetch StreamFormModel::backgroundFetch() {
     return [](std::shared_ptr<CredentialStore> store, std::string account,
-              std::function<void(std::optional<std::string>)> done) {
+              std::function<void(SecretLookup)> done) {
         QThreadPool::globalInstance()->start([store = std::move(store), account = std::move(account),
                                               done = std::move(done)]() mutable {
-            const SecretLookup lookup = store->secret(account);
-            // A store that cannot be read leaves the field empty; the stored key stays as it is
-            // until the operator commits a changed field.
-            std::optional<std::string> secret = lookup.isFound() ? std::optional(lookup.secret()) : std::nullopt;
+            SecretLookup lookup = store->secret(account);
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [done = std::move(done), secret = std::move(secret)] { done(secret); },
+                QCoreApplication::instance(), [done = std::move(done), lookup = std::move(lookup)] { done(lookup); },
                 Qt::QueuedConnection);
         });
     };
@@ -71,20 +69,29 @@ void StreamFormModel::load() {
     changed();
 }
 
+std::string StreamFormModel::keyReadFailureText() const {
+    if (!keyReadFailure_) return {};
+    return unreadableSavedSecretText(isSRT() ? "passphrase" : "stream key", *keyReadFailure_);
+}
+
 void StreamFormModel::fetchSecret() {
     keyField_.clear();
     savedKey_.clear();
+    keyReadFailure_.reset();
     const int64_t generation = ++keyLoadGeneration_;
     if (!draft_) return;
     std::shared_ptr<CredentialStore> store = credentials_ ? credentials_() : nullptr;
     if (!store) return;
     std::weak_ptr<bool> alive = alive_;
-    fetch_(std::move(store), draft_->credentialID, [this, alive, generation](std::optional<std::string> secret) {
+    fetch_(std::move(store), draft_->credentialID, [this, alive, generation](const SecretLookup& lookup) {
         if (alive.expired()) return;
         // A later load, or typing since, wins over this answer.
         if (keyLoadGeneration_ != generation || keyField_ != savedKey_) return;
-        keyField_ = secret.value_or("");
+        // A store that cannot be read leaves the field empty and says why; the stored key stays
+        // as it is until the operator commits a changed field.
+        keyField_ = lookup.secret();
         savedKey_ = keyField_;
+        if (lookup.isFailure()) keyReadFailure_ = lookup.failureReason();
         changed();
     });
 }
@@ -93,8 +100,11 @@ void StreamFormModel::commitKey(bool force) {
     if (!draft_ || keyField_ == savedKey_) return;
     if (streaming_.stream().state.isActive() && !force) return;
     actions_.setStreamKey(keyField_, *draft_);
-    // Also after a refusal: the same text is not tried again until it changes.
+    // Also after a refusal: the same text is not tried again until it changes. The unread key is
+    // no longer kept once a typed one is committed: it was replaced, or the refusal has its own
+    // alert.
     savedKey_ = keyField_;
+    keyReadFailure_.reset();
     changed();
 }
 

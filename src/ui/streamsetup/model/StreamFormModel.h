@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include "base/Connection.h"
+#include "settings/CredentialStore.h"
 #include "streaming/StreamPreset.h"
 
 namespace velmorant {
@@ -25,10 +26,10 @@ struct StreamingState;
 
 class StreamFormModel : public QObject {
 public:
-    /// Reads the secret of `account` from the model's secret store and hands the answer (none
-    /// when nothing is stored or the store cannot be read) to `done` on the main thread.
+    /// Reads the secret of `account` from the model's secret store and hands the answer (the
+    /// secret, none stored, or a store that could not be read) to `done` on the main thread.
     using SecretFetch = std::function<void(std::shared_ptr<CredentialStore> store, std::string account,
-                                           std::function<void(std::optional<std::string>)> done)>;
+                                           std::function<void(SecretLookup)> done)>;
 
     /// The model's secret store, held for as long as the pointer is; none without engines.
     using CredentialStoreSource = std::function<std::shared_ptr<CredentialStore>()>;
@@ -45,6 +46,11 @@ public:
     bool serverExpanded() const { return serverExpanded_; }
     const std::optional<StreamPreset>& presetToDelete() const { return presetToDelete_; }
     int64_t keyLoadGeneration() const { return keyLoadGeneration_; }
+    /// The store's reason while the draft's saved secret could not be read and nothing typed has
+    /// been committed in its place; the field is empty then and the stored secret stays.
+    const std::optional<std::string>& keyReadFailure() const { return keyReadFailure_; }
+    /// What the form says of that, "" while the secret was read.
+    std::string keyReadFailureText() const;
 
     bool isDirty() const;
     bool deleteBlockedByStream() const;
@@ -117,6 +123,7 @@ private:
     bool serverExpanded_ = false;
     std::optional<StreamPreset> presetToDelete_;
     int64_t keyLoadGeneration_ = 0;
+    std::optional<std::string> keyReadFailure_;
     bool active_ = true;
     bool dirtyWhenHidden_ = false;
     SecretFetch fetch_;
