@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -132,6 +133,27 @@ nlohmann::json controlsJson() {
     return list;
 }
 
+// What the windows say besides their controls: each visible label's text, and the accessible
+// name of each other visible widget that has one (painted views: chips, lamps, bands), with the
+// widget's object name, so that the suite reads the deck's words wherever they are drawn.
+nlohmann::json textsJson() {
+    nlohmann::json list = nlohmann::json::array();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget)) continue;
+            if (!widget->isVisible()) continue;
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            QString text = widget->accessibleName();
+            if (label && !label->text().isEmpty()) text = label->text();
+            if (text.isEmpty()) continue;
+            list.push_back({{"text", text.toStdString()}, {"object", widget->objectName().toStdString()},
+                            {"window", window->windowTitle().toStdString()}});
+        }
+    }
+    return list;
+}
+
 nlohmann::json focusJson() {
     const QWidget* focus = QApplication::focusWidget();
     const QWidget* active = QApplication::activeWindow();
@@ -192,6 +214,7 @@ void StateDump::write() {
     j["windows"] = windowsJson();
     j["focus"] = focusJson();
     j["controls"] = controlsJson();
+    j["texts"] = textsJson();
     const std::filesystem::path temporary = file_.string() + ".tmp";
     {
         std::ofstream out(temporary);

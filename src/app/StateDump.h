@@ -2,7 +2,7 @@
 // A read-only picture of the running application for the operator suite, which drives the real
 // executable from outside. With VELMORANT_STATE_DUMP set to a file path, the model's deck values,
 // the switcher, the visible windows and their buttons and sliders (by name, with their place on
-// screen), the keyboard focus and the alerts are written there as JSON
+// screen), the texts they show, the keyboard focus and the alerts are written there as JSON
 // every 100 ms (through a rename, so a reader never sees half a file), and every log entry is
 // appended to the same path with ".log" added. Nothing here writes to the model. Unset: inert.
 #include <QObject>

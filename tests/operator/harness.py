@@ -103,6 +103,7 @@ class Scenario:
         self.current_step = None
         self.started = time.monotonic()
         self.children = []
+        self.cleanups = []
         self.display = None
 
     # ---- The desktop.
@@ -146,6 +147,9 @@ class Scenario:
     def stop_desktop(self):
         if self.app:
             self.app.kill()
+        for cleanup in reversed(self.cleanups):
+            with contextlib.suppress(Exception):
+                cleanup()
         for child in reversed(self.children):
             if child.poll() is None:
                 child.terminate()
@@ -334,6 +338,25 @@ def require(tool):
     return False
 
 
+def privileged(what):
+    """True when this process may mount file systems and set the immutable flag (root with its
+    capabilities: CI runs the suite as the machine's root user). Without them the scenario is
+    skipped with the reason, also under CI: no package gives a privilege."""
+    if os.geteuid() == 0:
+        return True
+    print(f"{what} needs root (mount, loop devices, chattr +i); running as uid {os.geteuid()}; skipped")
+    return False
+
+
+def run_checked(args, what, env=None, timeout=60):
+    """Runs a command; a failure is a failed step that names the command and its output."""
+    result = subprocess.run(args, env=env, capture_output=True, text=True, timeout=timeout * TIMEOUT_SCALE)
+    if result.returncode != 0:
+        raise StepFailed(f"{what}: {' '.join(map(str, args))} exited with {result.returncode}: "
+                         f"{(result.stderr or result.stdout).strip()}")
+    return result.stdout
+
+
 def scratch_environment(work, name):
     """The environment of one scenario: its own home, XDG folders and temporary folder."""
     home = work / "home"
@@ -348,8 +371,10 @@ def scratch_environment(work, name):
     return env
 
 
-def main_for(run, argv):
-    """Runs one scenario: python3 scenario_x.py --binary PATH --work DIR."""
+def main_for(run, argv, private_mounts=False):
+    """Runs one scenario: python3 scenario_x.py --binary PATH --work DIR. With `private_mounts`
+    it runs in a mount namespace of its own, so that the drives it mounts are seen by nothing
+    else on the machine and go away with it."""
     import argparse
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -367,9 +392,18 @@ def main_for(run, argv):
             except StepFailed as error:
                 print(error)
                 return 1
+        prefix = []
+        if private_mounts:
+            try:
+                if not require("unshare") or not privileged(f"scenario {name}"):
+                    return 0
+            except StepFailed as error:
+                print(error)
+                return 1
+            prefix = ["unshare", "--mount", "--propagation", "private", "--"]
         shutil.rmtree(work, ignore_errors=True)
         work.mkdir(parents=True)
-        return subprocess.run(["dbus-run-session", "--", sys.executable, sys.argv[0], *argv],
+        return subprocess.run([*prefix, "dbus-run-session", "--", sys.executable, sys.argv[0], *argv],
                               env=scratch_environment(work, name)).returncode
     sc = Scenario(name, os.path.abspath(options.binary), work)
     print(f"scenario {name} (work folder {work})", flush=True)

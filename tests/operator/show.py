@@ -96,3 +96,24 @@ def choose_from_project_menu(sc, item):
     project = next(c["name"] for c in sc.next_dump()["controls"] if c["name"].startswith("Project "))
     sc.click_control(project)
     sc.click_control(item)
+
+
+def texts(d, window="Velmorant"):
+    """The words the deck window shows: its labels and the accessible names of its painted views."""
+    return [t["text"] for t in d["texts"] if t["window"].startswith(window)]
+
+
+def program_chip(d):
+    """The Program monitor's outputs chip ("Program is streaming, recorded (Program.mov)"), if shown."""
+    return next((t for t in texts(d) if t.startswith("Program is ")), None)
+
+
+def choose_recording_drive(sc, name):
+    """Recordings (Ctrl+Alt+3) › Change Drive… › the drive of this name ("System", a mount's name)."""
+    sc.activate(sc.deck_window)
+    sc.key("ctrl+alt+3")
+    sc.click_control("Change Drive\u2026")
+    prefix = name + " \u2014 "
+    d = sc.wait(lambda d: any(c["name"].startswith(prefix) for c in d["controls"]), f"{name} in the drive menu")
+    sc.click_control(next(c["name"] for c in d["controls"] if c["name"].startswith(prefix)))
+    sc.wait(lambda d: not any(w["class"] == "QMenu" for w in d["windows"]), "the drive menu to close")

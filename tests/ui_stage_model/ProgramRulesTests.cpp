@@ -399,6 +399,18 @@ TEST(ProgramOutputsChip, LightsListEveryPlaceProgramGoesInOrder) {
               }),
               (std::vector<Light>{{"rec", "exclamationmark.triangle", Ink::caution,
                                    "no longer recorded (Program.mov stopped)"}}));
+    // While the drive pauses the recording, Program.mov writes nothing either; a stop still says more.
+    EXPECT_EQ(lights([](auto& in) {
+                  in.captureActive = in.recordProgramOutput = true;
+                  in.recordingPaused = true;
+              }),
+              (std::vector<Light>{{"rec", "pause.circle", Ink::caution,
+                                   "not recorded now (Program.mov paused with the recording)"}}));
+    EXPECT_EQ(lights([](auto& in) {
+                  in.captureActive = in.recordProgramOutput = true;
+                  in.recordingPaused = in.programRecordingStopped = true;
+              })[0].words,
+              "no longer recorded (Program.mov stopped)");
 }
 
 TEST(LiveMonitorRules, TitleSubtitleAndSlateFollowTheInputAndTheCapture) {

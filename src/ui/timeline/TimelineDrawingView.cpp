@@ -1,5 +1,7 @@
 #include "ui/timeline/TimelineDrawingView.h"
 
+#include <string>
+
 #include <QPainter>
 
 namespace velmorant {
@@ -10,6 +12,10 @@ TimelineDrawingView::TimelineDrawingView(QWidget* parent) : QWidget(parent), mea
 
 void TimelineDrawingView::evaluate(const TimelineScene& scene, int64_t dataVersion,
                                    const TimelineSceneSignature& signature) {
+    // The live head's words are painted; the accessible name carries them too.
+    const std::string live = TimelineRenderer::liveHeadLabel(scene);
+    const QString name = live.empty() ? QStringLiteral("Timeline") : "Timeline, " + QString::fromStdString(live);
+    if (accessibleName() != name) setAccessibleName(name);
     auto admitted = cache_.sceneToDraw(scene, dataVersion, signature);
     if (shown_ && shown_->token == admitted.token) return;
     shown_ = std::move(admitted);

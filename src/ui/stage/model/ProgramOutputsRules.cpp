@@ -5,6 +5,7 @@
 #include "app/DelayEditsModel.h"
 #include "app/OutputsState.h"
 #include "app/ProgramState.h"
+#include "app/RecordingPause.h"
 #include "app/RecordingState.h"
 #include "app/StreamingState.h"
 #include "settings/AppSettings.h"
@@ -31,6 +32,7 @@ Inputs Inputs::from(const StreamingState& streaming, const OutputsState& outputs
     in.captureActive = recording.engine().captureState.isActive();
     in.recordProgramOutput = settings.recordProgramOutput();
     in.programRecordingStopped = recording.programRecordingFailure().has_value();
+    in.recordingPaused = RecordingPauses::of(recording.engine()) != RecordingPause::none;
     in.fadedToBlack = delayEdits.programFadedToBlack();
     in.muted = delayEdits.programMuted();
     return in;
@@ -77,6 +79,8 @@ std::vector<Light> lights(const Inputs& in) {
     if (in.captureActive && in.recordProgramOutput) {
         if (in.programRecordingStopped)
             result.push_back({"rec", "exclamationmark.triangle", Ink::caution, "no longer recorded (Program.mov stopped)"});
+        else if (in.recordingPaused)
+            result.push_back({"rec", "pause.circle", Ink::caution, "not recorded now (Program.mov paused with the recording)"});
         else
             result.push_back({"rec", "record.circle", Ink::white, "recorded (Program.mov)"});
     }

@@ -42,6 +42,8 @@ struct Inputs {
     bool recordProgramOutput = false;
     /// The recording of Program as aired stopped on a failure.
     bool programRecordingStopped = false;
+    /// The recording runs without writing because of its drive, Program.mov with it.
+    bool recordingPaused = false;
     bool fadedToBlack = false;
     bool muted = false;
     static Inputs from(const StreamingState& streaming, const OutputsState& outputs, const ProgramState& program,

@@ -282,11 +282,16 @@ std::vector<TimelineHead> TimelineRenderer::heads() const {
         if (s_.isArchive)
             list.push_back({s_.x(s_.live), pal_.endHead, "End", pal_.label, true, false, false});
         else
-            list.push_back({s_.x(s_.live), Theme::recording(), s_.recordingPaused ? "Live · not recorded" : "Live · REC",
+            list.push_back({s_.x(s_.live), Theme::recording(), liveHeadLabel(s_),
                             Theme::inkColor(Theme::Role::onAir, scheme),
                             true, false, s_.onAir && s_.busSource == ProgramSource::live});
     }
     return list;
+}
+
+std::string TimelineRenderer::liveHeadLabel(const TimelineScene& scene) {
+    if (!scene.hasLive || scene.isArchive) return {};
+    return scene.recordingPaused ? "Live · not recorded" : "Live · REC";
 }
 
 void TimelineRenderer::fill(const QRectF& rect, const QColor& color, double radius) {

@@ -176,6 +176,9 @@ public:
                                             const QColor& color) const;
     /// The heads of the scene inside its window, in drawing order.
     std::vector<TimelineHead> heads() const;
+    /// The live head's label of a recording (not an archive): "Live · REC", or "Live · not
+    /// recorded" while the drive keeps the recording from writing; empty without a live frame.
+    static std::string liveHeadLabel(const TimelineScene& scene);
 
     const TimelinePalette& palette() const { return pal_; }
 

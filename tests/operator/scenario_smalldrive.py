@@ -1,0 +1,124 @@
+"""A 64 MB drive chosen as the recording drive gives one state everywhere: with recording asked for
+on it, below the minimum free space, the header, the timeline, the status bar, the Program monitor,
+the delay band and the alerts all say that the recording is paused because the drive is full and
+nothing claims it records or is ready to air; stopped, another drive chosen and recording again,
+"Full" is gone and the recording runs.
+
+The drive is a real file system: an ext4 image on a loop device, mounted in a mount namespace of
+this scenario only (root, as the suite runs in CI; elsewhere the scenario is skipped)."""
+import subprocess
+import sys
+
+import harness
+import show
+
+DRIVE = "SmallDrive"
+PAUSED = "Paused: drive full"
+FULL_ALERT = "Recording paused: the drive is full"
+
+
+def mount_small_drive(sc, megabytes):
+    """An ext4 file system of this size, mounted at DRIVE in the scratch folder (its name is the
+    drive's name in the application)."""
+    image = sc.work / f"{DRIVE}.img"
+    point = sc.work / DRIVE
+    point.mkdir()
+    with open(image, "wb") as f:
+        f.truncate(megabytes * 1024 * 1024)
+    harness.run_checked(["mkfs.ext4", "-q", "-F", "-m", "0", str(image)], "making the small drive's file system")
+    harness.run_checked(["mount", "-o", "loop", str(image), str(point)], "mounting the small drive")
+    sc.cleanups.append(lambda: subprocess.run(["umount", str(point)], capture_output=True, timeout=60))
+    return point
+
+
+def statuses(d):
+    """The status bar's pieces by their accessible names: "Recording: …", "Disk: …"."""
+    return [c["name"] for c in d["controls"] if c["name"].startswith(("Recording: ", "Disk: ", "Program: "))]
+
+
+def contradictions(d):
+    """What on the deck says otherwise than "the recording is paused: the drive is full"."""
+    words = show.texts(d)
+    found = []
+    if "Recording: " + PAUSED not in statuses(d):
+        found.append(f"status bar {statuses(d)}")
+    if "Disk: Full: recording paused" not in statuses(d):
+        found.append(f"status bar {statuses(d)}")
+    if PAUSED not in words:
+        found.append("no header pill " + PAUSED)
+    for claim in ("Starting\u2026", "Stopped: check drive", "Timeline, Live \u00b7 REC"):
+        if claim in words:
+            found.append(f"{claim!r} shown")
+    if "Timeline, Live \u00b7 not recorded" not in words:
+        found.append(f"timeline: {[w for w in words if w.startswith('Timeline')]}")
+    chip = show.program_chip(d)
+    if chip and "recorded (Program.mov)" in chip and "not recorded" not in chip:
+        found.append(f"Program monitor: {chip!r}")
+    if any(c["name"] == "Go To Program" and c["enabled"] for c in d["controls"]):
+        found.append("Go To Program offered")
+    if d["deck"]["delayState"] in ("READY", "ON AIR"):
+        found.append(f"delay {d['deck']['delayState']}")
+    if d["recording"]:
+        found.append("the model says recording")
+    if not show.alert(d, FULL_ALERT):
+        found.append(f"alerts {d['alerts']}")
+    return found
+
+
+def run(sc):
+    for tool in ("mkfs.ext4", "mount"):
+        if not harness.require(tool):
+            return
+
+    with sc.step("a 64 MB drive mounted and chosen as the recording drive, the program delay on"):
+        mount_small_drive(sc, 64)
+        show.small_pictures(sc)
+        sc.launch()
+        show.toggle_program_delay(sc)
+        sc.wait(lambda d: d["deck"]["delayEnabled"], "the program delay on")
+        show.choose_recording_drive(sc, DRIVE)
+        sc.wait(lambda d: "Disk: Full: recording paused" in statuses(d), "the small drive's status")
+
+    with sc.step("recording asked for on it: paused because the drive is full, said the same everywhere"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+r")
+        sc.wait(lambda d: show.alert(d, FULL_ALERT), f"the alert {FULL_ALERT!r}")
+        last = {}
+
+        def consistent(d):
+            last["found"] = contradictions(d)
+            return not last["found"]
+
+        sc.wait(consistent, "one state everywhere")
+        # And it stays so: three fresh dumps in a row.
+        for _ in range(3):
+            found = contradictions(sc.next_dump())
+            show.require_true(not found, f"the deck contradicts itself: {found}")
+
+    with sc.step("stopped, the system drive chosen and recording again: Full is gone, the recording runs"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+r")
+        sc.wait(lambda d: "Recording: Off" in statuses(d), "the recording stopped")
+        show.choose_recording_drive(sc, "System")
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+r")
+        d = sc.wait(lambda d: d["recording"] and d["deck"]["liveFrame"] is not None, "recording to start")
+
+        def recovered(d):
+            words = show.texts(d) + statuses(d)
+            return d["recording"] and not any("Full" in w for w in words) and not show.alert(d, FULL_ALERT)
+
+        d = sc.wait(recovered, "no word of a full drive")
+        show.require_true(not [w for w in show.texts(d) if "not recorded" in w],
+                          f"still not recorded: {[w for w in show.texts(d) if 'not recorded' in w]}")
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+shift+r")
+        sc.wait(lambda d: not d["recording"], "recording to stop")
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+q")
+        code = sc.quit_app()
+        show.require_true(code == 0, f"velmorant quit with {code}")
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main_for(run, sys.argv[1:], private_mounts=True))
