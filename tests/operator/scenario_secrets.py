@@ -87,7 +87,6 @@ def fill(sc, name, text):
 
 def add_srt_input_in_the_sheet(sc, port):
     """Add Input › SRT Input…, the sheet filled as an operator fills it, Add Input."""
-    tile = sc.control("Add Input")
     count = len(show.inputs(sc.next_dump()))
     sc.click_control("Add Input")
     sc.click_control("SRT Input…")
@@ -95,7 +94,9 @@ def add_srt_input_in_the_sheet(sc, port):
     fill(sc, "Name", TYPED_NAME)
     fill(sc, "Port", str(port))
     fill(sc, "Passphrase", TYPED_PASSPHRASE)
-    sc.click_control("Add Input", where=lambda c: (c["x"], c["y"]) != (tile["x"], tile["y"]))
+    # The sheet's Add Input stands beside its Cancel; the deck's Add Input tile has the same name.
+    cancel = sc.control("Cancel")
+    sc.click_control("Add Input", where=lambda c: c["y"] == cancel["y"])
     sc.wait(lambda d: TYPED_NAME in show.inputs(d) and len(show.inputs(d)) == count + 1,
             f"{TYPED_NAME} in the switcher")
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 
 #include "TimelinePaintScene.h"
@@ -47,6 +49,30 @@ TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothi
         return view.paintCount() > painted;
     }));
     EXPECT_EQ(view.token(), 2);
+}
+
+TEST(TimelineDrawingView, itsAccessibleNameCarriesThePaintedLiveHeadsWords) {
+    struct Case {
+        std::optional<int64_t> live;
+        bool paused;
+        const char* name;
+    };
+    const Case cases[] = {
+        {500, false, "Timeline, Live \u00b7 REC"},
+        {500, true, "Timeline, Live \u00b7 not recorded"},
+        {std::nullopt, false, "Timeline"},
+    };
+    TimelineDrawingView view;
+    for (const Case& c : cases) {
+        TimelineSceneInputs in;
+        in.frameRate = paintRate;
+        in.availableRange = FrameRange{0, 1000};
+        in.liveFrame = c.live;
+        in.recordingPaused = c.paused;
+        const TimelineScene s = sceneOf(in, 1028);
+        view.evaluate(s, 0, signature(s, in, {}));
+        EXPECT_EQ(view.accessibleName().toStdString(), c.name);
+    }
 }
 
 }  // namespace
