@@ -154,8 +154,10 @@ std::optional<SegmentSampleCursor::Sample> SegmentSampleCursor::next() {
                                        why.empty() ? "?" : why);
                 });
             }
-            if (kind_ == Kind::video)
-                missingFrames_ += heldPictures(*current_, std::max(lastFrame_.value_or(segIn_ - 1), segIn_ - 1) + 1, segOut_);
+            if (kind_ == Kind::video) {
+                const int64_t after = std::max(lastFrame_.value_or(segIn_ - 1), segIn_ - 1);
+                missingFrames_ += heldPictures(*current_, after + 1, segOut_);
+            }
             closeSegment();
             continue;
         }
