@@ -21,6 +21,18 @@ std::shared_ptr<const AVCodecParameters> copyParameters(const AVCodecParameters*
     return copy;
 }
 
+// Pictures the segment's file holds within lo…hi: the frames its record lists as never
+// recorded are no loss of the clip.
+int64_t heldPictures(const RecordingSegment& segment, int64_t lo, int64_t hi) {
+    if (hi < lo) return 0;
+    int64_t count = hi - lo + 1;
+    for (const FrameRange& run : segment.missingFrames) {
+        const int64_t from = std::max(run.lowerBound, lo), to = std::min(run.upperBound, hi);
+        if (to >= from) count -= to - from + 1;
+    }
+    return count;
+}
+
 }  // namespace
 
 SegmentSampleCursor::SegmentSampleCursor(Kind kind, std::vector<RecordingSegment> segments, int64_t inFrame,
@@ -80,7 +92,7 @@ bool SegmentSampleCursor::openNext() {
         }
         if (stream < 0) {
             if (kind_ == Kind::video) {
-                missingFrames_ += hi - lo + 1;
+                missingFrames_ += heldPictures(seg, lo, hi);
                 AppLog::shared().warning(LogCategory::export_, [&] {
                     return fmt::format("segment {} has no video track; skipped", seg.index);
                 });
@@ -142,7 +154,10 @@ std::optional<SegmentSampleCursor::Sample> SegmentSampleCursor::next() {
                                        why.empty() ? "?" : why);
                 });
             }
-            if (kind_ == Kind::video) missingFrames_ += segOut_ - std::max(lastFrame_.value_or(segIn_ - 1), segIn_ - 1);
+            if (kind_ == Kind::video) {
+                const int64_t after = std::max(lastFrame_.value_or(segIn_ - 1), segIn_ - 1);
+                missingFrames_ += heldPictures(*current_, after + 1, segOut_);
+            }
             closeSegment();
             continue;
         }

@@ -4,6 +4,7 @@
 // added meanwhile are saved into it. A session folder is outside input: `ArchivedRecording`
 // validates it and never reads outside it; whatever it refuses reaches the operator as text.
 #include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -12,6 +13,7 @@
 #include "app/RecordingState.h"
 #include "app/ReplayState.h"
 #include "capture/CaptureSession.h"
+#include "delay/EditListFile.h"
 #include "diagnostics/AppLog.h"
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/RecordingService.h"
@@ -43,6 +45,21 @@ std::string describe(const std::exception_ptr& error) {
     return "Unknown error";
 }
 
+/// A session's lists count only when their owners can read every record of them.
+ArchiveListChecks listChecks() {
+    ArchiveListChecks checks;
+    checks.markers = [](const nlohmann::json& list) { return !MarkersFile::decode(list).empty(); };
+    checks.edits = [](const nlohmann::json& list) {
+        try {
+            EditListFile::decisionsFromJson(list, std::chrono::system_clock::now());
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    return checks;
+}
+
 }  // namespace
 
 ArchivedRecording* EngineCoordinator::archive() { return replayTransport_->archive(); }
@@ -62,7 +79,8 @@ void EngineCoordinator::openArchive(const std::string& folder) {
                                     return;
                                 }
                                 hop([archive](EngineCoordinator& self) { self.attach(archive); });
-                            });
+                            },
+                            listChecks());
 }
 
 void EngineCoordinator::attach(std::shared_ptr<ArchivedRecording> archive) {
@@ -145,7 +163,8 @@ void EngineCoordinator::keepFinishedRecording(const std::filesystem::path& folde
                                         return "Kept the stopped recording in the timeline: " + archive->name();
                                     });
                                 });
-                            });
+                            },
+                            listChecks());
 }
 
 }  // namespace velmorant

@@ -38,8 +38,9 @@ std::string ownText(const fs::path& path, uint64_t maxBytes) {
     return Json::readText(path, maxBytes);
 }
 
-/// A stored list kept whole: a JSON array of records. Anything else, or no file, is no list.
-nlohmann::json opaqueList(const fs::path& path) {
+/// A stored list kept whole: a JSON array of records that `readable` (when set) accepts.
+/// Anything else, or no file, is no list.
+nlohmann::json opaqueList(const fs::path& path, const std::function<bool(const nlohmann::json&)>& readable) {
     std::string bytes;
     try {
         bytes = ownText(path, maxListBytes);
@@ -50,6 +51,7 @@ nlohmann::json opaqueList(const fs::path& path) {
     if (!list.is_array()) return nlohmann::json::array();
     for (const auto& record : list)
         if (!record.is_object()) return nlohmann::json::array();
+    if (readable && !list.empty() && !readable(list)) return nlohmann::json::array();
     return list;
 }
 
@@ -64,7 +66,8 @@ fs::path normalisedFolder(fs::path directory) {
 
 }  // namespace
 
-ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::PictureCounter& pictures)
+ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::PictureCounter& pictures,
+                                     const ArchiveListChecks& lists)
     : directory_(normalisedFolder(std::move(directory))) {
     // The operator is shown the error's own text; the log keeps what exactly went wrong.
     auto refuse = [&](const std::exception& error, const std::optional<std::string>& reason = std::nullopt) {
@@ -119,8 +122,8 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
     }
     index_ = std::make_shared<const SegmentIndex>(std::move(index));
 
-    markers_ = opaqueList(directory_ / markersFileName);
-    edits_ = opaqueList(directory_ / editsFileName);
+    markers_ = opaqueList(directory_ / markersFileName, lists.markers);
+    edits_ = opaqueList(directory_ / editsFileName, lists.edits);
     std::error_code ec;
     if (fs::is_regular_file(fs::symlink_status(directory_ / programMovieFileName, ec))) programMovieURL_ = directory_ / programMovieFileName;
 
@@ -130,12 +133,14 @@ ArchivedRecording::ArchivedRecording(fs::path directory, const SegmentIndex::Pic
     });
 }
 
-void ArchivedRecording::open(fs::path directory, SerialQueue& queue, MainExecutor& main, OpenCompletion completion) {
-    queue.async([directory = std::move(directory), &main, completion = std::move(completion)]() mutable {
+void ArchivedRecording::open(fs::path directory, SerialQueue& queue, MainExecutor& main, OpenCompletion completion,
+                             ArchiveListChecks lists) {
+    queue.async([directory = std::move(directory), &main, completion = std::move(completion),
+                 lists = std::move(lists)]() mutable {
         std::shared_ptr<ArchivedRecording> archive;
         std::exception_ptr error;
         try {
-            archive = std::make_shared<ArchivedRecording>(directory);
+            archive = std::make_shared<ArchivedRecording>(directory, &SegmentIndex::pictures, lists);
         } catch (...) {
             error = std::current_exception();
         }

@@ -42,6 +42,15 @@ private:
     Kind kind_;
 };
 
+/// Whether a stored list's records all read as their owners' records ("markers.json" as
+/// replay markers, "edits.json" as edit decisions). The archive keeps the lists whole without
+/// knowing their records; a list its owner cannot read is no list, as the owner then reads it,
+/// and counts none. Unset: every array of objects counts.
+struct ArchiveListChecks {
+    std::function<bool(const nlohmann::json& list)> markers;
+    std::function<bool(const nlohmann::json& list)> edits;
+};
+
 class ArchivedRecording final : public FrameSource {
 public:
     using ArchiveError = velmorant::ArchiveError;
@@ -56,12 +65,13 @@ public:
     /// Opens `directory` synchronously. Throws ArchiveError, or the JsonDecodeError of a
     /// malformed "series.json". `pictures` counts the frames of unfinished segments.
     explicit ArchivedRecording(std::filesystem::path directory,
-                               const SegmentIndex::PictureCounter& pictures = &SegmentIndex::pictures);
+                               const SegmentIndex::PictureCounter& pictures = &SegmentIndex::pictures,
+                               const ArchiveListChecks& lists = {});
 
     /// Opens `directory` on `queue` and hands the archive, or the error that stopped it, to
     /// `completion` on `main`. Both must outlive the work.
     static void open(std::filesystem::path directory, SerialQueue& queue, MainExecutor& main,
-                     OpenCompletion completion);
+                     OpenCompletion completion, ArchiveListChecks lists = {});
 
     /// The session folder (absolute).
     const std::filesystem::path& directory() const { return directory_; }
@@ -71,7 +81,7 @@ public:
     /// The reconciled index; present in every opened archive.
     const SegmentIndex& segmentIndex() const { return *index_; }
     /// The marker and edit lists as stored, kept whole without reading their records (JSON
-    /// arrays; empty when the file is missing or malformed).
+    /// arrays; empty when the file is missing or malformed, or its owner cannot read it).
     const nlohmann::json& markers() const { return markers_; }
     const nlohmann::json& edits() const { return edits_; }
     int64_t markerCount() const { return int64_t(markers_.size()); }

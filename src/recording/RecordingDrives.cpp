@@ -9,6 +9,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "recording/SessionFolders.h"
+
 namespace velmorant {
 
 namespace {
@@ -167,23 +169,9 @@ int64_t RecordingDrives::folderSize(const std::filesystem::path& folder) {
 }
 
 std::vector<std::filesystem::path> RecordingDrives::sessionsDeletedByNextRecording(const std::filesystem::path& root) {
-    std::vector<std::filesystem::path> sessions;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(root, ec), end; it != end; it.increment(ec)) {
-        if (ec) return {};
-        auto name = it->path().filename().string();
-        if (name.rfind("Session ", 0) != 0) continue;
-        std::error_code typeError;
-        auto status = it->symlink_status(typeError);
-        if (typeError || !std::filesystem::is_directory(status)) continue;
-        sessions.push_back(it->path());
-    }
-    if (ec) return {};
-    // Names carry the date and time, so plain string order is oldest first.
-    std::sort(sessions.begin(), sessions.end(),
-              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
-    if (!sessions.empty()) sessions.pop_back();  // the newest is never deleted
-    return sessions;
+    // Exactly what the recording engine's purge at the next series start removes (no show
+    // running, nothing protected): a folder it would leave is no room won.
+    return SessionFolders::purgeVictims(root, {}, SessionFolders::keepingAtSeriesStart);
 }
 
 ReclaimableSpace RecordingDrives::reclaimableBytes(const std::filesystem::path& root, HostClock& clock) {

@@ -67,7 +67,8 @@ public:
     static bool isURL(const std::filesystem::path& url, const RecordingDrive& on);
     /// Allocated bytes of all regular files below `folder`; unreadable items count 0.
     static int64_t folderSize(const std::filesystem::path& folder);
-    /// Session folders under `root` that the next recording deletes: all but the newest.
+    /// Session folders under `root` that the next recording deletes: those that hold a recording,
+    /// all but the newest (the engine's purge, `SessionFolders::purgeVictims`), oldest first.
     static std::vector<std::filesystem::path> sessionsDeletedByNextRecording(const std::filesystem::path& root);
     /// Size and count of those folders, cached for 30 seconds per root.
     static ReclaimableSpace reclaimableBytes(const std::filesystem::path& root, HostClock& clock = HostClock::system());

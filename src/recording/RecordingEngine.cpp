@@ -275,7 +275,7 @@ void RecordingEngine::beginSeries(const RecordingSeries& series) {
         std::unordered_set<std::string> keep = showSessions_;
         keep.insert(protectedSessions_.begin(), protectedSessions_.end());
         fileQueue_.async([this, root = configuration.rootURL, keep = std::move(keep)] {
-            SessionFolders::purge(root, keep, 2, options_.removeItem);
+            SessionFolders::purge(root, keep, SessionFolders::keepingAtSeriesStart, options_.removeItem);
         });
     }
 

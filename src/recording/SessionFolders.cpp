@@ -38,17 +38,18 @@ void SessionFolders::make(const fs::path& folder, const RecordingSeries& series,
     // drive; making the session there would record to the wrong disk.
     if (!driveIsThere(folder)) throw OperatorError("The recording drive is not available.");
     fs::create_directories(folder);
-    writeJsonAtomically(folder / "series.json", toJson(series));
+    // In the record's own order of fields: a plain JSON value would sort the keys.
+    writeFileAtomically(folder / "series.json", toJson(series).dump(2) + "\n");
 }
 
-void SessionFolders::purge(const fs::path& root, const std::unordered_set<std::string>& keep, int keeping,
-                           const RemoveItem& removeItem) {
+std::vector<fs::path> SessionFolders::purgeVictims(const fs::path& root, const std::unordered_set<std::string>& keep,
+                                                  int keeping) {
     std::error_code ec;
     fs::directory_iterator it(root, ec);
-    if (ec) return;
+    if (ec) return {};
     std::vector<fs::path> candidates;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
-        if (ec) return;
+        if (ec) return {};
         const fs::path path = it->path();
         if (!path.filename().string().starts_with("Session ")) continue;
         // Never follow a link out of the root, and only ever delete folders this system
@@ -66,11 +67,16 @@ void SessionFolders::purge(const fs::path& root, const std::unordered_set<std::s
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
     const size_t kept = size_t(std::max(keeping - 1, 0));
-    if (candidates.size() <= kept) return;
-    for (size_t i = 0; i + kept < candidates.size(); ++i) {
-        const std::string name = candidates[i].filename().string();
+    candidates.resize(candidates.size() > kept ? candidates.size() - kept : 0);
+    return candidates;
+}
+
+void SessionFolders::purge(const fs::path& root, const std::unordered_set<std::string>& keep, int keeping,
+                           const RemoveItem& removeItem) {
+    for (const fs::path& folder : purgeVictims(root, keep, keeping)) {
+        const std::string name = folder.filename().string();
         try {
-            removeItem(candidates[i]);
+            removeItem(folder);
             AppLog::shared().notice(LogCategory::storage, [&] { return "Removed old session folder " + name; });
         } catch (const std::exception& error) {
             std::string text = errorText(error);

@@ -326,6 +326,24 @@ TEST(ClipExporter, AHoleInTheRangeFailsTheExportInsteadOfSavingItSilently) {
     EXPECT_EQ(h.source->unprotectCalls().size(), 1u);
 }
 
+// An out point inside frames the device dropped (the segment lists them as missing) is no hole
+// in the clip: it is saved with the pictures the recording has.
+TEST(ClipExporter, AnOutPointInsideFramesTheRecordingNeverHadSavesTheClip) {
+    test::TemporaryFolder folder;
+    test::FixtureSeries fx(folder.path(), FrameRate(1, 25), {});
+    RecordingSegment gapped = test::writeSegment(folder.path(), 1, 0, 99, fx.frames, fx.format, std::nullopt,
+                                                 fx.series.id, {50, 51, 52, 53, 54, 55, 56, 57, 58, 59});
+    gapped.missingFrames = {FrameRange{50, 59}};
+    fx.segments = {gapped};
+    Harness h(folder.path() / "Clips");
+    h.source->publish(fx.index());
+    const ClipExportResult result = h.run(request(fx.series, 40, 55), fx.series);
+    const ReplayClip& clip = clipOf(result);
+    EXPECT_EQ(clip.inFrame, 40);
+    EXPECT_EQ(clip.outFrame, 55);
+    EXPECT_TRUE(std::filesystem::exists(clip.url));
+}
+
 TEST(ClipExporter, ASidecarThatCannotBeWrittenFailsTheExportButKeepsMovieAndThumbnail) {
     test::TemporaryFolder folder;
     test::FixtureSeries fx(folder.path(), FrameRate(1, 25), {{0, 49}});

@@ -126,6 +126,26 @@ TEST(SegmentSampleCursor, SkipsAMiddleSegmentWithoutVideoAndCountsItsFrames) {
     EXPECT_TRUE(log.contains("segment 1: reading video frames 0-29"));
 }
 
+// Frames the recording never had (listed as missing in the segment's record) are no loss of
+// the range, wherever its end falls.
+TEST(SegmentSampleCursor, FramesTheRecordListsAsMissingAreNotCountedAsLost) {
+    test::TemporaryFolder folder;
+    const FrameRate rate(1, 25);
+    test::FixtureSeries fx(folder.path(), rate, {});
+    RecordingSegment gapped = test::writeSegment(folder.path(), 1, 0, 99, fx.frames, fx.format, std::nullopt,
+                                                 fx.series.id, {50, 51, 52, 53, 54, 55, 56, 57, 58, 59});
+    gapped.missingFrames = {FrameRange{50, 59}};
+    struct Case {
+        int64_t in, out;
+        size_t pictures;
+    };
+    for (const Case& c : {Case{0, 55, 50}, Case{40, 59, 10}, Case{0, 99, 90}, Case{52, 57, 0}}) {
+        SegmentSampleCursor cursor(Kind::video, {gapped}, c.in, c.out, rate);
+        EXPECT_EQ(drain(cursor).size(), c.pictures) << c.in << "-" << c.out;
+        EXPECT_EQ(cursor.missingFrames(), 0) << c.in << "-" << c.out;
+    }
+}
+
 TEST(SegmentSampleCursor, AShortFileCountsItsMissingTailAndAMissingFileFails) {
     test::TemporaryFolder folder;
     const FrameRate rate(1, 25);

@@ -1,5 +1,6 @@
 // Markers saved with the footage, camera angles, earlier recordings and clips, through the
 // coordinator over a test model.
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -369,6 +370,27 @@ TEST_F(ReplaySourcesTest, AnOpenedSessionIsShownPausedAtItsFirstFrame) {
     ASSERT_EQ(state->replayModel.markers().size(), 1u);
     EXPECT_EQ(state->replayModel.markers()[0].frame, 5);
     EXPECT_TRUE(log.contains("Closed archive Session 2025-03-01 18.30.05"));
+}
+
+TEST_F(ReplaySourcesTest, AnOpenedSessionCountsOnlyTheMarkersAndEditsItCanRead) {
+    // Well-formed lists whose records are not markers or edit decisions read as no lists: the
+    // session then shows and logs none, as it loads none.
+    writeSession(sessionFolder(), FrameRate{1, 25}, 0, 99);
+    test::writeText(sessionFolder() / "markers.json", R"([{"frame": 12}, {"label": "Goal"}])");
+    test::writeText(sessionFolder() / "edits.json", R"([{"action": "remove"}])");
+    LogCapture log;
+    open(sessionFolder());
+    ASSERT_TRUE(state->replayModel.archive());
+    EXPECT_EQ(state->replayModel.archive()->markerCount, 0);
+    EXPECT_EQ(state->replayModel.archive()->editCount, 0);
+    EXPECT_TRUE(state->replayModel.markers().empty());
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) {
+                                return m.starts_with("Opened archive ") && m.ends_with(" segments, 0 markers, 0 edits");
+                            }),
+              1)
+        << "the opening line counts what was read";
 }
 
 TEST_F(ReplaySourcesTest, PlayingToTheEndPausesThereAndStaysOnTheSession) {

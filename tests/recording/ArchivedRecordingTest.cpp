@@ -275,6 +275,30 @@ TEST(ArchivedRecording, MalformedOrMissingListsAndNoProgramMovieStillOpen) {
     }
 }
 
+TEST(ArchivedRecording, ListsTheirOwnersCannotReadCountNone) {
+    TemporaryFolder root;
+    Session session(root.path() / "Session A");
+    session.add(0, 249, State::complete);
+    session.write();
+    session.writeText("markers.json", R"([{"frame": 1}, {"frame": 2}])");
+    session.writeText("edits.json", R"([{"action": "remove"}])");
+    std::vector<nlohmann::json> asked;
+    ArchiveListChecks checks;
+    checks.markers = [&](const nlohmann::json& list) { return asked.push_back(list), false; };
+    checks.edits = [&](const nlohmann::json& list) { return asked.push_back(list), true; };
+
+    LogCapture log;
+    ArchivedRecording archive(session.folder, &SegmentIndex::pictures, checks);
+    EXPECT_EQ(archive.markerCount(), 0);
+    EXPECT_TRUE(archive.markers().is_array());
+    EXPECT_EQ(archive.editCount(), 1);
+    EXPECT_EQ(ArchiveStatus::of(archive).markerCount, 0);
+    EXPECT_TRUE(log.contains("Opened archive Session A: 1 segments, 0 markers, 1 edits"));
+    ASSERT_EQ(asked.size(), 2u);  // each list once, as stored
+    EXPECT_EQ(asked[0].size(), 2u);
+    EXPECT_EQ(asked[1][0]["action"], "remove");
+}
+
 TEST(ArchivedRecording, ServesItsIndexWithoutRingsAndIgnoresProtection) {
     TemporaryFolder root;
     Session session(root.path() / "Session A");

@@ -53,6 +53,12 @@ struct FakeSystem {
 RecordingDrive boot() { return {"/", "System", 10 * GB, 100 * GB, true, false, true}; }
 RecordingDrive external(fs::path url, std::string name) { return {std::move(url), std::move(name), GB, 2 * GB, false, true, false}; }
 
+/// A session folder as the recording engine leaves it: its series file marks it as a recording.
+void makeSession(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "series.json") << "{}";
+}
+
 void makeFile(const fs::path& file, size_t bytes) {
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
@@ -180,8 +186,8 @@ TEST(RecordingDrives, DrivesHashAndCompareOverEveryField) {
 TEST(RecordingDrives, SessionsDeletedByTheNextRecording) {
     test::TemporaryFolder tmp;
     auto root = tmp.path();
-    fs::create_directories(root / "Session 2024-01-02 09.00.00");
-    fs::create_directories(root / "Session 2024-01-01 10.00.00");
+    makeSession(root / "Session 2024-01-02 09.00.00");
+    makeSession(root / "Session 2024-01-01 10.00.00");
     std::ofstream(root / "Session notes") << "not a folder";
     fs::create_directories(root / "Exports");
     EXPECT_EQ(RecordingDrives::sessionsDeletedByNextRecording(root),
@@ -190,6 +196,24 @@ TEST(RecordingDrives, SessionsDeletedByTheNextRecording) {
     fs::remove_all(root / "Session 2024-01-01 10.00.00");
     EXPECT_TRUE(RecordingDrives::sessionsDeletedByNextRecording(root).empty());
     EXPECT_TRUE(RecordingDrives::sessionsDeletedByNextRecording(root / "missing").empty());
+}
+
+TEST(RecordingDrives, OnlyFoldersTheNextRecordingsPurgeRemovesAreCounted) {
+    // The purge leaves a "Session …" folder that holds no recording, and never follows a link:
+    // counting either would promise room that the next recording does not win.
+    test::TemporaryFolder tmp;
+    auto root = tmp.path() / "Recordings";
+    makeFile(root / "Session 2024-01-01 08.00.00" / "notes.txt", 40'000);  // no series, no index
+    makeSession(root / "Session 2024-01-01 09.00.00");
+    makeFile(root / "Session 2024-01-01 10.00.00" / "index.json", 10);  // an index marks it too
+    makeSession(tmp.path() / "Elsewhere");
+    fs::create_directory_symlink(tmp.path() / "Elsewhere", root / "Session 2024-01-01 09.30.00");
+    makeSession(root / "Session 2024-01-01 11.00.00");  // the newest: kept
+
+    EXPECT_EQ(RecordingDrives::sessionsDeletedByNextRecording(root),
+              (std::vector<fs::path>{root / "Session 2024-01-01 09.00.00", root / "Session 2024-01-01 10.00.00"}));
+    TestHostClock clock;
+    EXPECT_EQ(RecordingDrives::reclaimableBytes(root, clock).sessions, 2);
 }
 
 TEST(RecordingDrives, FolderSizeCountsAllocatedBytesOfRegularFiles) {
@@ -209,6 +233,8 @@ TEST(RecordingDrives, FolderSizeCountsAllocatedBytesOfRegularFiles) {
 TEST(RecordingDrives, ReclaimableBytesAreCachedForThirtySeconds) {
     test::TemporaryFolder tmp;
     auto root = tmp.path() / "Recordings";
+    for (const char* name : {"Session 2024-01-01 10.00.00", "Session 2024-01-01 11.00.00", "Session 2024-01-01 12.00.00"})
+        makeSession(root / name);
     makeFile(root / "Session 2024-01-01 10.00.00" / "segment_000001.mov", 50'000);
     makeFile(root / "Session 2024-01-01 11.00.00" / "segment_000001.mov", 70'000);
     makeFile(root / "Session 2024-01-01 12.00.00" / "segment_000001.mov", 90'000);  // the newest: kept

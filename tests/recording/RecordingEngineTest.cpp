@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <future>
 #include <fstream>
@@ -207,6 +208,13 @@ TEST(RecordingEngine, SessionFoldersAreNamedAfterTheSeriesStartAndNumberedWhenTa
         // The series record decodes with our own reader.
         EXPECT_EQ(recordingSeriesFromJson(Json::readFile(h.session() / "series.json")).id, h.series.id);
     }
+    // Unlike "index.json", the series file keeps the record's own order of fields.
+    const std::string text = Json::readText(h.session() / "series.json");
+    std::vector<size_t> at;
+    for (const char* key : {"\"id\"", "\"format\"", "\"codec\"", "\"startDate\"", "\"deviceName\"", "\"inputName\""})
+        at.push_back(text.find(key));
+    EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0) << text;
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << text;
     EXPECT_EQ(made, (std::vector<std::string>{name, name + " (2)", name + " (3)"}));
     EXPECT_TRUE(log.contains("Recording to " + (h.root / name).string() + " — 30 frames/segment"));
     EXPECT_EQ(h.engine->framesPerSegment(), 30);
