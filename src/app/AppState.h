@@ -283,7 +283,9 @@ public:
 
     /// The camera angles and whether an input is one, by the stored settings.
     using SwitchingState::replayAngleChoices;
-    std::vector<SwitcherInputState> replayAngleChoices() const override { return SwitchingState::replayAngleChoices(*settings_); }
+    std::vector<SwitcherInputState> replayAngleChoices() const override {
+        return SwitchingState::replayAngleChoices(*settings_, replayModel.replayAngles());
+    }
     using SwitchingState::recordsForReplay;
     bool recordsForReplay(const Uuid& id) const override { return SwitchingState::recordsForReplay(*settings_, id); }
 

@@ -1,5 +1,7 @@
 #include "app/SwitchingState.h"
 
+#include <algorithm>
+
 #include "app/SRTInputActions.h"
 #include "app/SwitchingActions.h"
 #include "replay/ReplayInputDevice.h"
@@ -44,10 +46,15 @@ bool SwitchingState::recordsForReplay(const AppSettings& settings, const Uuid& i
     return picked;
 }
 
-std::vector<SwitcherInputState> SwitchingState::replayAngleChoices(const AppSettings& settings) const {
+std::vector<SwitcherInputState> SwitchingState::replayAngleChoices(const AppSettings& settings,
+                                                                   const std::vector<RecordedInput>& recorded) const {
     std::vector<SwitcherInputState> choices;
-    for (const auto& input : switcher().inputs)
-        if (recordsForReplay(settings, input.id)) choices.push_back(input);
+    for (const auto& input : switcher().inputs) {
+        // An input picked for replay is an angle only once its own recording runs.
+        const bool hasRecording = std::any_of(recorded.begin(), recorded.end(),
+                                              [&](const RecordedInput& r) { return r.inputID == input.id; });
+        if (hasRecording && recordsForReplay(settings, input.id)) choices.push_back(input);
+    }
     return choices;
 }
 

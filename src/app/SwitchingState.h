@@ -12,6 +12,7 @@
 #include "ingest/srt/SRTInputSetting.h"
 #include "program/SwitcherInputSetting.h"
 #include "program/SwitcherState.h"
+#include "recording/RecordedInput.h"
 
 namespace velmorant {
 
@@ -43,9 +44,10 @@ struct SwitchingState {
     /// Whether the input with this id is recorded on its own for replay: input 1 by its own flag,
     /// the others by their stored entries; false for an id stored nowhere.
     static bool recordsForReplay(const AppSettings& settings, const Uuid& id);
-    /// The camera angles: the inputs still picked to be recorded on their own for replay, in
-    /// input order.
-    std::vector<SwitcherInputState> replayAngleChoices(const AppSettings& settings) const;
+    /// The camera angles: the inputs that have a recording of their own (`recorded`) and are
+    /// still picked to be recorded on their own for replay, in input order.
+    std::vector<SwitcherInputState> replayAngleChoices(const AppSettings& settings,
+                                                       const std::vector<RecordedInput>& recorded) const;
     /// The stored entry of the input with this id.
     static std::optional<SwitcherInputSetting> switcherInputSetting(const AppSettings& settings, const Uuid& id);
     /// The stored SRT input behind an SRT capture device.

@@ -45,6 +45,7 @@
 #include "outputservice/OutputsSettings.h"
 #include "overlayservice/OverlayService.h"
 #include "overlayservice/OverlaySettings.h"
+#include "program/CpuProgramCompositor.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
 #include "recording/InputRecorders.h"
@@ -223,11 +224,15 @@ void EngineCoordinator::buildRecording() {
 
 void EngineCoordinator::buildProgram() {
     const AppSettings& settings = model_.settings;
-    program_.programBus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
+    // The bus mixes fades and dissolves and the clock darkens fade to black; each has its own
+    // compositor, as one renders on one thread at a time.
+    program_.programBus =
+        std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), std::make_shared<CpuProgramCompositor>());
     installOverlays();
     constructionStep("programBus");
-    program_.programClock =
-        ProgramClock::create(settings.captureConfiguration().format.frameRate, unowned(model_.programFrameStore));
+    program_.programClock = ProgramClock::create(settings.captureConfiguration().format.frameRate,
+                                                 unowned(model_.programFrameStore),
+                                                 std::make_shared<CpuProgramCompositor>());
     program_.programClock->setMonitorStore(unowned(model_.programMonitorFrameStore));
     constructionStep("programClock");
     program_.programClock->setGain(CoordinatorConfiguration::masterGain(settings.audioMixer().masterDB));

@@ -16,6 +16,7 @@
 #include "engine/EngineCoordinator.h"
 #include "recordingservice/LiveMonitorSink.h"
 #include "engine/RecordingUpkeep.h"
+#include "overlayservice/OverlayService.h"
 #include "program/ProgramClock.h"
 #include "recording/RecordingEngine.h"
 #include "recording/StorageMonitor.h"
@@ -56,6 +57,7 @@ void EngineCoordinator::publishStatus() {
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
     delayChannel_->tick(now);
+    if (overlays_.service) overlays_.service->tick();
     publishPlayoutStatus(clocks, status, now);
     model_.diagnosticsState.take(readDiagnostics(now), recording, status, now);
     model_.meters.refresh(status.captureState.isActive(), now);

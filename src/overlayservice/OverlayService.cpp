@@ -147,6 +147,10 @@ void OverlayService::toggle(int number) {
     environment_.programBus->refresh();
 }
 
+void OverlayService::tick() {
+    if (!shutDown_ && overlays_->isAnimating()) environment_.programBus->refresh();
+}
+
 void OverlayService::publish(std::set<int> onAir) {
     auto next = std::make_shared<const OverlaySnapshot>(OverlaySnapshot{std::move(onAir)});
     snapshot_.publish(next);

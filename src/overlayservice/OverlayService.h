@@ -65,6 +65,10 @@ public:
     /// stored settings lack is ignored; turning an empty slot on is refused with an alert.
     void toggle(int number);
 
+    /// Called on every status tick: while an overlay fades, Program's latest picture is shown
+    /// again, so the fade moves on even while the source on Program stands still.
+    void tick();
+
     /// The overlays drawn over Program.
     CpuProgramOverlays& overlays() const { return *overlays_; }
     /// Waits until the pictures asked for so far are read; their layers are then posted to the

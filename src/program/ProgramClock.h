@@ -125,6 +125,8 @@ public:
     /// calls `tickAt` itself.
     void setTickOrigin(double startHost);
     FrameRate frameRate() const { return rate_; }
+    /// Without one, fade to black shows the picture unfaded until it is fully black.
+    bool hasCompositor() const { return compositor_ != nullptr; }
     SerialQueue& queue() { return queue_; }
 
     /// Sample frames of tick `tick` since a rate change: 29.97 fps alternates 1601 and 1602.

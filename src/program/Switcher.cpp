@@ -439,7 +439,7 @@ void Switcher::start(const CaptureConfiguration& configuration) {
             input->device->start(input->configuration());
             ++started;
         } catch (const std::exception& error) {
-            input->markFailed(tileMessage(error));
+            markStartFailed(*input, error);
             if (!firstError) firstError = std::current_exception();
         }
     }

@@ -155,13 +155,17 @@ void SwitcherDeviceBase::startNow(const std::shared_ptr<SwitcherInput>& input) {
     try {
         input->device->start(input->configuration());
     } catch (const std::exception& error) {
-        input->markFailed(tileMessage(error));
-        const std::string name = input->name();
-        const std::string description = error.what();
-        AppLog::shared().error(LogCategory::capture,
-                               [&] { return "Switcher: input " + name + " did not start: " + description; });
+        markStartFailed(*input, error);
         publishState();
     }
+}
+
+void SwitcherDeviceBase::markStartFailed(SwitcherInput& input, const std::exception& error) {
+    input.markFailed(tileMessage(error));
+    const std::string name = input.name();
+    const std::string description = error.what();
+    AppLog::shared().error(LogCategory::capture,
+                           [&] { return "Switcher: input " + name + " did not start: " + description; });
 }
 
 // MARK: state

@@ -9,6 +9,7 @@
 // devices, live-aware inputs, the log and state listeners are called with no lock held. The
 // Program clock's queue may wait for the switcher's queue, never the reverse.
 #include <functional>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,6 +74,8 @@ public:
     /// Starts the input's device with its configuration on the control queue, when the switcher
     /// still captures and still has the input then; a failure shows on the input's tile.
     void startOnControlQueue(std::shared_ptr<SwitcherInput> input);
+    /// An input whose device did not start: its tile shows why, and the log says it.
+    static void markStartFailed(SwitcherInput& input, const std::exception& error);
 
     /// The state as published now: inputs numbered from 1 in order, Live, Preview, whether a
     /// transition runs, clocked mode and the output format.

@@ -307,6 +307,7 @@ TEST_F(SwitchingActionsTest, AnOpenArchiveRefusesAnglesAndTitlesProgram) {
     SwitcherInputSetting camB;
     camB.id = ids[1], camB.name = "Cam B";  // picked for replay, as new inputs are
     state->settings().switcherInputs.set({camB});
+    state->replayModel.replayAngles.set({{ids[0], 1, "Cam A"}, {ids[1], 2, "Cam B"}});
     state->replayAngle.set(ids[1]);
     EXPECT_EQ(state->replayAngleTitle(), "2 Cam B");
     state->selectReplayAngle(int64_t(1));
@@ -325,6 +326,33 @@ TEST_F(SwitchingActionsTest, AnOpenArchiveRefusesAnglesAndTitlesProgram) {
     state->replayModel.archive.set(std::nullopt);
     state->replayAngle.set(Uuid::random());
     EXPECT_EQ(state->replayAngleTitle(), "Program") << "an angle that is no choice";
+}
+
+TEST_F(SwitchingActionsTest, OnlyInputsRecordedOnTheirOwnAndStillPickedAreAngles) {
+    showInputs(3, 1, 2);
+    state->services.forceSet(services);
+    SwitcherInputSetting camB, camC;
+    camB.id = ids[1], camB.name = "Cam B";
+    camC.id = ids[2], camC.name = "Cam C";
+    state->settings().switcherInputs.set({camB, camC});
+    services->clearCalls();
+
+    // Every input is picked for replay, but none has its own recording yet.
+    EXPECT_TRUE(state->replayAngleChoices().empty());
+    state->selectReplayAngle(int64_t(1));
+    EXPECT_EQ(alerts().back().first, "No camera angles yet");
+    EXPECT_TRUE(services->calls().empty());
+
+    // Input 3 records on its own, input 2 no longer does; input 1 records but is no longer picked.
+    state->replayModel.replayAngles.set({{ids[0], 1, "Cam A"}, {ids[2], 3, "Cam C"}});
+    state->settings().switcherPrimaryRecordsForReplay.set(false);
+    const auto choices = state->replayAngleChoices();
+    ASSERT_EQ(choices.size(), 1u);
+    EXPECT_EQ(choices[0].id, ids[2]);
+    state->selectReplayAngle(int64_t(2));
+    EXPECT_EQ(alerts().back(), (std::pair<std::string, std::string>{"Input 2 is not recorded", "Angles: 3 Cam C."}));
+    state->selectReplayAngle(int64_t(3));
+    EXPECT_EQ(services->calls().back(), "selectReplayAngle(" + ids[2].toString() + ")");
 }
 
 // ---- What is heard and soloed.

@@ -39,6 +39,10 @@ TEST_F(EngineCoordinatorTest, EnginesAreBuiltAndWiredInTheirFixedOrder) {
     // the model's stores.
     EXPECT_EQ(coordinator->programClock()->bus().get(), coordinator->programBus());
     EXPECT_EQ(coordinator->programClock()->monitorStore().get(), &state->programMonitorFrameStore);
+    // Program mixes its fades and dissolves, and the clock darkens fade to black.
+    EXPECT_TRUE(coordinator->programClock()->hasCompositor());
+    coordinator->programBus()->switchTo(ProgramSource::replay, TransitionStyle::dissolve(30));
+    EXPECT_TRUE(coordinator->programBus()->isTransitioning());
     EXPECT_NE(coordinator->recorder(), nullptr);
     EXPECT_NE(coordinator->inputRecorders(), nullptr);
     EXPECT_EQ(coordinator->presetDirectory(), folder.path() / "presets");

@@ -153,6 +153,8 @@ TEST_F(ReplayInputTest, ReplayPicksTellTheRecordersAndMoveTheAngle) {
     const auto cam3 = save("Cam 3", CaptureDeviceID{CaptureManufacturer::mock, "cam-3"});
     const Uuid one = SwitcherInputSetting::primaryID;
     showInputs({one, cam2.id, cam3.id});
+    // Each input has a recording of its own: all three can be angles while picked.
+    state->replayModel.replayAngles.set({{one, 1, "input 1"}, {cam2.id, 2, "Cam 2"}, {cam3.id, 3, "Cam 3"}});
     const auto pick = [&](bool inputOne, bool two, bool three) {
         state->settings().switcherPrimaryRecordsForReplay.set(inputOne);
         auto inputs = state->settings().switcherInputs();
@@ -201,19 +203,23 @@ TEST_F(ReplayInputTest, TheDefaultAngleIsTheFirstRecordedInput) {
     const auto cam2 = save("Cam 2", second->info().id);
     state->settings().switcherPrimaryRecordsForReplay.set(false);
     showInputs({SwitcherInputSetting::primaryID, cam2.id});
+    const std::vector<RecordedInput> bothRecorded{{SwitcherInputSetting::primaryID, 1, "input 1"}, {cam2.id, 2, "Cam 2"}};
     struct Case {
         const char* name;
         bool includesProgram;
         std::optional<Uuid> angle;
+        std::vector<RecordedInput> recorded;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"no angle yet", false, std::nullopt, {"select Cam 2"}},
-        {"an angle is chosen", false, cam2.id, {}},
-        {"Program stays the default", true, std::nullopt, {}},
+        {"no angle yet", false, std::nullopt, bothRecorded, {"select Cam 2"}},
+        {"picked, but no input recorded on its own yet", false, std::nullopt, {}, {}},
+        {"an angle is chosen", false, cam2.id, bothRecorded, {}},
+        {"Program stays the default", true, std::nullopt, bothRecorded, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        state->replayModel.replayAngles.set(c.recorded);
         state->settings().replayIncludesProgram.set(c.includesProgram);
         state->replayAngle.set(c.angle);
         calls.clear();

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/MainExecutor.h"
+#include "base/PixelBuffer.h"
+#include "capture/DisplayFrame.h"
 #include "capture/VideoFrameStore.h"
 #include "media/MediaAsset.h"
 #include "overlayservice/OverlaySettings.h"
@@ -264,6 +266,34 @@ TEST_F(OverlayServiceTest, TogglingPublishesTheSlotsOnAir) {
                           {"Overlay 3 is empty", "Choose what it shows: right-click its tile under Program."}}));
     EXPECT_EQ(service->snapshot()->onAir, std::set<int>{1});
     EXPECT_EQ(onAirSets.size(), 3u);
+}
+
+TEST_F(OverlayServiceTest, StatusTicksShowProgramAgainOnlyWhileAnOverlayFades) {
+    settings.fade = 600;  // outlasts the test however slowly it runs
+    settings.slots = {slot(1, OverlayContent::title(title("Jo"))), slot(2, OverlayContent::title(title("Al")), false)};
+    start();
+    settle();
+    bus->submitFrame(DisplayFrame{PixelBuffer::create(PixelFormat::bgra, 8, 8), {}, 1, {}, true, std::nullopt},
+                     ProgramSource::live);
+    const VideoFrameStore& store = *bus->outputStore();
+
+    // Nothing fades: a still Program is not shown again.
+    uint64_t before = store.sequence();
+    service->tick();
+    EXPECT_EQ(store.sequence(), before);
+
+    // A slot that cuts on fades nothing either.
+    service->toggle(2);
+    before = store.sequence();
+    service->tick();
+    EXPECT_EQ(store.sequence(), before);
+
+    // While slot 1 fades in, every tick shows the latest picture again.
+    service->toggle(1);
+    before = store.sequence();
+    service->tick();
+    service->tick();
+    EXPECT_EQ(store.sequence(), before + 2);
 }
 
 }  // namespace

@@ -89,6 +89,11 @@ TEST_F(SwitcherRun, StartFailsWithoutInputsOrWhenNoDeviceStarts) {
     switcher->start(testConfiguration());
     EXPECT_TRUE(switcher->isCapturing());
     EXPECT_EQ(switcher->state().inputs[0].failure, CaptureError::hardware("A is gone").message());
+    bool logged = false;
+    for (const auto& e : log.entries())
+        logged |= e.level == LogLevel::error &&
+                  e.message == "Switcher: input A did not start: " + CaptureError::hardware("A is gone").message();
+    EXPECT_TRUE(logged) << "a device that does not start with the switcher is logged too";
 }
 
 TEST_F(SwitcherRun, WaitsForAValidPictureOrThreeSecondsThenRunsOnTheProgramClock) {

@@ -240,8 +240,9 @@ TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {
                                         [&](const std::optional<Uuid>& angle) { chosen.push_back(angle); }};
     model->settings().replayIncludesProgram.set(true);
     model->settings().switcherPrimaryRecordsForReplay.set(true);
-    // Input 1 records for replay: a camera angle.
+    // Input 1 is picked for replay and recorded on its own: a camera angle.
     const Uuid cam = SwitcherInputSetting::primaryID;
+    model->replayModel.replayAngles.set({{cam, 1, "Cam"}});
     SwitcherState switcher;
     switcher.inputs = {SwitcherInputState{cam, 1, "Cam"}};
     model->switcher.set(switcher);

@@ -108,6 +108,7 @@ TEST_F(StagePieces, TheAngleMenuFollowsTheModelAfterARefusal) {
     model->settings().switcherPrimaryRecordsForReplay.set(true);
     SwitcherInputState one = test::tileInput(1, "Cam");
     model->switcher.mutate([&](SwitcherState& s) { s.inputs = {one}; });
+    model->replayModel.replayAngles.set({{one.id, 1, "Cam"}});
     ArchiveStatus archive;
     archive.name = "Yesterday";
     model->replayModel.archive.set(archive);
@@ -127,6 +128,19 @@ TEST_F(StagePieces, TheAngleMenuFollowsTheModelAfterARefusal) {
     EXPECT_TRUE(lines[0]->isChecked()) << "the tick stays with the angle in use";
     for (QAction* action : lines)
         if (action->text() == "1 Cam (Meta+1)") EXPECT_FALSE(action->isChecked());
+    EXPECT_EQ(picker.text(), "Program");
+}
+
+TEST_F(StagePieces, TheAngleTitleFollowsTheInputsRecordedOnTheirOwn) {
+    ReplayAnglePicker picker(*model, *model, model->replayModel, model->settings(), [](const std::optional<Uuid>&) {});
+    model->settings().switcherPrimaryRecordsForReplay.set(true);
+    SwitcherInputState one = test::tileInput(1, "Cam");
+    model->switcher.mutate([&](SwitcherState& s) { s.inputs = {one}; });
+    model->replayAngle.set(one.id);
+    EXPECT_EQ(picker.text(), "Program") << "picked for replay, but not recorded on its own yet";
+    model->replayModel.replayAngles.set({{one.id, 1, "Cam"}});
+    EXPECT_EQ(picker.text(), "1 Cam");
+    model->replayModel.replayAngles.set({});
     EXPECT_EQ(picker.text(), "Program");
 }
 

@@ -193,7 +193,7 @@ QSize ArmedTakeBarView::sizeHint() const {
 // ---- The replay angle picker
 
 ReplayAnglePicker::ReplayAnglePicker(ReplayState& replay, SwitchingState& switching,
-                                     const ReplayActionsModel& replayActions, const AppSettings& settings, Select select,
+                                     ReplayActionsModel& replayActions, const AppSettings& settings, Select select,
                                      QWidget* parent)
     : QToolButton(parent),
       replay_(replay),
@@ -213,10 +213,14 @@ ReplayAnglePicker::ReplayAnglePicker(ReplayState& replay, SwitchingState& switch
     const auto later = [this](const auto&) { refreshTitle(); };
     connections_.push_back(replay_.replayAngle.connect(later));
     connections_.push_back(switching_.switcher.connect(later));
+    // An input is an angle only while its own recording runs.
+    connections_.push_back(replayActions_.replayAngles.connect(later));
     refreshTitle();
 }
 
-std::vector<SwitcherInputState> ReplayAnglePicker::choices() const { return switching_.replayAngleChoices(settings_); }
+std::vector<SwitcherInputState> ReplayAnglePicker::choices() const {
+    return switching_.replayAngleChoices(settings_, replayActions_.replayAngles());
+}
 
 void ReplayAnglePicker::refreshTitle() {
     const QString title =

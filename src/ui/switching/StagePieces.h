@@ -109,7 +109,7 @@ public:
     /// `replay` holds the angle in use, `switching` the inputs it is chosen from, `replayActions`
     /// whether an archive is open, `settings` whether Program is one of the choices; a choice
     /// goes to `select`.
-    ReplayAnglePicker(ReplayState& replay, SwitchingState& switching, const ReplayActionsModel& replayActions,
+    ReplayAnglePicker(ReplayState& replay, SwitchingState& switching, ReplayActionsModel& replayActions,
                       const AppSettings& settings, Select select, QWidget* parent = nullptr);
     /// Fills the menu from the model now (as it is before it shows).
     void rebuildMenu();
@@ -121,7 +121,7 @@ private:
 
     ReplayState& replay_;
     SwitchingState& switching_;
-    const ReplayActionsModel& replayActions_;
+    ReplayActionsModel& replayActions_;
     const AppSettings& settings_;
     Select select_;
     QMenu* menu_;
