@@ -288,11 +288,10 @@ void EngineCoordinator::buildMedia() {
         const MediaLibrary::Document document = media.library().document();
         model_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
     }
-    connections_.add(media.connectDocumentChange([hop = mainHop()](const MediaLibrary::Document& document) {
-        // Told on the main executor; the coordinator may be gone by the time the hop runs.
-        hop([assets = document.assets, playlists = document.playlists](EngineCoordinator& self) {
-            self.model_.mediaModel.mediaDocument.forceSet(MediaDocument{assets, playlists});
-        });
+    // Told on the main thread: the model takes the document at once, so a task queued after the
+    // library's change already reads it. The connection ends before the coordinator's state goes.
+    connections_.add(media.connectDocumentChange([this](const MediaLibrary::Document& document) {
+        if (!shutDown_) model_.mediaModel.mediaDocument.forceSet(MediaDocument{document.assets, document.playlists});
     }));
     // Told on the main thread while the service runs; the connection ends before the
     // coordinator's state goes.

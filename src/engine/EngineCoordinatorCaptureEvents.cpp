@@ -2,6 +2,7 @@
 // and the switcher on a change of the capture state, and the Program rate, the outputs' format,
 // the meters, the replay engine and the replay delay on each new (or ended) series. Main thread.
 #include "app/AlertsModel.h"
+#include "app/Clocks.h"
 #include "app/RecordingState.h"
 #include "app/ReplayState.h"
 #include "audio/Meters.h"
@@ -9,7 +10,9 @@
 #include "engine/EngineCoordinator.h"
 #include "outputservice/OutputsService.h"
 #include "program/ProgramClock.h"
+#include "recording/RecordingDrives.h"
 #include "recordingservice/RecordingService.h"
+#include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
@@ -19,7 +22,12 @@ void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
     // Capture is starting: the failures of earlier attempts are over.
     if (isActive && !wasActive) model_.alertsModel.clearRecordingStartFailures();
     // A drop-out of a running input is no change of recording; every other change of activity is.
-    if (isActive != wasActive) syncReplayInput();
+    if (isActive != wasActive) {
+        // The folders the next recording deletes have changed: the estimate measures them again.
+        RecordingDrives::forgetReclaimable();
+        duty_.reclaimableMeasuredTick.reset();
+        syncReplayInput();
+    }
     model_.alertsModel.takeCaptureState(newState, model_.recordingState.engine().deviceName);
     if (newState.kind() == CaptureState::Kind::error && runningSwitcher()) {
         dropSwitcher();
@@ -46,7 +54,14 @@ void EngineCoordinator::seriesChanged(const std::optional<RecordingSeries>& seri
     model_.replayState.replay.mutate([&](ReplayStatus& replay) {
         replay.delayFrames = TimelineMath::delayFrames(replay.delaySeconds, model_.recordingState.engine().frameRate);
     });
+    // The angle replayed was recorded in the series that ended.
+    replayTransport_->dropAngle();
+    model_.replayState.replayAngle.set(std::nullopt);
     if (!series) {
+        // The oldest frame shown goes with the footage, before the next tick.
+        ClocksSnapshot clocks = model_.clocks.snapshot();
+        clocks.oldestFrame.reset();
+        model_.clocks.apply(clocks);
         leaveReplayAfterAnEvent();
         return;
     }

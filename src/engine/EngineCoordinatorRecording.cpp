@@ -4,6 +4,8 @@
 // the other domains to them (the switcher, the replay picks, the Program rate of the monitor's
 // series).
 #include "app/AlertsModel.h"
+#include "app/Clocks.h"
+#include "app/StatusPublication.h"
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
 #include "app/StreamingState.h"
@@ -138,6 +140,10 @@ void EngineCoordinator::clearLiveFigures() {
         status.oldestFrame.reset();
         status.hasFrames = false;
     });
+    // The fast positions follow at once, not at the next tick.
+    ClocksSnapshot clocks = model_.clocks.snapshot();
+    StatusPublication::putLivePositions(clocks, model_.recordingState.engine());
+    model_.clocks.apply(clocks);
 }
 
 }  // namespace velmorant

@@ -41,6 +41,14 @@ std::unique_ptr<RecordingInputs> EngineCoordinator::makeRecordingInputs() {
 
         void dropSwitcher() override { coordinator_.dropSwitcher(); }
 
+        void switcherRecordsInputs(bool recording) override {
+            const std::shared_ptr<Switcher>& switcher = coordinator_.switcherService().current();
+            if (!switcher) return;
+            const AppSettings& settings = coordinator_.model_.settings;
+            switcher->setRecordsInputs(recording && settings.recordInputs());
+            if (recording) switcher->setRecordedInputID(settings.recordedInputID());
+        }
+
         void showSavedInputs() override { coordinator_.model_.calls.refreshSwitcherFromSettings(); }
 
         bool recording() const override { return coordinator_.recordingActive(); }

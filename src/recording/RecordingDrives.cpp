@@ -193,6 +193,11 @@ ReclaimableSpace RecordingDrives::reclaimableBytes(const std::filesystem::path& 
     return space;
 }
 
+void RecordingDrives::forgetReclaimable() {
+    std::lock_guard g(cacheLock);
+    reclaimableCache().clear();
+}
+
 }  // namespace velmorant
 
 size_t std::hash<velmorant::RecordingDrive>::operator()(const velmorant::RecordingDrive& d) const noexcept {

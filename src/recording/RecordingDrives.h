@@ -72,6 +72,9 @@ public:
     static std::vector<std::filesystem::path> sessionsDeletedByNextRecording(const std::filesystem::path& root);
     /// Size and count of those folders, cached for 30 seconds per root.
     static ReclaimableSpace reclaimableBytes(const std::filesystem::path& root, HostClock& clock = HostClock::system());
+    /// Empties that cache: a recording that starts or stops changes which folders the next one
+    /// deletes, so the next call measures again. Any thread.
+    static void forgetReclaimable();
 
     /// "Ombrel Recordings" in the user's videos folder.
     static std::filesystem::path defaultRecordingRoot();

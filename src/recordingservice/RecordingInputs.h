@@ -29,6 +29,10 @@ public:
     virtual std::shared_ptr<CaptureDevice> runningSwitcher() const = 0;
     /// Lets the running switcher go.
     virtual void dropSwitcher() = 0;
+    /// Whether the running switcher hands its inputs' own pictures to the input recorders: as
+    /// the settings choose (with their recorded input) while it records, never while it only
+    /// shows the inputs. Nothing without a running switcher.
+    virtual void switcherRecordsInputs(bool recording) = 0;
     /// Shows the saved inputs as the settings name them, with no switcher running.
     virtual void showSavedInputs() = 0;
     /// The show counts a recording as running (starting, capturing or reconnecting).

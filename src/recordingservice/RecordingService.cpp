@@ -203,7 +203,11 @@ void RecordingService::startMonitor() {
     idleSessionRunning_ = true;
     std::shared_ptr<CaptureDevice> running = device;
     if (inputs.needsSwitcher()) {
-        if (auto switcher = inputs.runSwitcherAround(device, configuration)) running = std::move(switcher);
+        if (auto switcher = inputs.runSwitcherAround(device, configuration)) {
+            // The monitor records nothing: the inputs' own pictures are not prepared for it.
+            inputs.switcherRecordsInputs(false);
+            running = std::move(switcher);
+        }
     }
     idleSession_->start(running, configuration, settings.codec());
     publish([](RecordingSnapshot&) {});
@@ -274,6 +278,7 @@ bool RecordingService::takeOverMonitor(const CaptureConfiguration& configuration
     if (!device || idleSession_->configuration() != configuration || !matches(device)) return false;
     // A refused drive leaves the monitor running; the refusal's alert says why.
     if (!prepareRecordingStart()) return true;
+    environment_.inputs->switcherRecordsInputs(true);
     // Adopt first: the device is never without a session that takes its frames.
     session_->adoptRunning(device, configuration, environment_.settings->codec());
     idleSession_->handOver(session_);
@@ -369,6 +374,7 @@ bool RecordingService::handBackToMonitor() {
     if (!settings.monitorInputsWhenIdle() || idleSessionRunning_) return false;
     const std::shared_ptr<CaptureDevice> device = session_->device();
     if (!device) return false;
+    environment_.inputs->switcherRecordsInputs(false);
     idleSession_->adoptRunning(device, session_->configuration(), settings.codec());
     session_->handOver(idleSession_);
     idleSessionRunning_ = true;

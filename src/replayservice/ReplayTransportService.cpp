@@ -182,6 +182,16 @@ void ReplayTransportService::selectAngle(std::optional<Uuid> input, std::optiona
     publish();
 }
 
+void ReplayTransportService::dropAngle() {
+    if (shutDown_ || !angle_.engine) return;
+    angle_.engine->exitToLive();
+    if (angle_.connections) angle_.connections->clear();
+    angle_ = Wired{};
+    angleSource_.reset();
+    angleInput_.reset();
+    publish();
+}
+
 std::optional<int64_t> ReplayTransportService::shownFrame() const {
     const ReplayEngine* engine = active();
     return engine ? engine->status().currentFrame : std::nullopt;

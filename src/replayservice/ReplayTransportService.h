@@ -109,6 +109,9 @@ public:
     /// Replays `input` from its own recording, or the show when none: the active engine
     /// returns to live, the previous angle's listeners end, the new engine is installed.
     void selectAngle(std::optional<Uuid> input, std::optional<AngleSource> recording);
+    /// A new or ended series: the angle's engine, if any, returns to live and goes; replay
+    /// plays the show (or the earlier recording in front of it) again.
+    void dropAngle();
     /// The frame the active engine shows; none at live or without an engine.
     std::optional<int64_t> shownFrame() const;
     /// Puts the active engine where `noted` had the transport before an engine change: live

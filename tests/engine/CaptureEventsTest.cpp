@@ -4,6 +4,7 @@
 
 #include "CoordinatorFixture.h"
 #include "EngineCoordinatorTestAccess.h"
+#include "app/Clocks.h"
 #include "program/ProgramClock.h"
 #include "settings/AppSettings.h"
 #include "capture/MockCaptureProvider.h"
@@ -93,9 +94,13 @@ TEST_F(CaptureEventsTest, ANewSeriesSetsTheFormatRateAndReplayDelay) {
         EXPECT_EQ(state->replay().delayFrames, c.delayFrames);
     }
     state->engine.mutate([](EngineStatus& status) { status.oldestFrame = 12; });
+    ClocksSnapshot clocks = state->clocks.snapshot();
+    clocks.oldestFrame = 12;
+    state->clocks.apply(clocks);
     EngineCoordinatorTestAccess::seriesChanged(*coordinator, std::nullopt);
     EXPECT_FALSE(state->engine().seriesID);
     EXPECT_FALSE(state->engine().oldestFrame);
+    EXPECT_FALSE(state->clocks.snapshot().oldestFrame);
     EXPECT_FALSE(state->engine().audioFormat);
     // The rate of the last series stays, and so does the delay in frames.
     EXPECT_EQ(state->replay().delayFrames, 120);

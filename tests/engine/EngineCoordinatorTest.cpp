@@ -134,6 +134,24 @@ TEST_F(EngineCoordinatorTest, ProgramSourceChangesReachTheModelOnlyWhileTheCoord
     (void)bus;
 }
 
+TEST_F(EngineCoordinatorTest, TheModelTakesTheLibrarysDocumentAsSoonAsItIsTold) {
+    build();
+    executor.drain();
+    MediaPlaylist playlist;
+    playlist.id = Uuid::random();
+    playlist.name = "Break";
+    coordinator->mediaLibrary()->update(playlist);
+    // A task queued right after the change already reads the new document.
+    bool seen = false;
+    executor.post([&] {
+        const auto& playlists = state->mediaModel.mediaDocument().playlists;
+        seen = std::any_of(playlists.begin(), playlists.end(),
+                           [&](const MediaPlaylist& held) { return held.id == playlist.id; });
+    });
+    executor.drain();
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(EngineCoordinatorTest, TheStatusTimerPostsOneTaskPerFiringAndStopsWithTheCoordinator) {
     build();
     executor.drain();

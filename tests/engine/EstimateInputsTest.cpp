@@ -266,5 +266,22 @@ TEST_F(EstimateInputsTest, TheStatusTickRemeasuresEvery600TicksOnlyWhileIdle) {
     EXPECT_EQ(coordinator->recording().estimateInputs().reclaimableBytes, 2);
 }
 
+TEST_F(EstimateInputsTest, ARecordingThatStartsOrStopsIsMeasuredAgainAtOnce) {
+    buildMeasured();
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
+    ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 1; }));
+    measure.answer(0, 1);
+    ASSERT_TRUE(measured(EngineStatus{}, 1));
+
+    // Recording and stopping again well within 600 ticks: the folders the next recording
+    // deletes have changed, so the first idle tick measures them again.
+    EngineCoordinatorTestAccess::captureStateChanged(*coordinator, CaptureState::starting());
+    EngineCoordinatorTestAccess::captureStateChanged(*coordinator, CaptureState::idle());
+    EngineCoordinatorTestAccess::updateEstimateInputs(*coordinator, EngineStatus{}, nullptr);
+    ASSERT_TRUE(drainUntil([&] { return measure.roots().size() == 2; }));
+    measure.answer(1, 3);
+    EXPECT_TRUE(measured(EngineStatus{}, 3));
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "CoordinatorFixture.h"
+#include "app/Clocks.h"
 #include "capture/CaptureSession.h"
 #include "capture/PlaceholderCaptureDevice.h"
 #include "program/Switcher.h"
@@ -67,15 +68,56 @@ TEST_F(RecordingControlTest, RecordingTakesTheMonitorsDeviceOverAndHandsItBackWi
     EXPECT_GE(pattern->frameCount(), before);
     EXPECT_TRUE(pattern->isCapturing());
 
+    // The live positions as a status tick left them.
+    ClocksSnapshot clocks = state->clocks.snapshot();
+    clocks.liveFrame = 100;
+    clocks.liveDate = std::chrono::system_clock::now();
+    clocks.oldestFrame = 3;
+    clocks.bufferHeldSeconds = 1.6;
+    clocks.recordedSeconds = 1.7;
+    state->clocks.apply(clocks);
     coordinator->stopCapture();
     EXPECT_TRUE(log.contains("Recording stopped; the inputs keep running"));
     EXPECT_TRUE(coordinator->recording().idleSessionRunning());
     EXPECT_EQ(coordinator->recording().idleSession()->device(), pattern);
     EXPECT_FALSE(state->engine().hasFrames);
+    // They are cleared with the stop, before any tick.
+    clocks = state->clocks.snapshot();
+    EXPECT_FALSE(clocks.liveFrame);
+    EXPECT_FALSE(clocks.liveDate);
+    EXPECT_FALSE(clocks.oldestFrame);
+    EXPECT_EQ(clocks.bufferHeldSeconds, 0);
+    EXPECT_EQ(clocks.recordedSeconds, 0);
     const int64_t handedBack = pattern->frameCount();
     EXPECT_GE(handedBack, before);
     ASSERT_TRUE(drainUntil([&] { return pattern->frameCount() > handedBack + 2; }));
     EXPECT_TRUE(pattern->isCapturing());
+}
+
+TEST_F(RecordingControlTest, TheSwitcherRecordsItsInputsOnlyWhileTheRecordingHasIt) {
+    // Input 1 runs inside the switcher; the inputs are recorded on their own while recording.
+    state->settings().inputsStartInPreview.set(true);
+    state->settings().recordInputs.set(true);
+    build();
+    scheduler.advance(EngineCoordinator::idleMonitorDelay);
+    auto* monitored = dynamic_cast<Switcher*>(coordinator->switcher());
+    ASSERT_NE(monitored, nullptr);
+    ASSERT_TRUE(drainUntil([&] {
+        return coordinator->recording().idleSession()->device().get() == monitored && pattern->isCapturing();
+    }));
+    // Showing the inputs records nothing, so no input's own picture is prepared for recording.
+    EXPECT_FALSE(monitored->recordsInputs());
+
+    test::LogCapture log;
+    coordinator->startCapture(patternID, configuration);
+    ASSERT_TRUE(log.contains("Recording takes over the running inputs"));
+    EXPECT_EQ(coordinator->switcher(), monitored);
+    EXPECT_TRUE(monitored->recordsInputs());
+
+    coordinator->stopCapture();
+    ASSERT_TRUE(log.contains("Recording stopped; the inputs keep running"));
+    EXPECT_EQ(coordinator->recording().idleSession()->device().get(), monitored);
+    EXPECT_FALSE(monitored->recordsInputs());
 }
 
 TEST_F(RecordingControlTest, ARecordedSessionFolderOpensAsAnArchive) {

@@ -226,6 +226,24 @@ TEST_F(AngleTest, SwitchingKeepsPositionModeAndSpeed) {
     EXPECT_EQ(state->replayAngle(), cameraA);
 }
 
+TEST_F(AngleTest, ANewOrEndedSeriesEndsTheAngleReplay) {
+    // The angle was recorded with the series that ends: replay goes back to the show.
+    for (const bool ends : {false, true}) {
+        SCOPED_TRACE(ends);
+        replaying(false, ReplaySpeed::normal, 500);
+        coordinator->selectReplayAngle(cameraA);
+        ASSERT_NE(coordinator->replayTransport().angle(), nullptr);
+        ASSERT_EQ(state->replayAngle(), cameraA);
+        if (ends)
+            EngineCoordinatorTestAccess::seriesChanged(*coordinator, std::nullopt);
+        else
+            startSeries();
+        EXPECT_EQ(coordinator->replayTransport().angle(), nullptr);
+        EXPECT_EQ(coordinator->replayTransport().angleInput(), std::nullopt);
+        EXPECT_EQ(state->replayAngle(), std::nullopt);
+    }
+}
+
 TEST_F(AngleTest, AnInputNotRecordedIsRefusedAndTheAngleStays) {
     coordinator->selectReplayAngle(cameraA);
     ReplayEngine* engine = coordinator->replayTransport().angle();

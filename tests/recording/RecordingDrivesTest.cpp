@@ -253,6 +253,13 @@ TEST(RecordingDrives, ReclaimableBytesAreCachedForThirtySeconds) {
     auto later = RecordingDrives::reclaimableBytes(root, clock);
     EXPECT_EQ(later.sessions, 1);
     EXPECT_LT(later.bytes, first.bytes);
+
+    // Forgotten, the figure is measured again at once.
+    makeFile(root / "Session 2024-01-01 13.00.00" / "segment_000001.mov", 10'000);
+    clock.advance(1'000'000);
+    EXPECT_EQ(RecordingDrives::reclaimableBytes(root, clock), later);
+    RecordingDrives::forgetReclaimable();
+    EXPECT_EQ(RecordingDrives::reclaimableBytes(root, clock).sessions, 2);
 }
 
 TEST(RecordingDestination, LoadsTheDrivesOfThisMachineInTheBackground) {

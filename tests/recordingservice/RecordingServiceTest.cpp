@@ -99,6 +99,7 @@ public:
     }
     std::shared_ptr<CaptureDevice> runningSwitcher() const override { return nullptr; }
     void dropSwitcher() override { ++switcherDrops; }
+    void switcherRecordsInputs(bool) override {}
     void showSavedInputs() override { ++savedInputsShown; }
     bool recording() const override { return captureState.isActive(); }
 
