@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "capture/VideoFrameStore.h"
 #include "media/MediaAsset.h"
@@ -91,8 +92,9 @@ protected:
         if (service) service->shutdown();
     }
 
-    void start() {
+    void start(HostClock* clock = nullptr) {
         OverlayService::Environment environment;
+        environment.clock = clock;
         environment.mainExecutor = &executor;
         environment.settings = &settings;
         environment.libraryAssets = [this] { return settings.assets; };
@@ -131,6 +133,8 @@ protected:
         return held ? std::optional(*held) : std::nullopt;
     }
 
+    /// Outlives the bus and the overlays a test times by it.
+    TestHostClock clock;
     ManualExecutor executor;
     TestOverlaySettings settings;
     std::shared_ptr<TestPictureReader> pictures = std::make_shared<TestPictureReader>();
@@ -264,6 +268,40 @@ TEST_F(OverlayServiceTest, TogglingPublishesTheSlotsOnAir) {
                           {"Overlay 3 is empty", "Choose what it shows: right-click its tile under Program."}}));
     EXPECT_EQ(service->snapshot()->onAir, std::set<int>{1});
     EXPECT_EQ(onAirSets.size(), 3u);
+}
+
+TEST_F(OverlayServiceTest, AFadeOverAStillProgramIsDrawnAgainOnceItsLastPictureIsOld) {
+    bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, clock);
+    settings.slots = {slot(1, OverlayContent::title(title("Jo")))};
+    start(&clock);
+    DisplayFrame still;
+    still.pixelBuffer = PixelBuffer::create(PixelFormat::bgra, 8, 8);
+    bus->submitFrame(still, ProgramSource::live);
+    const auto advance = [&](double seconds) { clock.advance(HostTime::fromSeconds(seconds)); };
+    const auto now = [&] { return HostTime::toSeconds(clock.now()); };
+
+    // Nothing fades: the still stays as it was published.
+    const double published = bus->lastPublish();
+    advance(0.1);
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), published);
+
+    // The slot fades in over 0.5 s; the toggle itself draws Program.
+    service->toggle(1);
+    const double toggled = now();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), toggled);
+    advance(0.03);
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), toggled);
+    advance(0.02);
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), now());
+
+    // Once the fade is over, a still Program is left alone again.
+    advance(0.6);
+    const double faded = bus->lastPublish();
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), faded);
 }
 
 }  // namespace
