@@ -39,6 +39,7 @@ void DiagnosticsState::take(const DiagnosticsTick& tick, const RecordingTick& re
     if (tick.programClock) next.programClock = *tick.programClock;
     next.liveCoalesced = tick.liveCoalesced;
     next.liveLatencyMs = tick.liveLatencyMs;
+    if (tick.replayDecodeMs) next.replayDecodeMs = *tick.replayDecodeMs;
     StatusPublication::publishDiagnostics(diagnostics, next, now, diagnosticsThrottle_);
 }
 

@@ -40,6 +40,9 @@ struct DiagnosticsTick {
     /// Live frames the monitor sink replaced before Program took them.
     int64_t liveCoalesced = 0;
     double liveLatencyMs = 0;
+    /// The replay engine's decode time when the replay was read this tick; absent: the figure
+    /// before stays.
+    std::optional<double> replayDecodeMs;
     /// What the recordings beside the main one lost: each input's own, then Program's.
     std::vector<RecordingDrops> otherRecordingDrops;
 };

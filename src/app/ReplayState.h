@@ -25,12 +25,15 @@ struct ReplayState {
     ModelProperty<ReplayStatus> review;
 
     /// Mirrors the replay player (unless Program is live) and, while `reviewing`, the review
-    /// player as the replay transport read their engines at `now`, dated from `footage`; each
-    /// written by the playback rule under its own throttle. Their positions go into `clocks`:
-    /// the replay's cleared while Program is live, the review's while not reviewing or without
-    /// a review engine's reading.
-    void take(const ReplayTransportSnapshot& transport, bool reviewing, const StatusPublication::Footage& footage,
-              double now, ClocksSnapshot& clocks);
+    /// player as the replay transport read their engines at `now`, each written by the playback
+    /// rule under its own throttle. The replay is dated from `replayFootage` (an open earlier
+    /// recording's, else the live one's), the review from `reviewFootage` (the live one's).
+    /// Their positions go into `clocks`: the replay's cleared while Program is live, the
+    /// review's while not reviewing; without an engine's reading they stay. Returns the replay
+    /// engine's decode time when it read one.
+    std::optional<double> take(const ReplayTransportSnapshot& transport, bool reviewing,
+                               const StatusPublication::Footage& replayFootage,
+                               const StatusPublication::Footage& reviewFootage, double now, ClocksSnapshot& clocks);
 
 private:
     PublishThrottle replayThrottle_{0.5};

@@ -5,6 +5,7 @@
 
 #include "app/DisplayKeys.h"
 #include "app/RecordingState.h"
+#include "recording/ArchiveStatus.h"
 
 namespace velmorant::StatusPublication {
 
@@ -73,6 +74,11 @@ ReplayStatus playbackFromEngine(const ReplayStatus& previous, const ReplayEngine
 }
 
 }  // namespace
+
+Footage replayFootage(const EngineStatus& live, const ArchiveStatus* archive) {
+    if (!archive) return {live.seriesStartDate, live.frameRate, live.liveFrame};
+    return {archive->startDate, archive->format.frameRate, archive->range.upperBound};
+}
 
 ReplayStatus replayStatusFromEngine(const ReplayStatus& previous, const ReplayEngineStatus& engine,
                                     const ClocksSnapshot& clocks, const Footage& footage) {

@@ -21,6 +21,7 @@
 #include "replay/ReplayEngineStatus.h"
 
 namespace velmorant {
+struct ArchiveStatus;
 struct RecordingThrottles;
 }
 
@@ -66,6 +67,10 @@ struct Footage {
     /// else this tick's live frame.
     std::optional<int64_t> liveReference;
 };
+
+/// The footage replay plays: an open earlier recording's (its start, rate and last frame) when
+/// `archive` is given, else the live recording's (`live`'s series start and rate and live frame).
+Footage replayFootage(const EngineStatus& live, const ArchiveStatus* archive);
 
 /// The replay status the tick publishes from the engine's status: playing, speed (a speed that
 /// is not one of the listed ones keeps the previous), shown frame and late frames from the

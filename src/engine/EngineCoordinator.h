@@ -482,7 +482,7 @@ private:
     /// on its own queue for the next diagnostics.
     void publishPerformance();
     /// What the diagnostics figures read beyond the recording's tick.
-    DiagnosticsTick readDiagnostics(double now) const;
+    DiagnosticsTick readDiagnostics(double now, std::optional<double> replayDecodeMs) const;
     /// What each input's own recording and Program's lost, named.
     std::vector<RecordingDrops> readOtherRecordingDrops() const;
 
@@ -543,8 +543,9 @@ private:
     void buildReviewEngine(const RecordingSeries& series);
     void replaceProgramRecorder(const RecordingSeries& series);
     /// The status tick's replay, review and delay step: their engines' statuses into the model
-    /// and their positions into `clocks`.
-    void publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
+    /// and their positions into `clocks`. Returns the replay engine's decode time when the
+    /// replay was read (the diagnostics show it).
+    std::optional<double> publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
     /// The status tick's reading of the Program recorder: a failure it has not told of before
     /// raises "Program recording stopped", and the model's `programRecordingFailure` follows the
     /// recorder in use; once none has failed, the alert is withdrawn.

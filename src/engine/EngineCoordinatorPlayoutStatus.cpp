@@ -16,19 +16,31 @@
 #include "engine/EngineCoordinator.h"
 #include "engine/RecordingUpkeep.h"
 #include "format/AlertTitles.h"
+#include "recording/ArchiveStatus.h"
 #include "replay/ProgramRecorder.h"
 #include "replayservice/ReplayTransportService.h"
 
 namespace velmorant {
 
-void EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now) {
-    const StatusPublication::Footage footage{status.seriesStartDate, status.frameRate, status.liveFrame};
+std::optional<double> EngineCoordinator::publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status,
+                                                             double now) {
+    const std::optional<ArchiveStatus>& archive = model_.replayModel.archive();
+    const StatusPublication::Footage replayFootage =
+        StatusPublication::replayFootage(status, archive ? &*archive : nullptr);
+    const StatusPublication::Footage reviewFootage = StatusPublication::replayFootage(status, nullptr);
     // The replay engines' statuses, read once for this tick.
     replayTransport_->sample();
-    model_.replayState.take(*replayTransport_->snapshot(), model_.replayModel.isReviewing(), footage, now, clocks);
-    if (ProgramDelayEngine* delay = delayChannel_->engine())
-        model_.programState.takeDelayTick(delay->status(), status, now, clocks);
+    const std::optional<double> decodeMilliseconds = model_.replayState.take(
+        *replayTransport_->snapshot(), model_.replayModel.isReviewing(), replayFootage, reviewFootage, now, clocks);
+    if (ProgramDelayEngine* delay = delayChannel_->engine()) {
+        ProgramDelayStatus delayStatus = delay->status();
+        // The delay engine leaves this at 0: the frames of Program as aired are the recorder's.
+        delayStatus.recordedProgramFrames =
+            replayDelay_.programRecorder ? replayDelay_.programRecorder->statistics().frames : 0;
+        model_.programState.takeDelayTick(delayStatus, status, now, clocks);
+    }
     publishProgramRecording();
+    return decodeMilliseconds;
 }
 
 void EngineCoordinator::publishProgramRecording() {
@@ -49,9 +61,9 @@ std::optional<int64_t> EngineCoordinator::playoutReaderFloor() {
     const ReplayTransportService& transport = *replayTransport_;
     const std::optional<int64_t> delayFrame =
         delayChannel_->engine() ? delayChannel_->engine()->status().programFrame : std::nullopt;
-    const std::optional<int64_t> replayFrame = transport.show() && model_.replayState.replay().mode != ProgramMode::live
-                                                   ? transport.show()->status().currentFrame
-                                                   : std::nullopt;
+    const std::optional<int64_t> replayFrame = RecordingUpkeep::replayReaderFrame(
+        transport.show() ? transport.show()->status().currentFrame : std::nullopt, model_.replayState.replay().mode,
+        transport.angle() != nullptr, transport.archive() != nullptr);
     const std::optional<int64_t> reviewFrame = transport.review() && model_.replayModel.isReviewing()
                                                    ? transport.review()->status().currentFrame
                                                    : std::nullopt;

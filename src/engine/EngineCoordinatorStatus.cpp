@@ -57,10 +57,11 @@ void EngineCoordinator::publishStatus() {
     if (++status_.tickCount % ticksPerSecond == 0) everySecond();
 
     delayChannel_->tick(now);
-    if (overlays_.service) overlays_.service->tick();
-    publishPlayoutStatus(clocks, status, now);
-    model_.diagnosticsState.take(readDiagnostics(now), recording, status, now);
+    const std::optional<double> replayDecodeMs = publishPlayoutStatus(clocks, status, now);
+    model_.diagnosticsState.take(readDiagnostics(now, replayDecodeMs), recording, status, now);
     model_.meters.refresh(status.captureState.isActive(), now);
+    // Overlay fades keep moving while no source delivers pictures.
+    if (overlays_.service) overlays_.service->keepFadesMoving();
     model_.alertsModel.pruneAlerts(std::chrono::system_clock::now());
     publishStreamAndMedia(now, clocks);
     publishListingsAndTally();
@@ -113,8 +114,9 @@ void EngineCoordinator::publishPerformance() {
     });
 }
 
-DiagnosticsTick EngineCoordinator::readDiagnostics(double now) const {
+DiagnosticsTick EngineCoordinator::readDiagnostics(double now, std::optional<double> replayDecodeMs) const {
     DiagnosticsTick tick;
+    tick.replayDecodeMs = replayDecodeMs;
     if (capture_.service->session()) tick.capture = capture_.service->session()->statistics();
     tick.uptimeSeconds = now - status_.launchTime;
     tick.system = status_.systemSample;

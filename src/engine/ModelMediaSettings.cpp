@@ -12,6 +12,13 @@ Connection ModelMediaSettings::connectDefaultImageDuration(std::function<void()>
     return model_.settings.defaultImageDuration.connect([changed = std::move(changed)](const double&) { changed(); });
 }
 
+SoundBackground ModelMediaSettings::soundBackground() const { return model_.settings.soundBackground(); }
+
+Connection ModelMediaSettings::connectSoundBackground(std::function<void()> changed) {
+    return model_.settings.soundBackground.connect(
+        [changed = std::move(changed)](const SoundBackground&) { changed(); });
+}
+
 const MediaPlaylist* ModelMediaSettings::documentPlaylist(const Uuid& id) const {
     for (const MediaPlaylist& playlist : model_.mediaModel.mediaDocument().playlists)
         if (playlist.id == id) return &playlist;

@@ -10,6 +10,12 @@ std::optional<int64_t> readerFloor(std::optional<int64_t> delayFrame, std::optio
     return floor;
 }
 
+std::optional<int64_t> replayReaderFrame(std::optional<int64_t> showFrame, ProgramMode mode, bool angleRuns,
+                                         bool archiveOpen) {
+    if (mode == ProgramMode::live || angleRuns || archiveOpen) return std::nullopt;
+    return showFrame;
+}
+
 bool isDroppedSegment(const std::filesystem::path& file, const std::filesystem::path& sessionFolder,
                       const SegmentIndex& index) {
     // Normalised without a trailing separator, so "a/b/" and "a/./b" name the same folder.

@@ -64,6 +64,12 @@ void MediaService::applyImageDuration() {
         std::max(environment_.settings->defaultImageDuration(), shortestImageDuration));
 }
 
+void MediaService::applySoundBackground() {
+    const SoundBackground background = environment_.settings->soundBackground();
+    programPlayer_->setSoundBackground(background);
+    previewPlayer_->setSoundBackground(background);
+}
+
 void MediaService::buildPlayers(Players players) {
     auto assets = [library = std::weak_ptr<MediaLibrary>(library_)] {
         auto held = library.lock();
@@ -82,6 +88,8 @@ void MediaService::buildPlayers(Players players) {
     previewPlayer_ = makePlayer(previewBus_, "Media Preview", true);
     previewSolo_ = std::make_shared<MonitorAudioOutput>(std::move(players.previewSoloPlayer));
     connections_.add(previewBus_->connect(previewSolo_));
+    applySoundBackground();
+    connections_.add(environment_.settings->connectSoundBackground([this] { applySoundBackground(); }));
 
     // The library announces on the main executor already.
     connections_.add(library_->connectChange([this](const MediaLibrary::Document& document) {

@@ -80,7 +80,7 @@ public:
     MediaService& operator=(const MediaService&) = delete;
 
     /// Builds the Program player, the preview's bus, player and solo output, and listens to the
-    /// library and the Program player. Once.
+    /// library, the Program player and the sound background setting. Once.
     void buildPlayers(Players players);
 
     // ---- Engines.
@@ -176,6 +176,8 @@ private:
     /// Loads the previewed item again from 0 s, when it is still in its playlist.
     void recuePreview(bool autoplay);
     void applyImageDuration();
+    /// Gives both players the sound background the operator set.
+    void applySoundBackground();
 
     Environment environment_;
     std::shared_ptr<ThumbnailService> thumbnails_;

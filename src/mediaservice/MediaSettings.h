@@ -9,6 +9,7 @@
 #include "base/Uuid.h"
 #include "media/MediaCue.h"
 #include "media/MediaPlaylist.h"
+#include "media/SoundBackground.h"
 
 namespace velmorant {
 
@@ -20,6 +21,11 @@ public:
     virtual double defaultImageDuration() const = 0;
     /// `changed` hears every change of that setting until the connection ends.
     [[nodiscard]] virtual Connection connectDefaultImageDuration(std::function<void()> changed) = 0;
+
+    /// What a sound-only item shows on Program and in Preview, as the operator set it.
+    virtual SoundBackground soundBackground() const = 0;
+    /// `changed` hears every change of that setting until the connection ends.
+    [[nodiscard]] virtual Connection connectSoundBackground(std::function<void()> changed) = 0;
 
     /// The playlist with that id in the operator's media document; null when it holds none.
     /// Valid until the document changes.

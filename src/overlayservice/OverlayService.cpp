@@ -17,7 +17,8 @@ namespace velmorant {
 
 OverlayService::OverlayService(Environment environment)
     : environment_(std::move(environment)),
-      overlays_(CpuProgramOverlays::make(environment_.titles)),
+      overlays_(CpuProgramOverlays::make(environment_.titles,
+                                         environment_.clock ? *environment_.clock : HostClock::system())),
       reads_(std::make_shared<SerialQueue>("com.torvanel.Velmorant.overlay-pictures")),
       snapshot_(std::make_shared<const OverlaySnapshot>()),
       hop_(*environment_.mainExecutor) {
@@ -147,8 +148,11 @@ void OverlayService::toggle(int number) {
     environment_.programBus->refresh();
 }
 
-void OverlayService::tick() {
-    if (!shutDown_ && overlays_->isAnimating()) environment_.programBus->refresh();
+void OverlayService::keepFadesMoving() {
+    if (shutDown_ || !overlays_->isAnimating()) return;
+    const HostClock& clock = environment_.clock ? *environment_.clock : HostClock::system();
+    ProgramBus& bus = *environment_.programBus;
+    if (HostTime::toSeconds(clock.now()) - bus.lastPublish() > fadeRefreshSeconds) bus.refresh();
 }
 
 void OverlayService::publish(std::set<int> onAir) {

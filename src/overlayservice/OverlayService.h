@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/Connection.h"
+#include "base/HostTime.h"
 #include "base/MainHop.h"
 #include "base/Snapshot.h"
 #include "base/Uuid.h"
@@ -49,7 +50,13 @@ public:
         std::shared_ptr<OverlayPictureReader> pictures;
         /// Draws the overlays over every picture; refreshed when a slot changes.
         std::shared_ptr<ProgramBus> programBus;
+        /// Times the fades, as the bus times its pictures; the system clock when none.
+        HostClock* clock = nullptr;
     };
+
+    /// While a fade runs, Program is drawn again once its last picture is older than this
+    /// (seconds), so that the fade keeps moving while no source delivers pictures.
+    static constexpr double fadeRefreshSeconds = 0.04;
 
     /// Makes the overlays, hands them to the Program bus, builds the slots from their settings
     /// and follows the settings and the library from then on.
@@ -64,10 +71,9 @@ public:
     /// Turns slot `number` on when it is off and off when it is on, with its fade. A number the
     /// stored settings lack is ignored; turning an empty slot on is refused with an alert.
     void toggle(int number);
-
-    /// Called on every status tick: while an overlay fades, Program's latest picture is shown
-    /// again, so the fade moves on even while the source on Program stands still.
-    void tick();
+    /// Draws Program again while a fade runs and its last picture is older than
+    /// `fadeRefreshSeconds`. The status tick calls it.
+    void keepFadesMoving();
 
     /// The overlays drawn over Program.
     CpuProgramOverlays& overlays() const { return *overlays_; }

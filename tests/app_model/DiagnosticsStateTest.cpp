@@ -39,5 +39,19 @@ TEST(DiagnosticsState, TheDroppedFigureSumsEveryRecordingAndNamesEach) {
     }
 }
 
+TEST(DiagnosticsState, TheReplayDecodeTimeIsTheLastReadAndStaysWhileReplayIsNotRead) {
+    DiagnosticsState state;
+    DiagnosticsTick tick;
+    tick.replayDecodeMs = 4.25;
+    state.take(tick, RecordingTick{}, EngineStatus{}, 10.0);
+    EXPECT_DOUBLE_EQ(state.diagnostics().replayDecodeMs, 4.25);
+    // Back to live: no engine read, but the other figures move on.
+    tick.replayDecodeMs.reset();
+    tick.capture.measuredFPS = 59.94;
+    state.take(tick, RecordingTick{}, EngineStatus{}, 11.0);
+    EXPECT_DOUBLE_EQ(state.diagnostics().captureFPS, 59.94);
+    EXPECT_DOUBLE_EQ(state.diagnostics().replayDecodeMs, 4.25);
+}
+
 }  // namespace
 }  // namespace velmorant

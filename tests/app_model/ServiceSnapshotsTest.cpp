@@ -22,6 +22,7 @@
 #include "outputservice/OutputsSnapshot.h"
 #include "capture/RecordingSeries.h"
 #include "overlayservice/OverlaySnapshot.h"
+#include "recording/ArchiveStatus.h"
 #include "recordingservice/RecordingSnapshot.h"
 #include "replayservice/ReplayTransportSnapshot.h"
 #include "streamservice/StreamsSnapshot.h"
@@ -407,6 +408,7 @@ ReplayEngineStatus playingAt(int64_t frame) {
     engine.isPlaying = true;
     engine.speed = 2.0;
     engine.currentFrame = frame;
+    engine.decodeMilliseconds = 3.5;
     return engine;
 }
 
@@ -429,6 +431,7 @@ TEST(ServiceSnapshots, TheReplayStateTakesTheTransportsReadingsOnlyForThePlayers
         {"replay before a reading keeps the clocks", ProgramMode::replay, false, false, false, r2997, false, false,
          false},
         {"a review reading while not reviewing", ProgramMode::replay, false, true, true, r5994, true, false, false},
+        // Reviewing, but the review engine has not been read: its positions stay.
         {"reviewing without a review reading", ProgramMode::delayedLive, true, true, false, r2997, true, false, false},
     };
     for (const Case& c : cases) {
@@ -443,7 +446,9 @@ TEST(ServiceSnapshots, TheReplayStateTakesTheTransportsReadingsOnlyForThePlayers
         clocks.replayFrame = 1;
         clocks.reviewFrame = 2;
         const StatusPublication::Footage footage{start, c.rate, 1200};
-        state.take(transport, c.reviewing, footage, 10.0, clocks);
+        const std::optional<double> decode = state.take(transport, c.reviewing, footage, footage, 10.0, clocks);
+        // The diagnostics show the decode time of a replay engine that was read.
+        EXPECT_EQ(decode, c.replayWritten ? std::optional(3.5) : std::nullopt);
 
         const double frameSeconds = double(c.rate.duration) / double(c.rate.timescale);
         EXPECT_EQ(state.replay().isPlaying, c.replayWritten);
@@ -463,10 +468,52 @@ TEST(ServiceSnapshots, TheReplayStateTakesTheTransportsReadingsOnlyForThePlayers
             EXPECT_EQ(state.review().currentFrame, 300);
             EXPECT_EQ(clocks.reviewFrame, 300);
             EXPECT_EQ(clocks.reviewDate, start + duration_cast<Date::duration>(duration<double>(300 * frameSeconds)));
+        } else if (c.reviewing) {
+            EXPECT_EQ(clocks.reviewFrame, 2);
         } else {
             EXPECT_EQ(clocks.reviewFrame, std::nullopt);
             EXPECT_EQ(clocks.reviewDate, std::nullopt);
         }
+    }
+}
+
+TEST(ServiceSnapshots, ReplayOfAnOpenEarlierRecordingIsDatedAndMeasuredByThatRecording) {
+    using namespace std::chrono;
+    const Date liveStart = sys_days{year{2026} / 3 / 1}, archiveStart = sys_days{year{2025} / 11 / 7};
+    EngineStatus live;
+    live.seriesStartDate = liveStart;
+    live.frameRate = FrameRate(1001, 60000);
+    live.liveFrame = 100'000;
+    ArchiveStatus archive;
+    archive.startDate = archiveStart;
+    archive.format.frameRate = FrameRate(1, 25);
+    archive.range = FrameRange{0, 1000};
+    struct Case {
+        const char* name;
+        const ArchiveStatus* archive;
+        Date start;
+        double frameSeconds;
+        int64_t reference;
+    };
+    const Case cases[] = {
+        {"an earlier recording", &archive, archiveStart, 1.0 / 25, 1000},
+        {"the live recording", nullptr, liveStart, 1001.0 / 60000, 100'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayState state;
+        state.replay.mutate([](ReplayStatus& status) { status.mode = ProgramMode::replay; });
+        ReplayTransportSnapshot transport;
+        transport.activeStatus = playingAt(600);
+        transport.reviewStatus = playingAt(300);
+        ClocksSnapshot clocks;
+        // The review always plays the live recording.
+        state.take(transport, true, StatusPublication::replayFootage(live, c.archive),
+                   StatusPublication::replayFootage(live, nullptr), 10.0, clocks);
+        EXPECT_EQ(clocks.replayDate, c.start + duration_cast<Date::duration>(duration<double>(600 * c.frameSeconds)));
+        EXPECT_NEAR(clocks.replayOffsetFromLiveSeconds, double(600 - c.reference) * c.frameSeconds, 1e-9);
+        EXPECT_EQ(clocks.reviewDate,
+                  liveStart + duration_cast<Date::duration>(duration<double>(300 * 1001.0 / 60000)));
     }
 }
 

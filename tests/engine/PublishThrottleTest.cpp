@@ -105,7 +105,7 @@ struct ThrottledTakes {
         transport.activeStatus = ReplayEngineStatus{};
         transport.activeStatus->mode = ProgramMode::replay;
         transport.activeStatus->lateFrames = late;
-        replay.take(transport, false, StatusPublication::Footage{}, now, clocks);
+        replay.take(transport, false, StatusPublication::Footage{}, StatusPublication::Footage{}, now, clocks);
         return replay.replay().lateFrames;
     }
     int64_t streamBitrate(double now, int64_t bitrate) {

@@ -12,6 +12,23 @@ TEST(EverySecond, TheReaderFloorIsTheSmallestShownFrame) {
     EXPECT_EQ(RecordingUpkeep::readerFloor(-1, 0, 5), -1);
 }
 
+TEST(EverySecond, TheShowsReplayHoldsTheRecordingOnlyWhileReplayPlaysTheShow) {
+    struct Case {
+        const char* name;
+        ProgramMode mode;
+        bool angleRuns, archiveOpen;
+        std::optional<int64_t> held;
+    } cases[] = {
+        {"replay of the show", ProgramMode::replay, false, false, 200},
+        {"delayed live of the show", ProgramMode::delayedLive, false, false, 200},
+        {"Program live", ProgramMode::live, false, false, std::nullopt},
+        {"an angle plays", ProgramMode::replay, true, false, std::nullopt},
+        {"an earlier recording plays", ProgramMode::replay, false, true, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordingUpkeep::replayReaderFrame(200, c.mode, c.angleRuns, c.archiveOpen), c.held) << c.name;
+}
+
 TEST(EverySecond, OnlyCachedFilesDirectlyInTheSessionFolderAndNotIndexedAreDropped) {
     const std::filesystem::path session = "/rec/Session 2026-03-01 10.00.00";
     RecordingSegment kept;

@@ -39,6 +39,10 @@ public:
             if (playlist.id == id) return &playlist;
         return nullptr;
     }
+    SoundBackground soundBackground() const override { return background; }
+    Connection connectSoundBackground(std::function<void()> changed) override {
+        return backgroundChanged.connect(std::move(changed));
+    }
     std::optional<MediaCue> previewCue() const override { return cue; }
     void setPreviewCue(std::optional<MediaCue> next) override { cue = std::move(next); }
 
@@ -47,8 +51,15 @@ public:
         imageDurationChanged.emit();
     }
 
+    void setSoundBackground(SoundBackground next) {
+        background = next;
+        backgroundChanged.emit();
+    }
+
     double imageDuration = 10;
     Signal<> imageDurationChanged;
+    SoundBackground background = SoundBackground::black();
+    Signal<> backgroundChanged;
     std::vector<MediaPlaylist> document;
     std::optional<MediaCue> cue;
 };
@@ -177,6 +188,32 @@ TEST_F(MediaServiceTest, AnAdHocPlaylistPlaysOnProgramToItsEndWhichIsToldOnTheMa
         ASSERT_TRUE(end.playlist);
         EXPECT_EQ(end.playlist->name, playlist.name);
         EXPECT_TRUE(service->library().assetsByID().at(asset).lastUsed);
+    }
+}
+
+TEST_F(MediaServiceTest, TheSoundBackgroundSettingDecidesWhatASoundOnlyItemShowsOnProgram) {
+    // Black shows a black picture under the sound; the last picture sends none of its own.
+    struct Case {
+        const char* name;
+        SoundBackground background;
+        bool pictures;
+    };
+    const Case cases[] = {
+        {"last picture", SoundBackground::lastPicture(), false},
+        {"black", SoundBackground::black(), true},
+    };
+    const MediaAsset sound = test::assetFor(media->wav, MediaKind::audio, 2, "Sound");
+    service->library().mutate([&](MediaLibrary::Document& document) { document.assets.push_back(sound); });
+    executor.drain();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.setSoundBackground(c.background);
+        output->clear();
+        const MediaPlaylist playlist = playlistOf(std::string("Sound ") + c.name, {sound.id});
+        service->beginOnProgram(playlist);
+        service->playOnProgram(playlist, 0);
+        run(0.5);
+        EXPECT_EQ(!output->frames().empty(), c.pictures);
     }
 }
 

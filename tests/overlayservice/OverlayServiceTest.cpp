@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "base/PixelBuffer.h"
 #include "capture/DisplayFrame.h"
@@ -93,8 +94,9 @@ protected:
         if (service) service->shutdown();
     }
 
-    void start() {
+    void start(HostClock* clock = nullptr) {
         OverlayService::Environment environment;
+        environment.clock = clock;
         environment.mainExecutor = &executor;
         environment.settings = &settings;
         environment.libraryAssets = [this] { return settings.assets; };
@@ -133,6 +135,8 @@ protected:
         return held ? std::optional(*held) : std::nullopt;
     }
 
+    /// Outlives the bus and the overlays a test times by it.
+    TestHostClock clock;
     ManualExecutor executor;
     TestOverlaySettings settings;
     std::shared_ptr<TestPictureReader> pictures = std::make_shared<TestPictureReader>();
@@ -268,32 +272,38 @@ TEST_F(OverlayServiceTest, TogglingPublishesTheSlotsOnAir) {
     EXPECT_EQ(onAirSets.size(), 3u);
 }
 
-TEST_F(OverlayServiceTest, StatusTicksShowProgramAgainOnlyWhileAnOverlayFades) {
-    settings.fade = 600;  // outlasts the test however slowly it runs
-    settings.slots = {slot(1, OverlayContent::title(title("Jo"))), slot(2, OverlayContent::title(title("Al")), false)};
-    start();
-    settle();
-    bus->submitFrame(DisplayFrame{PixelBuffer::create(PixelFormat::bgra, 8, 8), {}, 1, {}, true, std::nullopt},
-                     ProgramSource::live);
-    const VideoFrameStore& store = *bus->outputStore();
+TEST_F(OverlayServiceTest, AFadeOverAStillProgramIsDrawnAgainOnceItsLastPictureIsOld) {
+    bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, clock);
+    settings.slots = {slot(1, OverlayContent::title(title("Jo")))};
+    start(&clock);
+    DisplayFrame still;
+    still.pixelBuffer = PixelBuffer::create(PixelFormat::bgra, 8, 8);
+    bus->submitFrame(still, ProgramSource::live);
+    const auto advance = [&](double seconds) { clock.advance(HostTime::fromSeconds(seconds)); };
+    const auto now = [&] { return HostTime::toSeconds(clock.now()); };
 
-    // Nothing fades: a still Program is not shown again.
-    uint64_t before = store.sequence();
-    service->tick();
-    EXPECT_EQ(store.sequence(), before);
+    // Nothing fades: the still stays as it was published.
+    const double published = bus->lastPublish();
+    advance(0.1);
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), published);
 
-    // A slot that cuts on fades nothing either.
-    service->toggle(2);
-    before = store.sequence();
-    service->tick();
-    EXPECT_EQ(store.sequence(), before);
-
-    // While slot 1 fades in, every tick shows the latest picture again.
+    // The slot fades in over 0.5 s; the toggle itself draws Program.
     service->toggle(1);
-    before = store.sequence();
-    service->tick();
-    service->tick();
-    EXPECT_EQ(store.sequence(), before + 2);
+    const double toggled = now();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), toggled);
+    advance(0.03);
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), toggled);
+    advance(0.02);
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), now());
+
+    // Once the fade is over, a still Program is left alone again.
+    advance(0.6);
+    const double faded = bus->lastPublish();
+    service->keepFadesMoving();
+    EXPECT_DOUBLE_EQ(bus->lastPublish(), faded);
 }
 
 }  // namespace
