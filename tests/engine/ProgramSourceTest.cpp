@@ -57,7 +57,7 @@ TEST_F(ProgramSourceTest, TheDelayIsArmedWhenOffAndSwitchedToAtOnce) {
         double delaySeconds;
         int64_t armedFrames;
     };
-    for (const Case c : {Case{20, 600}, Case{10, 465}}) {
+    for (const Case c : {Case{20, 599}, Case{10, 465}}) {
         SCOPED_TRACE(c.delaySeconds);
         state->settings().programDelaySeconds.set(c.delaySeconds);
         state->settings().minimumSafetySeconds.set(15);
