@@ -12,6 +12,7 @@
 #include "program/ProgramSourceName.h"
 #include "control/DeckSpeech.h"
 #include "delay/ProgramDelayEngine.h"
+#include "delay/SafetyBuffer.h"
 #include "format/UIFormat.h"
 #include "media/MediaLibrary.h"
 #include "media/MediaPlayer.h"
@@ -135,7 +136,10 @@ void AppState::goToProgram() {
         cueDelayForGo();
         if (ProgramDelayEngine* delay = delayEngineOrNone()) delay->goToProgram();
         log().notice(LogCategory::ui, [&] {
-            return "Go To Program: " + UIFormat::delay(settings_->programDelaySeconds()) + " behind Live";
+            return "Go To Program: " +
+                   UIFormat::delay(SafetyBuffer::steadySeconds(settings_->programDelaySeconds(),
+                                                               settings_->minimumSafetySeconds())) +
+                   " behind Live";
         });
         return;
     }

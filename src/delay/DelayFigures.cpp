@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "delay/ProgramTimeline.h"
+#include "delay/SafetyBuffer.h"
 #include "format/UIFormat.h"
 
 namespace velmorant {
@@ -24,7 +25,9 @@ std::optional<TimelineFraming> timelineFramingFromString(std::string_view text) 
 
 std::optional<DelayBuild> DelayFigures::delayBuild() const {
     if (!isBuilding()) return std::nullopt;
-    return DelayBuild{double(delayFrames) / perSecond(), configuredSeconds};
+    // The engine builds a set delay under Minimum Delay up to the minimum and its margin.
+    return DelayBuild{double(delayFrames) / perSecond(),
+                      SafetyBuffer::steadySeconds(configuredSeconds, minimumSafetySeconds)};
 }
 
 std::optional<double> DelayFigures::runningDelaySeconds() const {

@@ -15,7 +15,8 @@ namespace velmorant {
 
 class ProgramTimeline;
 
-/// A delay still being built: how much is recorded so far and the delay it aims for, in seconds.
+/// A delay still being built: how much is recorded so far and the delay it aims for, in seconds
+/// (the configured one, or Minimum Delay and its margin when that is longer).
 struct DelayBuild {
     double built = 0;
     double target = 0;

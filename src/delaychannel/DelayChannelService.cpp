@@ -10,7 +10,9 @@
 #include "capture/VideoFrameStore.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delay/ProgramTimeline.h"
+#include "delay/SafetyBuffer.h"
 #include "delaychannel/DelaySoundFrames.h"
+#include "delaychannel/DelaySteering.h"
 #include "delaychannel/HoldingAutomation.h"
 #include "delaychannel/VarispeedAudioStage.h"
 #include "program/ProgramBus.h"
@@ -58,6 +60,14 @@ void DelayChannelService::configure(const Configuration& configuration) { config
 
 SafetyBuffer DelayChannelService::safety(const FrameRate& rate) const {
     return safetyMargins(configuration_.minimumSafetySeconds, configuration_.warningSeconds, safetyOverride_, rate);
+}
+
+int64_t DelayChannelService::aimFrames(const FrameRate& rate) const {
+    return DelaySteering::aimFrames(rate.frames(configuration_.delaySeconds), safety(rate).steadyFrames());
+}
+
+void DelayChannelService::startEngine(const FrameRate& rate, bool waitForGo) {
+    if (engine_) engine_->start(aimFrames(rate), waitForGo);
 }
 
 void DelayChannelService::stopEngine() {

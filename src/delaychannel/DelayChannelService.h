@@ -108,12 +108,19 @@ public:
     const Configuration& configuration() const { return configuration_; }
     /// The margins in force at `rate`: the configuration's, with the override if one is set.
     SafetyBuffer safety(const FrameRate& rate) const;
+    /// The delay the engine starts with, builds and steers toward at `rate`, in frames: the set
+    /// delay, or the minimum in force and the margin a safety hold waits for when that is longer.
+    /// A Program started closer to live than that would hold for safety at once.
+    int64_t aimFrames(const FrameRate& rate) const;
 
     /// Replaces the channel with a new series' one: a new edit list and a delay engine at the
     /// series' format, off, reading the recording, with its sound path. The previous engine's
     /// listeners end; the override and the speed steering start again. `liveFrames` gives the
     /// live head as the owner knows it. Does not start the engine.
     void build(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames);
+    /// Starts the engine, if there is one (queued), at `aimFrames`: on air when that much is
+    /// recorded and no Go To Program is awaited, else building toward it.
+    void startEngine(const FrameRate& rate, bool waitForGo);
     /// Stops the engine, if there is one (queued).
     void stopEngine();
 

@@ -13,11 +13,9 @@
 #include "delay/EditDecision.h"
 #include "delay/ProgramDelayEngine.h"
 #include "delay/ProgramTimeline.h"
-#include "delay/SafetyBuffer.h"
 #include "delaychannel/DelayChannelService.h"
 #include "delaychannel/DelayChannelShow.h"
 #include "delaychannel/DelayEditPlan.h"
-#include "delaychannel/DelaySteering.h"
 #include "diagnostics/AppLog.h"
 #include "format/AlertTitles.h"
 
@@ -128,8 +126,7 @@ void DelayChannelService::catchUpAtPauses() {
     if (status.state != ProgramDelayState::onAir() || !status.programFrame || live < 0) return;
     const FrameRate rate = show_->frameRate();
     // Shortening pauses below the minimum would only hold Program at the safety line.
-    const int64_t target =
-        catchingUp ? 0 : DelaySteering::aimFrames(rate.frames(configuration_.delaySeconds), safety(rate).steadyFrames());
+    const int64_t target = catchingUp ? 0 : aimFrames(rate);
     const int64_t excess = DelayEditPlan::minus(status.effectiveDelayFrames, target);
     const WaveformStore* waveforms = show_->waveforms();
     if (!waveforms) return;

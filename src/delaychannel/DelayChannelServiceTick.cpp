@@ -65,7 +65,8 @@ void DelayChannelService::steerSpeed(double now) {
 void DelayChannelService::applyDelayLength(const FrameRate& rate) {
     if (!engine_) return;
     engine_->setSafety(safety(rate));
-    const int64_t wanted = rate.frames(configuration_.delaySeconds);
+    // A set delay under the minimum is built and kept at the minimum and its margin.
+    const int64_t wanted = aimFrames(rate);
     const ProgramDelayStatus status = engine_->status();
     const bool bySpeed = DelaySteering::raisesBySpeed(wanted, status.effectiveDelayFrames, rate.fps(),
                                                       configuration_.changesBySpeed,

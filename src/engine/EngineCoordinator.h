@@ -565,8 +565,6 @@ private:
     /// Builds the delay channel service over the recording and the Program bus, and follows it
     /// and the settings it reads.
     void buildDelayChannel();
-    /// The delay's frames for the configured seconds at `rate`.
-    int64_t configuredDelayFrames(const FrameRate& rate) const;
     /// Pauses the Program media player when it plays.
     void pauseProgramMedia();
 

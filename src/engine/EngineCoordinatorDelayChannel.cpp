@@ -133,7 +133,6 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     // A channel already shut down builds nothing.
     if (!channel.engine()) return;
     const std::shared_ptr<ProgramTimeline>& timeline = channel.sharedTimeline();
-    ProgramDelayEngine& engine = *channel.engine();
 
     buildReviewEngine(series);
 
@@ -152,7 +151,7 @@ void EngineCoordinator::buildChannelTwo(const RecordingSeries& series) {
     replaceProgramRecorder(series);
 
     if (!settings.programDelayEnabled()) return;
-    engine.start(configuredDelayFrames(rate), !settings.programStartsWhenBuilt());
+    channel.startEngine(rate, !settings.programStartsWhenBuilt());
     if (program_.programBus->current() == ProgramSource::media) {
         AppLog::shared().notice(LogCategory::ui, [] {
             return std::string("Recording started with Media on Program; Media stays on air");

@@ -24,10 +24,6 @@ void EngineCoordinator::pauseProgramMedia() {
     if (player && player->status().isPlaying) player->pause();
 }
 
-int64_t EngineCoordinator::configuredDelayFrames(const FrameRate& rate) const {
-    return rate.frames(model_.settings.programDelaySeconds());
-}
-
 void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionStyle& transition) {
     cancelPendingTake();
     ProgramBus& bus = *program_.programBus;
@@ -76,8 +72,7 @@ void EngineCoordinator::setProgramSource(ProgramSource source, const TransitionS
         pauseProgramMedia();
         // A delay stopped together with the last recording is not started again here.
         if (delay->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture())
-            delay->start(configuredDelayFrames(model_.recordingState.engine().frameRate),
-                         !settings.programStartsWhenBuilt());
+            delayChannel_->startEngine(model_.recordingState.engine().frameRate, !settings.programStartsWhenBuilt());
         bus.switchTo(ProgramSource::editedDelay, transition);
         break;
     }

@@ -100,7 +100,7 @@ void EngineCoordinator::programDelayEnabledChanged() {
             if (delayChannel_->engine()->status().state == ProgramDelayState::off() && !delayChannel_->stoppedWithCapture()) {
                 delayChannel_->engine()->setPlaybackRate(delayChannel_->speed());
                 delayChannel_->engine()->setSafety(delayChannel_->safety(rate));
-                delayChannel_->engine()->start(rate.frames(settings.programDelaySeconds()), !settings.programStartsWhenBuilt());
+                delayChannel_->startEngine(rate, !settings.programStartsWhenBuilt());
             }
             if (bus.current() == ProgramSource::live && settings.programStartsWhenBuilt()) {
                 cancelPendingTake();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "AllocationCounter.h"
 #include "delay/DelayFigures.h"
@@ -115,6 +116,14 @@ TEST(DelayFigures, BuildAndStartNowFigures) {
     // Present while building as soon as Program shows a frame.
     EXPECT_DOUBLE_EQ(*f.runningDelaySeconds(), 12.4);
     EXPECT_DOUBLE_EQ(*f.delayAfterCutsSeconds(), 30);
+    // A delay set at or under Minimum Delay (15 s) builds to the minimum and the half second a
+    // safety hold waits for: the engine waits that long before it offers Go To Program.
+    for (const auto [configured, target] : {std::pair{10.0, 15.5}, std::pair{15.0, 15.5}, std::pair{15.5, 15.5}}) {
+        f.configuredSeconds = configured;
+        EXPECT_EQ(*f.delayBuild(), (DelayBuild{12.4, target})) << configured;
+        EXPECT_EQ(f.delayAfterBuildSeconds(*f.delayBuild()), 15) << configured;
+    }
+    f.configuredSeconds = 30;
 
     EXPECT_EQ(f.startNowDelaySeconds(DelayBuild{0.6, 30}), 1);
     EXPECT_EQ(f.startNowDelaySeconds(DelayBuild{12.9, 30}), 12);

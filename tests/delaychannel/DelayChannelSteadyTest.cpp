@@ -1,13 +1,20 @@
 // A delayed Program left to run for ten minutes over a recording that grows as time passes, with
-// the channel's status tick steering the play rate: once it has settled, Program neither holds
-// for safety nor shows a picture twice, whether the set delay lies below the minimum safety or
-// above it. Time moves by hand, half a frame period at a step, as the engine's timer would.
+// the channel's status tick steering the play rate: from the moment it goes on air, Program
+// neither holds for safety nor shows a picture twice, whether the set delay lies below the
+// minimum safety or above it, and whether it starts over footage already recorded or is built
+// from the first frame and put on air with Go To Program as soon as that is offered. Time moves
+// by hand, half a frame period at a step, as the engine's timer would; a busy thread on every
+// core beside the run changes nothing.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +36,33 @@ struct SteadyCase {
     const char* name;
     FrameRate rate;
     double delaySeconds;
+    /// The recording's length when the delay starts; with none, the delay builds from the first
+    /// frame and waits for Go To Program.
+    double recordedBeforeStart = 30;
+    /// A thread spinning on every core while the run goes on.
+    bool busy = false;
+};
+
+void PrintTo(const SteadyCase& c, std::ostream* os) { *os << c.name; }
+
+/// Threads that keep every core busy until they are let go.
+class BusyCores {
+public:
+    BusyCores() {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            threads_.emplace_back([this] {
+                volatile uint64_t spin = 0;
+                while (!done_.load(std::memory_order_relaxed)) spin = spin + 1;
+            });
+    }
+    ~BusyCores() {
+        done_ = true;
+        for (std::thread& thread : threads_) thread.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::vector<std::thread> threads_;
 };
 
 /// What the run saw after it had settled.
@@ -37,9 +71,11 @@ struct SteadyRun {
     int holds = 0;
     /// Program clock ticks that found the picture of the tick before.
     int repeats = 0;
-    /// The same from the start, the first safety line included.
+    /// The same from the first tick on air.
     int holdsFromStart = 0;
     int repeatsFromStart = 0;
+    /// Seconds between live and Program when it first went on air.
+    double startDelaySeconds = 0;
     /// Seconds between live and Program at the end.
     double delaySeconds = 0;
     /// The play rate at the end.
@@ -49,13 +85,13 @@ struct SteadyRun {
 class DelayChannelSteadyTest : public ::testing::TestWithParam<SteadyCase> {
 protected:
     static constexpr double minimumSafety = 15;
-    static constexpr double recordedBeforeStart = 30;
     static constexpr double runSeconds = 600;
     static constexpr double settleSeconds = 60;
 
     SteadyRun run(const SteadyCase& c) {
         const FrameRate rate = c.rate;
-        int64_t live = rate.frames(recordedBeforeStart);
+        const bool waitsForGo = c.recordedBeforeStart <= 0;
+        int64_t live = rate.frames(c.recordedBeforeStart);
         test::recordInRing(*recording, rate, live);
 
         auto show = std::make_shared<test::SetChannelShow>();
@@ -72,8 +108,11 @@ protected:
 
         std::optional<int64_t> lastShown;
         const Connection shown = engine.connectOutput([&](const DisplayFrame& frame) { lastShown = frame.frameIndex; });
-        engine.start(rate.frames(c.delaySeconds), false);
+        // As the coordinator starts it.
+        channel.startEngine(rate, waitsForGo);
         bus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
+        std::optional<BusyCores> busy;
+        if (c.busy) busy.emplace();
 
         SteadyRun seen;
         const double fps = rate.fps();
@@ -84,6 +123,7 @@ protected:
         double nextStatusTick = 0;
         std::optional<int64_t> lastSample;
         ProgramDelayState last = ProgramDelayState::off();
+        bool onAirSeen = false;
         for (int64_t step = 1; step <= steps; ++step) {
             const double t = double(step) * halfPeriod;
             clock.set(start + std::llround(t * 1e9));
@@ -102,14 +142,23 @@ protected:
             main.drain();
 
             const bool settled = t >= settleSeconds;
-            const ProgramDelayState state = engine.status().state;
+            const ProgramDelayStatus status = engine.status();
+            // The operator takes Go To Program the moment it is offered.
+            if (status.awaitingGo && status.readyForGo) engine.goToProgram();
+            const ProgramDelayState state = status.state;
+            // On air from the first state past the build, a safety hold included.
+            if (state != ProgramDelayState::off() && state != test::delayBuilding && !onAirSeen) {
+                onAirSeen = true;
+                seen.startDelaySeconds = rate.seconds(status.delayFrames);
+            }
             if (state == safetyHold && last != safetyHold) {
                 ++seen.holdsFromStart;
                 if (settled) ++seen.holds;
             }
             last = state;
-            // The Program clock takes the newest picture once a frame period.
-            if (step % 2 == 0) {
+            // The Program clock takes the newest picture once a frame period; while the delay
+            // builds, Program stands on its first frame by design.
+            if (step % 2 == 0 && onAirSeen) {
                 std::optional<int64_t> sample;
                 engine.queue().sync([&] { sample = lastShown; });
                 if (sample && sample == lastSample) {
@@ -122,6 +171,7 @@ protected:
         const ProgramDelayStatus status = engine.status();
         seen.delaySeconds = rate.seconds(status.delayFrames);
         seen.speed = channel.speed();
+        busy.reset();
         channel.shutdown();
         return seen;
     }
@@ -132,27 +182,36 @@ protected:
     std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
 };
 
-TEST_P(DelayChannelSteadyTest, AfterSettlingProgramNeverHoldsNorShowsAPictureTwice) {
+TEST_P(DelayChannelSteadyTest, FromTheStartProgramNeverHoldsNorShowsAPictureTwice) {
     const SteadyCase& c = GetParam();
     const SteadyRun seen = run(c);
-    std::printf("[ steady ] %s: %d safety holds, %d repeated pictures over %.0f s after settling (%d, %d over all "
-                "%.0f s); delay %.2f s, speed %.2f\n",
-                c.name, seen.holds, seen.repeats, runSeconds - settleSeconds, seen.holdsFromStart,
-                seen.repeatsFromStart, runSeconds, seen.delaySeconds, seen.speed);
+    std::printf("[ steady ] %s: %d safety holds, %d repeated pictures over %.0f s on air (%d, %d after settling); "
+                "started %.2f s behind, ended %.2f s behind at speed %.2f\n",
+                c.name, seen.holdsFromStart, seen.repeatsFromStart, runSeconds, seen.holds, seen.repeats,
+                seen.startDelaySeconds, seen.delaySeconds, seen.speed);
+    EXPECT_EQ(seen.holdsFromStart, 0);
+    EXPECT_EQ(seen.repeatsFromStart, 0);
     EXPECT_EQ(seen.holds, 0);
     EXPECT_EQ(seen.repeats, 0);
     EXPECT_EQ(seen.speed, 1);
-    // The delay settles on the set one, or just above the minimum when that is longer.
+    // Program starts, and stays, at the set delay, or just above the minimum when that is longer.
     const double expected = std::max(c.delaySeconds, minimumSafety);
-    EXPECT_GE(seen.delaySeconds, expected - c.rate.seconds(2));
-    EXPECT_LE(seen.delaySeconds, expected + 1);
+    for (const double delay : {seen.startDelaySeconds, seen.delaySeconds}) {
+        EXPECT_GE(delay, expected - c.rate.seconds(2));
+        EXPECT_LE(delay, expected + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, DelayChannelSteadyTest,
                          ::testing::Values(SteadyCase{"p5994_target10", {1001, 60000}, 10},
                                            SteadyCase{"p2997_target10", {1001, 30000}, 10},
                                            SteadyCase{"p5994_target20", {1001, 60000}, 20},
-                                           SteadyCase{"p2997_target20", {1001, 30000}, 20}),
+                                           SteadyCase{"p2997_target20", {1001, 30000}, 20},
+                                           SteadyCase{"p5994_target10_built_then_go", {1001, 60000}, 10, 0},
+                                           SteadyCase{"p2997_target10_built_then_go", {1001, 30000}, 10, 0},
+                                           SteadyCase{"p5994_target20_built_then_go", {1001, 60000}, 20, 0},
+                                           SteadyCase{"p5994_target10_busy_cores", {1001, 60000}, 10, 0, true},
+                                           SteadyCase{"p2997_target10_busy_cores", {1001, 30000}, 10, 30, true}),
                          [](const ::testing::TestParamInfo<SteadyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

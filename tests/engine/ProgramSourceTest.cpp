@@ -50,17 +50,29 @@ TEST_F(ProgramSourceTest, EverySourceAndRefusalEndsWithTheModelEqualToTheBus) {
 }
 
 TEST_F(ProgramSourceTest, TheDelayIsArmedWhenOffAndSwitchedToAtOnce) {
-    state->settings().programDelaySeconds.set(10);
-    build();
-    startSeries(FrameRate{1001, 30000});
-    settle();
-    ASSERT_EQ(coordinator->delayEngine()->status().state, ProgramDelayState::off());
-    coordinator->setProgramSource(ProgramSource::editedDelay, TransitionStyle::cut());
-    settle();
-    const ProgramDelayStatus status = coordinator->delayEngine()->status();
-    EXPECT_EQ(status.state, ProgramDelayState::hold(HoldReason::waitingForFrames));
-    EXPECT_EQ(status.configuredDelayFrames, 300);
-    EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
+    // With the minimum safety at 15 s, a delay set under it is armed at the minimum and the half
+    // second a safety hold waits for (450 + 15 frames at 29.97): started any closer to live,
+    // Program would hold for safety at once.
+    struct Case {
+        double delaySeconds;
+        int64_t armedFrames;
+    };
+    for (const Case c : {Case{20, 599}, Case{10, 465}}) {
+        SCOPED_TRACE(c.delaySeconds);
+        state->settings().programDelaySeconds.set(c.delaySeconds);
+        state->settings().minimumSafetySeconds.set(15);
+        build();
+        startSeries(FrameRate{1001, 30000});
+        settle();
+        ASSERT_EQ(coordinator->delayEngine()->status().state, ProgramDelayState::off());
+        coordinator->setProgramSource(ProgramSource::editedDelay, TransitionStyle::cut());
+        settle();
+        const ProgramDelayStatus status = coordinator->delayEngine()->status();
+        EXPECT_EQ(status.state, ProgramDelayState::hold(HoldReason::waitingForFrames));
+        EXPECT_EQ(status.configuredDelayFrames, c.armedFrames);
+        EXPECT_EQ(bus().current(), ProgramSource::editedDelay);
+        coordinator.reset();
+    }
 }
 
 TEST_F(ProgramSourceTest, ADelayStoppedWithTheRecordingIsNotStartedAgain) {

@@ -4,7 +4,10 @@ delayed Program on air with Go To Program, Set Up Stream… with a custom RTMP s
 typed into the form (the key goes to the secret store), Go Live, two minutes on air, End Stream and
 quit. Then, from outside: the application never went down, nginx's recording holds video and audio
 that start together and last the two minutes, and neither it nor Program.mov has a frozen stretch
-once the delay has settled (ffmpeg's freezedetect)."""
+from the moment Program went on air (ffmpeg's freezedetect): a delay set under the minimum safety
+is built to the minimum and its margin before Go To Program is offered, so Program never starts
+in a safety hold."""
+import datetime
 import json
 import re
 import socket
@@ -18,8 +21,9 @@ import show
 
 DELAY_SECONDS = 10
 ON_AIR_SECONDS = 120
-# The stream's first seconds and the delay's start are not judged for freezes.
-SETTLE_SECONDS = 20
+# Program.mov is judged from this long after Go To Program: the picture that stood while the delay
+# built may still be in its first frames after the log line.
+GO_SLACK_SECONDS = 0.2
 STREAM_KEY = "operator-show-key"
 KEY_SERVICE = "com.torvanel.Velmorant.streamkey"
 FREEZE = "freezedetect=n=0.003:d=0.4"
@@ -94,6 +98,12 @@ def freezes(path, start):
     return [(s + start, lengths[i] if i < len(lengths) else None) for i, s in enumerate(starts)]
 
 
+def logged_at(sc, text):
+    """The time stamp of the first log line holding `text`."""
+    line = sc.wait_log(text)
+    return datetime.datetime.fromisoformat(line.split(" ", 1)[0].replace("Z", "+00:00"))
+
+
 def run(sc):
     for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool"):
         if not harness.require(tool):
@@ -116,7 +126,6 @@ def run(sc):
         sc.wait(lambda d: d["deck"]["delayEnabled"] and d["deck"]["delaySeconds"] == DELAY_SECONDS,
                 f"the program delay on at {DELAY_SECONDS} s")
         show.start_recording(sc)
-        recording_began = time.monotonic()
 
     with sc.step("Go To Program puts the delayed Program on air"):
         sc.wait(lambda d: any(c["name"] == "Go To Program" and c["enabled"] for c in d["controls"]),
@@ -124,7 +133,9 @@ def run(sc):
         sc.click_control("Go To Program")
         sc.wait(lambda d: d["deck"]["programSource"] == "editedDelay" and d["deck"]["delayState"] == "ON AIR",
                 "the delay on air")
-        on_air_began = time.monotonic()
+        # Where Program went on air in Program.mov, from the log's own clock.
+        on_air_in_program = (logged_at(sc, "Go To Program at ISO frame") -
+                             logged_at(sc, "Program recording started")).total_seconds()
 
     with sc.step("Set Up Stream…: Custom RTMP to the local nginx, saved, with a stream key"):
         sc.activate(sc.deck_window)
@@ -219,14 +230,14 @@ def run(sc):
         print(f"      {flv.name}: {duration:.1f} s, audio and video start {gap * 1000:.0f} ms apart")
         show.require_true(gap <= 0.1, f"audio and video start {gap * 1000:.0f} ms apart")
 
-    with sc.step("no frozen stretch in the stream at nginx once the delay has settled"):
-        found = freezes(flv, SETTLE_SECONDS)
-        print(f"      {flv.name}: {len(found)} frozen stretches after {SETTLE_SECONDS} s: {found[:20]}")
+    with sc.step("no frozen stretch in the stream at nginx from its start"):
+        found = freezes(flv, 0)
+        print(f"      {flv.name}: {len(found)} frozen stretches: {found[:20]}")
         show.require_true(not found, f"{len(found)} frozen stretches in the stream: {found[:20]}")
 
-    with sc.step("no frozen stretch in Program.mov once the delay has settled"):
+    with sc.step("no frozen stretch in Program.mov from Go To Program on"):
         show.require_true(program.exists(), f"no Program.mov in {folder}")
-        start = on_air_began - recording_began + SETTLE_SECONDS
+        start = on_air_in_program + GO_SLACK_SECONDS
         found = freezes(program, start)
         print(f"      Program.mov: {len(found)} frozen stretches after {start:.0f} s: {found[:20]}")
         show.require_true(not found, f"{len(found)} frozen stretches in Program.mov: {found[:20]}")

@@ -101,6 +101,11 @@ TEST(DelayFigure, ByKind) {
     }
     in.build = DelayBuild{45, 30};
     EXPECT_EQ(DelayFigure::figure(in, Kind::building).text, "30 s of 30 s");
+    // A delay set under Minimum Delay counts to what it builds: the minimum and its margin.
+    in.target = 10;
+    in.build = DelayBuild{12.5, 15.5};
+    EXPECT_EQ(DelayFigure::figure(in, Kind::building).text, "12 s of 15.5 s");
+    in.target = 30;
 
     in.afterCutsSeconds = std::nan("");
     EXPECT_EQ(DelayFigure::figure(in, Kind::running).text, UIFormat::duration(0));
@@ -248,6 +253,12 @@ TEST(BandTexts, StateElementAndTheWayOut) {
     EXPECT_EQ(t.stateElement, BandTexts::StateElement::goToProgram);
     EXPECT_EQ(t.goHelp, "Go To Program (" + shortcutText("Ctrl+Return") + "). Program plays from " + UIFormat::delay(30) +
                             " behind Live; recording carries on, and you can cut anything Program has not reached.");
+    // Set under Minimum Delay, Program goes on air at the minimum and its margin.
+    in.programDelaySeconds = 10;
+    in.minimumSafetySeconds = 15;
+    EXPECT_EQ(BandTexts::derive(in).goHelp, "Go To Program (" + shortcutText("Ctrl+Return") +
+                                                "). Program plays from 15.5 s behind Live; recording carries on, and "
+                                                "you can cut anything Program has not reached.");
 
     in = running();
     t = BandTexts::derive(in);

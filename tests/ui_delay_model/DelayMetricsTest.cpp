@@ -65,6 +65,22 @@ TEST(DelayMetricsLine, PartsFollowWhatTheDelayIsDoing) {
              m.delayOnAir = true;
          },
          {"Playing at 105 % to reach 15.5 s", "Target 10 s, kept at 15.5 s by Minimum 15 s"}},
+        // Built under the minimum: the build counts to the minimum and its margin, and says why.
+        {"building under the minimum",
+         [](DelayMetrics& m) {
+             m.programDelaySeconds = 10;
+             m.build = DelayBuild{12.3, 15.5};
+             m.building = m.awaitingGo = true;
+         },
+         {"Building 12 s of 15.5 s", "ready in 4 s", "Target 10 s, kept at 15.5 s by Minimum 15 s"}},
+        {"ready under the minimum",
+         [](DelayMetrics& m) {
+             m.programDelaySeconds = 10;
+             m.build = DelayBuild{15.5, 15.5};
+             m.building = m.awaitingGo = m.readyForGo = true;
+         },
+         {"Ready \u00B7 15.5 s recorded", "Go To Program (Ctrl+Return) when you are",
+          "Target 10 s, kept at 15.5 s by Minimum 15 s"}},
     };
     for (const Row& row : table) {
         DelayMetrics metrics;

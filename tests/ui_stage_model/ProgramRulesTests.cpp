@@ -97,7 +97,6 @@ TEST(ProgramBuildingSlate, MessagesProgressAndActionsFollowTheBuild) {
 TEST(ProgramBuildingSlate, ActionsCarryTheirHelpStateAndConfirmation) {
     ProgramBuildInputs ready = building(30, 30);
     ready.awaitingGo = ready.readyForGo = true;
-    ready.programDelaySeconds = 30;
     const MonitorSlate readySlate = ProgramBuildingSlate::make(ready, std::nullopt);
     ASSERT_EQ(readySlate.actions.size(), 2u);
     EXPECT_TRUE(readySlate.actions[1].prominent);

@@ -14,6 +14,7 @@
 #include "app/Workspace.h"
 #include "control/DeckCue.h"
 #include "control/DeckProgramWatcher.h"
+#include "delay/SafetyBuffer.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
@@ -79,7 +80,10 @@ ProgramMenuInputs programInputs(const AppState& state, bool hasShell) {
     in.delayBuilding = state.isDelayBuilding();
     in.awaitingGo = delay.awaitingGo;
     in.readyForGo = delay.readyForGo;
-    in.programDelaySeconds = state.settings().programDelaySeconds();
+    // Go To Program starts Program at the delay built: Minimum Delay and its margin when that
+    // is longer than the delay set.
+    in.programDelaySeconds =
+        SafetyBuffer::steadySeconds(state.settings().programDelaySeconds(), state.settings().minimumSafetySeconds());
     // Held for the operator or an emergency only; a hold for safety, frames or media is not.
     in.held = delay.state == ProgramDelayState::hold(HoldReason::operatorPause) ||
               delay.state == ProgramDelayState::hold(HoldReason::emergency);

@@ -8,6 +8,7 @@
 #include "app/DelaySwitchRules.h"
 #include "app/ProgramState.h"
 #include "capture/TimeFormatter.h"
+#include "delay/SafetyBuffer.h"
 #include "format/NumberText.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
@@ -103,7 +104,9 @@ DelayFigure DelayFigure::figure(const Inputs& in, BandCentre::Kind kind) {
             break;
         }
         case BandCentre::Kind::building: {
-            const double target = seconds(in.target);
+            // The build's own target: a set delay under Minimum Delay builds to the minimum and
+            // its margin.
+            const double target = seconds(in.build ? in.build->target : in.target);
             const double built = std::floor(std::min(target, seconds(in.build ? in.build->built : 0)));
             const std::string targetText = UIFormat::delay(target);
             f.text = UIFormat::delay(built) + " of " + targetText;
@@ -204,8 +207,10 @@ BandTexts BandTexts::derive(const Inputs& in) {
     } else if (kind == Kind::building) {
         if (in.building && in.awaitingGo && in.readyForGo) {
             t.stateElement = StateElement::goToProgram;
+            // Set under Minimum Delay, Program goes on air at the minimum and its margin.
+            const double from = SafetyBuffer::steadySeconds(in.programDelaySeconds, in.minimumSafetySeconds);
             t.goHelp = "Go To Program (" + shortcutText("Ctrl+Return") + "). Program plays from " +
-                       UIFormat::delay(seconds(in.programDelaySeconds)) +
+                       UIFormat::delay(seconds(from)) +
                        " behind Live; recording carries on, and you can cut anything Program has not reached.";
         } else {
             t.stateElement = StateElement::building;

@@ -59,7 +59,7 @@ struct DelayFigure {
         int64_t delayFrames = 0;
         FrameRate engineRate;
         SafetyLevel safety = SafetyLevel::off;
-        /// `programDelaySeconds`.
+        /// `programDelaySeconds`; a build counts to its own target.
         double target = 30;
         std::optional<DelayBuild> build;
         int64_t replayDelayFrames = 0;

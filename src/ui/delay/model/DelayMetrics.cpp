@@ -51,13 +51,20 @@ DelayMetrics DelayMetrics::of(const ProgramState& program, const AppSettings& s,
 
 std::vector<std::string> DelayMetrics::parts() const {
     const std::string minimum = "Minimum " + UIFormat::delay(minimumSafetySeconds);
+    // A set delay at or under the minimum is built and runs at the minimum and its margin: the
+    // line says which of the two governs, and the speed aims there.
+    const bool minimumGoverns = SafetyBuffer::minimumGoverns(programDelaySeconds, minimumSafetySeconds);
+    const double aim = SafetyBuffer::steadySeconds(programDelaySeconds, minimumSafetySeconds);
+    const std::string target = "Target " + UIFormat::delay(programDelaySeconds);
+    const std::string governed = target + ", kept at " + UIFormat::delay(aim) + " by " + minimum;
     if (build) {
+        const std::string& why = minimumGoverns ? governed : minimum;
         if (building && awaitingGo && readyForGo)
             return {"Ready \u00B7 " + UIFormat::delay(build->target) + " recorded", "Go To Program (Ctrl+Return) when you are",
-                    minimum};
+                    why};
         const double left = std::max(0.0, std::ceil(build->target - build->built));
         return {"Building " + UIFormat::delay(std::floor(build->built)) + " of " + UIFormat::delay(build->target),
-                std::string(building && awaitingGo ? "ready" : "starts") + " in " + UIFormat::delay(left), minimum};
+                std::string(building && awaitingGo ? "ready" : "starts") + " in " + UIFormat::delay(left), why};
     }
     if (returnToLive) {
         if (std::holds_alternative<ReturnToLiveState::AfterMedia>(returnToLive->method))
@@ -70,12 +77,6 @@ std::vector<std::string> DelayMetrics::parts() const {
                 "about " + UIFormat::duration(std::ceil(left)) + " left", "Stay Delayed stops it"};
     }
     std::vector<std::string> list;
-    // A set delay at or under the minimum runs at the minimum and its margin: the line says
-    // which of the two governs, and the speed aims there.
-    const bool minimumGoverns = SafetyBuffer::minimumGoverns(programDelaySeconds, minimumSafetySeconds);
-    const double aim = SafetyBuffer::steadySeconds(programDelaySeconds, minimumSafetySeconds);
-    const std::string target = "Target " + UIFormat::delay(programDelaySeconds);
-    const std::string governed = target + ", kept at " + UIFormat::delay(aim) + " by " + minimum;
     if (playRate != 1 && delayOnAir && std::isfinite(playRate)) {
         list.push_back("Playing at " + std::to_string(std::llround(playRate * 100)) + " % to reach " +
                        UIFormat::delay(aim));

@@ -18,6 +18,7 @@ struct ProgramMenuInputs {
     bool delayBuilding = false;
     bool awaitingGo = false;
     bool readyForGo = false;
+    /// The delay Go To Program starts Program with.
     double programDelaySeconds = 30;
     /// The delay holds Program for the operator or an emergency.
     bool held = false;

@@ -58,7 +58,6 @@ ProgramBuildInputs ProgramBuildInputs::from(const ProgramStatusQueries& status, 
         in.startNowDelaySeconds = figures.startNowDelaySeconds(*in.build);
     }
     in.removedAheadOfProgramFrames = figures.removedAheadOfProgramFrames();
-    in.programDelaySeconds = settings.programDelaySeconds();
     return in;
 }
 
@@ -113,7 +112,7 @@ MonitorSlate ProgramBuildingSlate::make(const ProgramBuildInputs& in, std::optio
             slate.progress = 1;
             slate.actions.push_back({"Go To Program",
                                      "Go To Program (Ctrl+Return). Program plays from " +
-                                         UIFormat::delay(in.programDelaySeconds) +
+                                         target +
                                          " behind Live; recording carries on, and you can cut anything Program has "
                                          "not reached.",
                                      true, true, std::nullopt, actions.goToProgram});

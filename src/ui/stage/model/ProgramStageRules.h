@@ -37,7 +37,6 @@ struct ProgramBuildInputs {
     /// The delay Start Now would give from `build`.
     double startNowDelaySeconds = 0;
     int64_t removedAheadOfProgramFrames = 0;
-    double programDelaySeconds = 30;
 
     static ProgramBuildInputs from(const ProgramStatusQueries& status, MediaQueries& media, const ProgramState& program,
                                    const AppSettings& settings);
