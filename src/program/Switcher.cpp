@@ -425,12 +425,7 @@ void Switcher::start(const CaptureConfiguration& configuration) {
         }
         throw CaptureError::startFailed("Add an input to the switcher first.");
     }
-    {
-        std::weak_ptr<Switcher> weak = self();
-        queue_.async([weak] {
-            if (auto s = weak.lock()) s->looks_.warmUpBlend();
-        });
-    }
+    prepareRunOnQueue();
     std::exception_ptr firstError;
     int started = 0;
     for (const auto& input : inputs) {
@@ -473,6 +468,17 @@ void Switcher::start(const CaptureConfiguration& configuration) {
     AppLog::shared().notice(LogCategory::capture,
                             [&] { return "Switcher start: " + std::to_string(inputs.size()) + " input(s)"; });
     publishState();
+}
+
+void Switcher::prepareRunOnQueue() {
+    std::weak_ptr<Switcher> weak = self();
+    queue_.async([weak] {
+        if (auto s = weak.lock()) {
+            s->run_.nextStreamTime = MediaTime::invalid();
+            s->run_.audioRemainder = 0;
+            s->looks_.warmUpBlend();
+        }
+    });
 }
 
 void Switcher::stop() {
@@ -527,16 +533,7 @@ void Switcher::adoptRunning(std::shared_ptr<CaptureDevice> device, CaptureConfig
         activeFormat_ = active;
         signalStatus_ = signal;
     }
-    {
-        std::weak_ptr<Switcher> weak = self();
-        queue_.async([weak] {
-            if (auto s = weak.lock()) {
-                s->run_.nextStreamTime = MediaTime::invalid();
-                s->run_.audioRemainder = 0;
-                s->looks_.warmUpBlend();
-            }
-        });
-    }
+    prepareRunOnQueue();
     device->setDelegate(input);
     AppLog::shared().notice(LogCategory::capture, [&] { return "Switcher: took over " + name + " while recording"; });
     publishState();

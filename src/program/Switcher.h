@@ -229,6 +229,9 @@ protected:
 
 private:
     std::shared_ptr<SwitcherInput> liveInputLocked() const;
+    /// On `queue_`, ahead of anything a new run queues: no output stream time yet, no sound
+    /// remainder, and the blend warmed up so the first transition does not stall a tick.
+    void prepareRunOnQueue();
     std::shared_ptr<Switcher> self() { return std::static_pointer_cast<Switcher>(shared_from_this()); }
 };
 

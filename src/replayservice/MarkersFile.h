@@ -16,7 +16,8 @@ namespace velmorant::MarkersFile {
 /// The file's text for `markers`.
 std::string encode(const std::vector<ReplayMarker>& markers);
 /// The markers of a stored list; empty when it is no array or any element is malformed (a
-/// missing key, a wrong type, an unknown category, a malformed date or id).
+/// missing key, a wrong type, an unknown category, a malformed date or id, a date with a
+/// fraction of a second).
 std::vector<ReplayMarker> decode(const nlohmann::json& list);
 /// Replaces `folder`'s "markers.json" with `markers`. Throws std::filesystem::filesystem_error;
 /// the old file is then as it was.

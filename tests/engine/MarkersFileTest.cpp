@@ -79,6 +79,7 @@ TEST(MarkersFile, RoundTripsThroughTheFileAndRefusesAnyMalformedMarkerAsAWhole) 
         {"missing key", [](nlohmann::json& j) { j[1].erase("notes"); }},
         {"frame as text", [](nlohmann::json& j) { j[1]["frame"] = "12"; }},
         {"malformed date", [](nlohmann::json& j) { j[1]["date"] = "2025-03-01 18:04:09"; }},
+        {"date with a fraction of a second", [](nlohmann::json& j) { j[1]["date"] = "2025-03-01T18:04:09.500Z"; }},
         {"malformed id", [](nlohmann::json& j) { j[1]["id"] = "not-a-uuid"; }},
         {"not an array", [](nlohmann::json& j) { j = nlohmann::json::object(); }},
         {"element not an object", [](nlohmann::json& j) { j[1] = 3; }},

@@ -1,8 +1,11 @@
 // The video surface draws a store's picture at the screen's refresh, only when something new
 // arrived or its size changed, letterboxed, and black where there is nothing to show.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPalette>
 #include <QScreen>
 #include <QTest>
 
@@ -176,6 +179,36 @@ TEST(VideoSurfaceHost, ASnapshotRunShowsAPlaceholder) {
         const auto look = VideoSurfaceHost::placeholderFor(c.channel);
         EXPECT_EQ(look.fill, QColor(c.fill));
         EXPECT_STREQ(look.caption, c.caption);
+    }
+}
+
+TEST(VideoSurfaceHost, ThePlaceholderCaptionIsTheDimTextOfTheAppearance) {
+    // The caption is the theme's dimmed text of the window's appearance: light ink on the dark
+    // fill in the dark appearance, dark ink in the light one.
+    struct Case {
+        const char* name;
+        QColor window;
+        bool lightCaption;
+    } cases[] = {{"dark", QColor(30, 30, 30), true}, {"light", QColor(236, 236, 236), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeAppState state;
+        VideoSurfaceHost host(monitorPictures(*state), MonitorChannel::program, true);
+        QPalette palette;
+        palette.setColor(QPalette::Window, c.window);
+        host.setPalette(palette);
+        host.resize(240, 100);
+        const QImage image = host.grab().toImage();
+        int brightest = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) brightest = std::max(brightest, qGray(image.pixel(x, y)));
+        // The fill is #1B1B2A (grey about 28); the dark appearance's caption blends to about 90,
+        // the light one's to under 45.
+        if (c.lightCaption) {
+            EXPECT_GT(brightest, 70);
+        } else {
+            EXPECT_LT(brightest, 50);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "capture/VideoFrameStore.h"
 #include "settings/RunMode.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/VideoSurfaceView.h"
@@ -64,7 +65,7 @@ void VideoSurfaceHost::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), look.fill);
     painter.setFont(Fonts::text(14, QFont::DemiBold));
-    painter.setPen(Theme::textDim(ColorScheme::dark));
+    painter.setPen(Theme::textDim(colorSchemeOf(this)));
     painter.drawText(rect(), Qt::AlignCenter, QString::fromUtf8(look.caption));
 }
 
