@@ -315,7 +315,6 @@ void PreviewMonitor::fitNotOnAir() {
     // the header is squeezed.
     const bool iconOnly = note->toolButtonStyle() == Qt::ToolButtonIconOnly;
     if (!iconOnly) notOnAirTitledWidth_ = note->sizeHint().width();
-    header->layout()->invalidate();
     // The least width of the header with the title shown: the subtitle slot gives way, the
     // other controls do not.
     const int titled = header->layout()->minimumSize().width() - note->sizeHint().width() + notOnAirTitledWidth_;
