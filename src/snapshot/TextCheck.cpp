@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ui/kit/ElidingLabel.h"
+#include "ui/kit/model/FontFit.h"
 #include "ui/kit/PaintedText.h"
 
 namespace velmorant {
@@ -177,6 +178,16 @@ std::optional<Shown> labelText(const QLabel& label) {
         // An eliding label never draws past its room: only a shortened text is in question.
         if (!shown.elided) shown.needed = std::min(shown.needed, shown.available);
         shown.elidedOnPurpose = shown.elided && carriesWholeText(label, shown.text);
+        return shown;
+    }
+    // A line the view cut short itself ("…") and whose whole text is its tool tip: the whole
+    // is what is in question.
+    const QString tip = label.toolTip();
+    if (shown.text.endsWith(QChar(0x2026)) && tip.size() > shown.text.size() && tip.startsWith(shown.text.chopped(1))) {
+        shown.text = tip;
+        shown.needed = std::max(lineWidth(metrics, tip), shown.available + 1);
+        shown.elided = true;
+        shown.elidedOnPurpose = carriesWholeText(label, tip);
     }
     return shown;
 }
@@ -212,6 +223,9 @@ std::optional<Shown> buttonText(const QAbstractButton& button) {
         // The tool button's own size hint is the text's advance plus the button's chrome.
         const int chrome = std::max(0, tool->sizeHint().width() - advance);
         shown.area = tool->rect();
+        // A tool button centres its line: ink that reaches past the room's edges is cut.
+        if (!shown.text.contains('\n'))
+            shown.neededHeight = std::max(shown.neededHeight, FontFit::centredInkHeight(shown.font, shown.text));
         shown.needed = advance;
         shown.available = tool->width() - chrome;
         shown.availableHeight = tool->height();
@@ -511,7 +525,9 @@ TextCheckReport check(const QWidget& root, const QImage& picture) {
             if (shown.area.width() <= 0 || shown.area.height() <= 0 || onlySymbols(shown.text)) continue;
             const bool tooNarrow = shown.needed > shown.available;
             const bool tooLow = shown.neededHeight > shown.availableHeight;
-            if ((tooNarrow || tooLow || shown.elided) && !shown.elidedOnPurpose) {
+            // A word cut anywhere shows none of itself, whatever tool tip it has.
+            const bool onPurpose = shown.elidedOnPurpose && shown.text.trimmed().contains(' ');
+            if ((tooNarrow || tooLow || shown.elided) && !onPurpose) {
                 report.clipped.push_back({typeName(*widget), nameOf(*widget), shown.text.toStdString(), shown.needed,
                                           shown.available, tooLow ? shown.neededHeight : 0,
                                           tooLow ? shown.availableHeight : 0});

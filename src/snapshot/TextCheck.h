@@ -3,8 +3,8 @@
 // room its widget gives it, and every visible text too faint against what is painted behind it.
 // Texts are read from the standard text widgets (labels, buttons, tool buttons, check boxes,
 // combo boxes, tab bars, header sections and the cells of item views); custom-painted controls
-// are not read. A text that elides on purpose passes when its whole text is both its tool tip
-// and its accessible name.
+// are not read. A text of several words that elides on purpose passes when its whole text is both
+// its tool tip and its accessible name; a single word cut short never passes.
 #include <string>
 #include <vector>
 

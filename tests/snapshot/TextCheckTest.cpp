@@ -16,6 +16,8 @@
 #include "snapshot/TextCheck.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/PaintedText.h"
+#include "ui/kit/model/FontFit.h"
+#include "ui/kit/model/Fonts.h"
 
 #include <QPainter>
 
@@ -50,6 +52,16 @@ ElidingLabel* eliding(QWidget* parent, const QString& text, int width, bool whol
         made->setToolTip(text);
         made->setAccessibleName(text);
     }
+    return made;
+}
+
+// A lane name as the timeline's gutter shows a collapsed lane's: a bare tool button 8 high.
+QToolButton* laneName(QWidget* parent, const QFont& font) {
+    auto* made = new QToolButton(parent);
+    made->setText("A1");
+    made->setFont(font);
+    made->setStyleSheet("QToolButton { padding: 0; margin: 0; }");
+    made->setFixedSize(28, 8);
     return made;
 }
 
@@ -137,6 +149,32 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
          },
          true},
         {"an eliding label with room", [&](QWidget* p) { return eliding(p, longText, 300, false); }, false},
+        {"a single word elided with the whole text for the reader",
+         [](QWidget* p) { return eliding(p, "Headphones", 40, true); },
+         true},
+        {"a painted single word elided on purpose",
+         [](QWidget* p) { return new PaintsOneText("Headphones", 40, Qt::ElideMiddle, true, p); },
+         true},
+        {"a line its view cut, with the whole text only as tool tip",
+         [&](QWidget* p) {
+             QLabel* made = label(p, "Program play \u00B7 Nothing\u2026", 300);
+             made->setToolTip(longText);
+             return made;
+         },
+         true},
+        {"a line ending in an ellipsis that is its whole text",
+         [](QWidget* p) {
+             QLabel* made = label(p, "Loading\u2026", 300);
+             made->setToolTip("Loading\u2026");
+             return made;
+         },
+         false},
+        {"a tool button line whose ink reaches past its low room",
+         [](QWidget* p) { return laneName(p, Fonts::text(8, QFont::Medium)); },
+         true},
+        {"a tool button line made small enough for its low room",
+         [](QWidget* p) { return laneName(p, FontFit::shrunkToHeight(Fonts::text(8, QFont::Medium), "A1", 8, 0.5)); },
+         false},
         {"a hidden label",
          [&](QWidget* p) {
              QLabel* made = label(p, longText, 20);

@@ -117,6 +117,8 @@ TEST(SnapshotRunner, StepsWhosePreconditionFailsAreSkippedWithTheirWaits) {
     const Case cases[] = {
         {{"--hold"}, true, false, {3, 0.5, 1}, {}},
         {{"--hold"}, false, false, {3, 1, 0.5, 1}, {"hold"}},
+        {{"--go-to-program"}, true, false, {3, 0.5, 1}, {}},
+        {{"--go-to-program"}, false, false, {3, 1, 0.5, 1}, {"goToProgram"}},
         {{"--emergency-input"}, true, false, {3, 0.5, 1}, {}},
         {{"--emergency-input"}, false, false, {3, 0.5, 1, 0.5, 1}, {"emergencyLive", "emergencyCut"}},
         {{"--edit"}, false, false, {3, 0.5, 1}, {}},
@@ -132,7 +134,8 @@ TEST(SnapshotRunner, StepsWhosePreconditionFailsAreSkippedWithTheirWaits) {
         RecordedRun run(arguments);
         run.host.delayOff = c.delayOff;
         run.host.programFrame = c.programFrame;
-        run.record({{SnapshotStep::hold, "hold"}, {SnapshotStep::emergencyLive, "emergencyLive"},
+        run.record({{SnapshotStep::hold, "hold"}, {SnapshotStep::goToProgram, "goToProgram"},
+                    {SnapshotStep::emergencyLive, "emergencyLive"},
                     {SnapshotStep::emergencyCut, "emergencyCut"}, {SnapshotStep::editRemove, "editRemove"},
                     {SnapshotStep::editSeek, "editSeek"}, {SnapshotStep::editIn, "editIn"},
                     {SnapshotStep::editOut, "editOut"}, {SnapshotStep::selectAngle, "angle"},

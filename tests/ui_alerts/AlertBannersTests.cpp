@@ -222,5 +222,18 @@ TEST(AlertBannersMotionTest, WithoutReduceMotionTheBannerFadesInAndOut) {
     EXPECT_EQ(banners.graphicsEffect(), nullptr);
 }
 
+TEST(AlertBannersMotionTest, ABannerBuiltOverAnAlertShowsItAtOnce) {
+    test::ScopedAccessibility accessibility{{.reduceMotion = false}};
+    test::FakeAppState model;
+    model->alertsModel.post(Severity::info, "Delay ready", "Delay is on Program.");
+    AlertBanners banners{model->alertsModel, *model, model->delayEditsModel, alertWording(*model)};
+    ASSERT_TRUE(banners.shownAlert());
+    EXPECT_FALSE(banners.isHidden());
+    EXPECT_EQ(banners.graphicsEffect(), nullptr) << "no fade from nothing: a deck opened over an alert shows it";
+    // A later change still fades.
+    model->alertsModel.post(Severity::warning, "X", "");
+    EXPECT_NE(banners.graphicsEffect(), nullptr);
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 #include "ui/kit/model/FontFit.h"
 #include "ui/kit/model/Fonts.h"
@@ -61,6 +62,53 @@ TEST(FontFit, TakesTheLargestFittingSizeNotTheLeast) {
     QFont larger = font;
     larger.setPointSizeF(fitted.pointSizeF() + font.pointSizeF() * 0.02);
     EXPECT_GT(QFontMetricsF(larger).horizontalAdvance(text), room) << "a size two hundredths larger would not fit";
+}
+
+TEST(FontFit, BreaksBetweenWordsOntoFewLinesBeforeItShrinks) {
+    const QFont font = Fonts::text(10.5, QFont::DemiBold);
+    const QFontMetricsF metrics(font);
+    const auto width = [&](const char* text) { return int(std::ceil(metrics.horizontalAdvance(text))); };
+    struct Case {
+        const char* name;
+        QString text;
+        int room;
+        int maxLines;
+        QStringList lines;  // empty: not checked
+        bool shrunk, fits;
+    };
+    const Case cases[] = {
+        {"one line with room", "Master", width("Master") + 2, 2, {"Master"}, false, true},
+        {"two lines at full size", "Bus A mix", width("Bus A"), 2, {"Bus A", "mix"}, false, true},
+        {"two lines only when smaller", "Test Pattern Generator", width("Generator"), 2, {"Test Pattern", "Generator"},
+         true, true},
+        {"one word, smaller", "Headphones", width("Headphones") * 3 / 4, 2, {"Headphones"}, true, true},
+        {"too long even at the least size: the rest on the last line", "Test Pattern Generator", 20, 2, {}, true, false},
+        {"one line allowed", "Bus A mix", width("Bus A mix") * 4 / 5, 1, {"Bus A mix"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FontFit::Wrapped wrapped = FontFit::wrappedToFit(font, c.text, c.room, c.maxLines, 0.6);
+        EXPECT_EQ(wrapped.fits, c.fits);
+        EXPECT_EQ(wrapped.font.pointSizeF() < font.pointSizeF(), c.shrunk);
+        EXPECT_GE(wrapped.font.pointSizeF(), font.pointSizeF() * 0.6 - 1e-9);
+        EXPECT_LE(wrapped.lines.size(), c.maxLines);
+        EXPECT_EQ(wrapped.lines.join(' '), c.text) << "every word is kept, in order";
+        if (!c.lines.isEmpty()) EXPECT_EQ(wrapped.lines, c.lines);
+        if (c.fits)
+            for (const QString& line : wrapped.lines) EXPECT_LE(QFontMetricsF(wrapped.font).horizontalAdvance(line), c.room);
+    }
+}
+
+TEST(FontFit, ACentredLineShowsItsInkWithinTheHeightItIsShrunkTo) {
+    const QFont font = Fonts::text(8, QFont::Medium);
+    const int natural = FontFit::centredInkHeight(font, "A1");
+    EXPECT_GE(natural, int(std::ceil(QFontMetricsF(font).tightBoundingRect("A1").height())));
+    for (int height : {natural, natural - 1, natural - 2}) {
+        SCOPED_TRACE(height);
+        const QFont fitted = FontFit::shrunkToHeight(font, "A1", height, 0.5);
+        EXPECT_LE(FontFit::centredInkHeight(fitted, "A1"), height);
+        EXPECT_EQ(fitted.pointSizeF() < font.pointSizeF(), height < natural);
+    }
 }
 
 }  // namespace

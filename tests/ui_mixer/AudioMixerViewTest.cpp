@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include "audio/support/FakeAudioOutputDirectory.h"
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
+#include "ui/kit/PaintedText.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioMixerView.h"
@@ -107,6 +110,31 @@ TEST_F(AudioMixerViewTest, PlacementButtonsAndClosingTheWindow) {
     store().set(WorkspaceLayout::mixerPlacementKey, "window");
     host.close();
     EXPECT_EQ(stored(WorkspaceLayout::mixerPlacementKey), "\"hidden\"");
+}
+
+TEST_F(AudioMixerViewTest, StripNamesShowWholeOnTwoLinesAndTheTitlesLineUp) {
+    addInputs(2);
+    SwitcherState shown = state->switcher();
+    shown.inputs[0].name = "Test Pattern Generator";
+    state->switcher.set(shown);
+    state.drain();
+    auto mixer = view(false);
+    mixer->show();
+    QCoreApplication::processEvents();
+    MixerStripTitle* title = mixer->inputStrip(ids[0])->title();
+    ASSERT_NE(title, nullptr);
+    QImage picture(title->size(), QImage::Format_ARGB32_Premultiplied);
+    PaintedText::setNoting(true);
+    title->render(&picture);
+    PaintedText::setNoting(false);
+    QStringList drawn;
+    for (const PaintedText::Note& note : PaintedText::notes(*title)) {
+        EXPECT_EQ(note.drawn, note.whole) << "nothing is cut";
+        EXPECT_LE(QFontMetricsF(note.font).horizontalAdvance(note.drawn), note.room.width() + 0.5);
+        drawn << note.drawn;
+    }
+    EXPECT_EQ(drawn, (QStringList{"Test Pattern", "Generator"}));
+    EXPECT_EQ(title->height(), mixer->inputStrip(ids[1])->title()->height()) << "a one-line name keeps the row";
 }
 
 TEST_F(AudioMixerViewTest, CollapsingAStripStoresItsUpperCaseIdAndExpandAllClearsEvenStaleIds) {

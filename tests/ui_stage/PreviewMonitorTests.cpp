@@ -227,6 +227,34 @@ TEST(PreviewMonitor, ANewSwitcherPreviewInputGetsANewSurfaceAndTheDelayAModePick
     EXPECT_EQ(monitor.viewState().mode, Mode::switcher);  // the deck is parked
 }
 
+TEST(PreviewMonitor, TheNotOnAirNoteShowsItsIconAloneOnlyWhenTheHeaderLacksRoom) {
+    test::FakeAppState model;
+    model->settings().programDelayEnabled.set(true);
+    PreviewMonitor monitor(*model, false, true);
+    monitor.resize(640, 400);
+    monitor.show();
+    QApplication::processEvents();
+    auto* note = monitor.findChild<QToolButton*>("notOnAir");
+    ASSERT_NE(note, nullptr);
+    ASSERT_FALSE(note->isHidden());
+    ASSERT_NE(monitor.frame()->titleAccessory(), nullptr) << "the mode picker shares the header";
+    EXPECT_EQ(note->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    const auto unsqueezed = [&] {
+        for (auto* button : monitor.frame()->titleAccessory()->findChildren<QToolButton*>()) {
+            if (button->width() < button->sizeHint().width()) return false; }
+        return note->width() >= note->sizeHint().width();
+    };
+    EXPECT_TRUE(unsqueezed());
+    // 290: too narrow for the note's title beside the mode picker, wide enough for its icon.
+    for (int width : {290, 640}) {
+        monitor.resize(width, 400);
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+        EXPECT_EQ(note->toolButtonStyle() == Qt::ToolButtonIconOnly, width == 290) << width;
+        EXPECT_TRUE(unsqueezed()) << width;
+        EXPECT_EQ(note->accessibleName(), "Preview is not on air") << "the icon alone still says it";
+    }
+}
+
 TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {
     test::FakeAppState model;
     std::vector<std::string> calls;

@@ -3,6 +3,8 @@
 // window, receipts in the footer, the learned tips, and a status tick that lays nothing out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineGutter.h"
+#include "ui/timeline/TimelineHint.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineNavigator.h"
 #include "ui/timeline/model/TimelineViewport.h"
@@ -389,6 +392,28 @@ TEST_F(EditingTimelineViewTest, aRemovalShowsItsReceiptInTheFooterAndTeachesTheT
     EXPECT_FALSE(view->interfaceSettings().clipLearned());
     model->replayModel.pendingExports.mutate([](auto& pending) { pending.push_back(ClipExportRequest{}); });
     EXPECT_TRUE(view->interfaceSettings().clipLearned());
+}
+
+TEST_F(EditingTimelineViewTest, theFooterHintShowsWholeWhenTheFooterHasRoomAndIsCutOnlyWhenNot) {
+    live(3000, 4800);
+    makeView();
+    view->resize(1148, 220);
+    QCoreApplication::processEvents();
+    auto* hint = view->findChild<TimelineFooterHint*>("TimelineFooterHint");
+    ASSERT_NE(hint, nullptr);
+    ASSERT_TRUE(hint->shownHint());
+    const QString whole = QString::fromStdString(hint->shownHint()->text);
+    ASSERT_GT(hint->fontMetrics().horizontalAdvance(whole), 1148 / 3) << "a hint longer than a third of the footer";
+    EXPECT_EQ(hint->shownText(), whole);
+    // Centred in the footer's group.
+    const QWidget* group = hint->parentWidget();
+    const QRect inGroup = hint->geometry();
+    EXPECT_LE(std::abs(inGroup.left() - (group->width() - inGroup.right() - 1)), 2);
+
+    view->resize(300, 220);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(hint->shownText().endsWith(QChar(0x2026)));
+    EXPECT_LE(hint->width(), 300);
 }
 
 TEST_F(EditingTimelineViewTest, aStatusTickThatChangesNothingLaysNothingOut) {

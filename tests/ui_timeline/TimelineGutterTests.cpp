@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "TimelineTestModel.h"
+#include "ui/kit/model/FontFit.h"
 #include "ui/timeline/TimelineGutter.h"
 
 namespace velmorant {
@@ -63,7 +64,10 @@ TEST(TimelineGutterView, silentLaneButtonTogglesItsIndex) {
     QToolButton* a2 = gutter->button(1);
     ASSERT_NE(a2, nullptr);
     EXPECT_EQ(a2->height(), 8);  // a collapsed lane gets exactly the 8-point minimum
-    EXPECT_EQ(a2->font().pointSizeF(), 8);
+    // The 8-point face, made small enough that the name shows whole in its 8-pixel strip.
+    EXPECT_LE(a2->font().pointSizeF(), 8);
+    EXPECT_LE(FontFit::centredInkHeight(a2->font(), "A2"), a2->height());
+    EXPECT_LE(FontFit::centredInkHeight(gutter->button(0)->font(), "A1"), gutter->button(0)->height());
     EXPECT_EQ(a2->toolTip(), "A2 · silent. Click to expand.");
     EXPECT_EQ(a2->accessibleName(), "A2, silent");
     EXPECT_EQ(a2->accessibleDescription(), "Expands the silent lane");

@@ -106,6 +106,9 @@ std::vector<SnapshotRunner::Step> SnapshotRunner::steps() {
     list.push_back(scenario(flag("--replay"), SnapshotStep::enterReplay, 2));
     list.push_back(scenario([this] { return args_.wholeNumber("--angle").has_value(); }, SnapshotStep::selectAngle, 1));
     list.push_back(scenario(flag("--delayed"), SnapshotStep::enterDelayedLive, 2));
+    // Go To Program while the delay builds: ready, the delay takes Program; not yet, the deck
+    // says what is left in an alert banner.
+    list.push_back(scenario(both(flag("--go-to-program"), delayOn), SnapshotStep::goToProgram, 1));
     list.push_back(scenario(mediaBlock, SnapshotStep::importMedia, 0.3));
     list.push_back(scenario(both(mediaBlock, flag("--media")), SnapshotStep::mediaPlaylists, 1));
     list.push_back(scenario(both(mediaBlock, flag("--preview-media")), SnapshotStep::cuePreview, 1));

@@ -55,6 +55,7 @@ enum class SnapshotStep {
     enterReplay,
     selectAngle,
     enterDelayedLive,
+    goToProgram,
     importMedia,
     mediaPlaylists,
     cuePreview,

@@ -87,6 +87,8 @@ void SnapshotScenarioSteps::enterDelayedLive() {
     if (const auto services = state_.services()) services->enterDelayedLive();
 }
 
+void SnapshotScenarioSteps::goToProgram() { state_.goToProgram(); }
+
 // ---- Test media, holding and the media pool.
 
 const std::vector<MediaAsset>& SnapshotScenarioSteps::assets() {
@@ -292,6 +294,7 @@ void SnapshotScenarioSteps::install(SnapshotRunner& runner) {
     plain(Step::enterReplay, &SnapshotScenarioSteps::enterReplay, this);
     plain(Step::selectAngle, &SnapshotScenarioSteps::selectAngle, this);
     plain(Step::enterDelayedLive, &SnapshotScenarioSteps::enterDelayedLive, this);
+    plain(Step::goToProgram, &SnapshotScenarioSteps::goToProgram, this);
     awaited(Step::importMedia, &SnapshotScenarioSteps::importMedia, this);
     orSkip(Step::mediaPlaylists, &SnapshotScenarioSteps::mediaPlaylists, this);
     orSkip(Step::cuePreview, &SnapshotScenarioSteps::cuePreview, this);

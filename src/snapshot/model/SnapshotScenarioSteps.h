@@ -44,6 +44,7 @@ public:
     void enterReplay();
     void selectAngle();
     void enterDelayedLive();
+    void goToProgram();
 
     // Test media, holding and the media pool. The awaited ones call `done` once, at the latest
     // after the pacing's bound.

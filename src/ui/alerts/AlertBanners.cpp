@@ -99,6 +99,7 @@ AlertBanners::AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEdit
     emergency_ = delayEdits.isEmergencyActive.connect(redraw);
     hide();
     refresh();
+    built_ = true;
 }
 
 AlertBanners::~AlertBanners() = default;
@@ -229,7 +230,9 @@ void AlertBanners::refresh() {
     fitRemedy();
     updateGeometry();
     update();
-    if (changed) fade(true);
+    // A banner built over an alert shows it at once; only later changes fade.
+    if (changed && !built_) show();
+    else if (changed) fade(true);
 }
 
 void AlertBanners::fade(bool in) {

@@ -76,6 +76,8 @@ private:
     std::optional<OperatorAlert> shown_;
     std::optional<AlertText::Action> action_;
     bool showsMore_ = false;
+    /// The first refresh has run: what the banner shows when it is built is not a change.
+    bool built_ = false;
 
     QHBoxLayout* row_;
     QLabel* icon_ = nullptr;

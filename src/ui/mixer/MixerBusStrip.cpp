@@ -23,6 +23,7 @@
 #include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
+#include "ui/kit/model/FontFit.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerControls.h"
@@ -240,16 +241,15 @@ MixerMonitorStrip::MixerMonitorStrip(OperatorActions& actions, AppSettings& sett
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(6);
 
-    // The column keeps its fixed width: a title wider than it is cut in the middle and says
-    // itself whole as tool tip and to assistive technology.
-    auto* title = new ElidingLabel(this);
-    title->setText("Headphones");
-    title->setElideMode(Qt::ElideMiddle);
-    title->setToolTip("Headphones");
+    // The column keeps its fixed width: the title fits it whole, as every strip's name does.
+    const FontFit::Wrapped name = fittedStripName("Headphones", width());
+    auto* title = new QLabel(name.lines.join('\n'), this);
+    title->setTextFormat(Qt::PlainText);
     title->setAccessibleName("Headphones");
-    title->setFont(Fonts::text(10.5, QFont::DemiBold));
+    title->setFont(name.font);
     title->setAlignment(Qt::AlignCenter);
     title->setContentsMargins(0, 3, 0, 3);
+    title->setFixedHeight(stripNameHeight());
     column->addWidget(title);
     notOnAir_ = secondaryLabel("not on air", 10, this);
     column->addWidget(notOnAir_);

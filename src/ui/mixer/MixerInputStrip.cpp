@@ -1,5 +1,7 @@
 #include "ui/mixer/MixerInputStrip.h"
 
+#include <cmath>
+
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include "app/SwitcherQueries.h"
 #include "app/SwitchingState.h"
 #include "control/OperatorActions.h"
+#include "ui/kit/model/FontFit.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/PaintedText.h"
@@ -39,7 +42,8 @@ QColor faded(QColor colour, double alpha) {
 
 MixerStripTitle::MixerStripTitle(std::function<void()> onCollapse, QWidget* parent)
     : QWidget(parent), onCollapse_(std::move(onCollapse)) {
-    setMinimumHeight(20);
+    // Room for a name on two lines in every strip, so the faders line up.
+    setMinimumHeight(stripNameHeight());
 }
 
 void MixerStripTitle::set(std::optional<std::string> number, std::string name, std::optional<QColor> tally) {
@@ -59,7 +63,8 @@ void MixerStripTitle::paintEvent(QPaintEvent*) {
         painter.setBrush(*tally_);
         painter.drawRoundedRect(QRectF(6, 0, width() - 12, 3), 1.5, 1.5);
     }
-    QRectF area = QRectF(rect()).adjusted(2, 3, -2, -3);
+    // One point in from the sides: the name needs the strip's width.
+    QRectF area = QRectF(rect()).adjusted(1, 3, -1, -3);
     if (number_) {
         QFont font = Fonts::text(10, QFont::Bold);
         painter.setFont(font);
@@ -68,10 +73,24 @@ void MixerStripTitle::paintEvent(QPaintEvent*) {
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, number);
         area.setLeft(area.left() + QFontMetricsF(font).horizontalAdvance(number) + 4);
     }
-    const QFont font = Fonts::text(10.5, QFont::DemiBold);
-    painter.setFont(font);
+    // The whole name on air: broken onto two lines, then smaller, before it is cut.
+    const FontFit::Wrapped name = fittedStripName(QString::fromStdString(name_), int(std::lround(area.width())));
+    painter.setFont(name.font);
     painter.setPen(palette().color(QPalette::WindowText));
-    PaintedText::draw(painter, area, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(name_), Qt::ElideMiddle);
+    const qreal line = QFontMetricsF(name.font).lineSpacing();
+    QRectF row(area.left(), area.center().y() - line * name.lines.size() / 2, area.width(), line);
+    for (const QString& text : name.lines) {
+        PaintedText::draw(painter, row, Qt::AlignLeft | Qt::AlignVCenter, text, Qt::ElideMiddle);
+        row.translate(0, line);
+    }
+}
+
+FontFit::Wrapped fittedStripName(const QString& name, int width) {
+    return FontFit::wrappedToFit(Fonts::text(10.5, QFont::DemiBold), name, width, 2, 0.7);
+}
+
+int stripNameHeight() {
+    return int(std::ceil(2 * QFontMetricsF(Fonts::text(10.5, QFont::DemiBold)).lineSpacing())) + 6;
 }
 
 void MixerStripTitle::mouseDoubleClickEvent(QMouseEvent* event) {

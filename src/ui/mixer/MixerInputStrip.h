@@ -15,6 +15,7 @@
 #include "audio/StereoMeter.h"
 #include "base/Connection.h"
 #include "program/SwitcherState.h"
+#include "ui/kit/model/FontFit.h"
 #include "ui/mixer/model/MixerStripRules.h"
 
 class QMenu;
@@ -32,13 +33,18 @@ class SwitcherQueries;
 struct RecordingState;
 struct SwitchingState;
 
+/// A strip's name in the strip font, on at most two lines of `width`, smaller when it must be.
+FontFit::Wrapped fittedStripName(const QString& name, int width);
+/// The height of a title row: two lines of the strip font and 3 points above and below.
+int stripNameHeight();
+
 /// The title row of a strip: number, name, and the tally bar over it; a double click collapses.
 class MixerStripTitle : public QWidget {
 public:
     MixerStripTitle(std::function<void()> onCollapse, QWidget* parent = nullptr);
     void set(std::optional<std::string> number, std::string name, std::optional<QColor> tally);
     const std::optional<QColor>& tally() const { return tally_; }
-    QSize sizeHint() const override { return {72, 20}; }
+    QSize sizeHint() const override { return {72, stripNameHeight()}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

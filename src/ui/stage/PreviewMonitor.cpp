@@ -211,6 +211,7 @@ void PreviewMonitor::apply(const ViewState& next) {
     trailing->findChild<QWidget*>("closeArchive")->setVisible(view_.showsCloseArchive);
     trailing->findChild<QWidget*>("notOnAir")->setAccessibleName(QString::fromStdString(view_.header.title + " is not on air"));
     trailing->findChild<QWidget*>("notOnAir")->setToolTip(QString::fromStdString(view_.header.titleHelp.value_or("")));
+    fitNotOnAir();
 
     QWidget* overlay = frame_->overlay();
     overlay->findChild<QWidget*>("PreviewScrubBar")->setVisible(view_.showsScrubBar);
@@ -302,6 +303,24 @@ QWidget* PreviewMonitor::buildOverlay() {
 void PreviewMonitor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     frame_->setGeometry(rect());
+    fitNotOnAir();
+}
+
+void PreviewMonitor::fitNotOnAir() {
+    auto* note = frame_->headerTrailing()->findChild<QToolButton*>("notOnAir");
+    QWidget* header = frame_->headerTrailing()->parentWidget();
+    if (!note || !header || !header->layout() || note->isHidden()) return;
+    // The note's title beside its icon while the header has room for every control whole; its
+    // icon alone when not (its tool tip and accessible name still say it), so that nothing in
+    // the header is squeezed.
+    const bool iconOnly = note->toolButtonStyle() == Qt::ToolButtonIconOnly;
+    if (!iconOnly) notOnAirTitledWidth_ = note->sizeHint().width();
+    // The least width of the header with the title shown: the subtitle slot gives way, the
+    // other controls do not.
+    const int titled = header->layout()->minimumSize().width() - note->sizeHint().width() + notOnAirTitledWidth_;
+    const bool fits = titled <= width();
+    if (fits != iconOnly) return;
+    AdaptiveLabelStyle{!fits}.apply(note);
 }
 
 void PreviewMonitor::contextMenuEvent(QContextMenuEvent* event) { execContextEntries(this, contextEntries_, event->globalPos()); }

@@ -165,6 +165,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Shows the "Not on air" note as its icon alone while the header is too narrow for its title.
+    void fitNotOnAir();
+    int notOnAirTitledWidth_ = 0;
     void modelChanged();
     /// The slate buttons' operations on the model.
     Actions actions();

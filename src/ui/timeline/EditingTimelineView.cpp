@@ -174,7 +174,7 @@ EditingTimelineView::EditingTimelineView(const EditingTimelineViewSources& sourc
                                              clipLearned);
         },
         selectionPage_);
-    selectionRow->addWidget(hint_, 1);
+    selectionRow->addWidget(hint_);
     selectionRow->addStretch(1);
     stack_->addWidget(receiptRow_);
     stack_->addWidget(selectionPage_);

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/FontFit.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 
@@ -60,14 +61,16 @@ void TimelineGutter::rebuild() {
             auto* button = new QToolButton(this);
             button->setAutoRaise(true);
             button->setText(lane.name);
+            const int height = int(std::lround(std::max(8.0, lane.height)));
             QFont font = lane.expanded ? Fonts::caption(QFont::Medium) : Fonts::text(8, QFont::Medium);
             if (lane.expanded) font.setPointSizeF(font.pointSizeF() - 1);
-            button->setFont(font);
+            // A collapsed lane is a thin strip: its name is made small enough to show whole in
+            // it, not cut by the lane beside it.
+            button->setFont(FontFit::shrunkToHeight(font, lane.name, height, 0.6));
             button->setToolTip(lane.name + (lane.expanded ? " · silent. Click to collapse." : " · silent. Click to expand."));
             button->setAccessibleName(lane.name + ", silent");
             button->setAccessibleDescription(lane.expanded ? "Collapses the silent lane" : "Expands the silent lane");
             button->setStyleSheet(QStringLiteral("QToolButton { padding: 0; margin: 0; color: %1; }").arg(ink.name()));
-            const int height = int(std::lround(std::max(8.0, lane.height)));
             button->setGeometry(0, int(std::lround(lane.y)), gutterWidth, height);
             const int index = int(i) - 1;
             connect(button, &QToolButton::clicked, this, [this, index] {

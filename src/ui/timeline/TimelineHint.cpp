@@ -25,7 +25,8 @@ TimelineFooterHint::TimelineFooterHint(DeckSectionState& deck, DelayEditsModel& 
     setFont(Fonts::caption());
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // It asks for its whole line and gives way only when the footer is too narrow for it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto any = [this](const auto&) { refresh(); };
     connections_.add(deck.sidebar.connect(any));
     connections_.add(edits.editIn.connect(any));
@@ -50,6 +51,7 @@ void TimelineFooterHint::refresh() {
     if (built_ && next == hint_) return;
     built_ = true;
     hint_ = std::move(next);
+    updateGeometry();
     setVisible(hint_.has_value());
     if (!hint_) return;
     const ColorScheme scheme = colorSchemeOf(this);
@@ -64,6 +66,11 @@ void TimelineFooterHint::refresh() {
 }
 
 QSize TimelineFooterHint::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+QSize TimelineFooterHint::sizeHint() const {
+    const int whole = hint_ ? fontMetrics().horizontalAdvance(QString::fromStdString(hint_->text)) + 1 : 0;
+    return {whole, fontMetrics().height()};
+}
 
 void TimelineFooterHint::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);

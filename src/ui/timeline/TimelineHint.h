@@ -1,7 +1,7 @@
 #pragma once
 // The footer's one line of guidance. The rule is `TimelineHint::hint` of the model library;
 // `TimelineFooterHint` reads its context whenever what it depends on changes and draws it on one
-// line, cut at its end. Main thread.
+// line, cut at its end only when the footer has no room for the whole line. Main thread.
 #include <functional>
 #include <optional>
 
@@ -37,6 +37,8 @@ public:
     /// Reads the model again; changes the label only when the hint changes.
     void refresh();
     QSize minimumSizeHint() const override;
+    /// The whole hint on one line.
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
