@@ -77,6 +77,8 @@ private:
     Hooks hooks_;
     bool installed_ = false;
     QPointer<QWidget> lastActiveWindow_;
+    /// The widget that last got the focus by Tab, Backtab or a shortcut, while it keeps it.
+    QPointer<QWidget> keyboardFocus_;
     /// The time of the mouse press seen last.
     quint64 lastMouseTime_ = 0;
 
