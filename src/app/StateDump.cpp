@@ -195,6 +195,10 @@ void StateDump::write() {
     j["editOut"] = optionalJson(state_->delayEditsModel.editOut.get());
     j["timeline"] = {{"zoomSeconds", state_->delayEditsModel.timelineZoomSeconds.get()},
                      {"followsLive", state_->delayEditsModel.timelineFollowsLive.get()}};
+    const auto& media = state_->switcherMediaCue.get();
+    j["switcherMedia"] = media ? nlohmann::json{{"name", media->name}, {"playing", media->isPlaying},
+                                                {"seconds", state_->clocks.switcherMediaPosition()}}
+                               : nlohmann::json();
     j["nextMarkerCategory"] = std::string(toString(state_->replayModel.nextMarkerCategory.get()));
     nlohmann::json edits = nlohmann::json::array();
     if (const ProgramTimeline* timeline = state_->programTimeline())

@@ -124,6 +124,7 @@ DELAY = [
     ("i", "sets In", lambda b, a: a["editIn"] is not None),
     ("shift+Right", "steps one second forward", review_moved(show.FPS)),
     ("o", "sets Out", lambda b, a: a["editOut"] is not None and a["deck"]["hasEditSelection"]),
+    ("s", "saves In to Out as a clip", lambda b, a: a["log"].count("Clip saved:") > b["log"].count("Clip saved:")),
     ("x", "removes In to Out", edits_are(lambda e: e + ["Remove"])),
     ("BackSpace", "asks for In and Out again", lambda b, a: show.alert(a, "Set In and Set Out first")),
     ("ctrl+equal", "zooms the timeline in", lambda b, a: a["timeline"]["zoomSeconds"] < b["timeline"]["zoomSeconds"]),
@@ -155,7 +156,37 @@ def settings(sc):
 
 
 def with_settings(sc, d):
-    return dict(d, settings=settings(sc))
+    return dict(d, settings=settings(sc), log="\n".join(sc.app.log_lines()))
+
+
+def media_moved(seconds):
+    return lambda b, a: abs(a["switcherMedia"]["seconds"] - b["switcherMedia"]["seconds"] - seconds) < 0.2
+
+
+# A media input in Preview (the movie, input 3): Space and the arrows are its transport.
+SWITCHER_MEDIA = [
+    ("3", "puts the movie in Preview", lambda b, a: (a["switcherMedia"] or {}).get("name") == "Clip"
+     and a["switcher"]["preview"] == "Clip"),
+    ("space", "plays it", lambda b, a: a["switcherMedia"]["playing"]),
+    ("space", "pauses it", lambda b, a: not a["switcherMedia"]["playing"]),
+    ("shift+Right", "steps it 10 seconds on", media_moved(10)),
+    ("Right", "steps it 1 second on", media_moved(1)),
+    ("Left", "steps it 1 second back", media_moved(-1)),
+    ("shift+Left", "steps it 10 seconds back", media_moved(-10)),
+    ("1", "puts input 1 in Preview again", lambda b, a: a["switcher"]["preview"] == b["switcher"]["inputs"][0]["name"]),
+]
+
+
+def opens_and_closes(sc, key, what):
+    """A menu chord that opens a window of its own, which Esc closes."""
+    with sc.step(f"{key}: opens {what}, Esc closes it"):
+        sc.activate(sc.deck_window)
+        before = show.window_titles(sc.next_dump())
+        sc.key(key)
+        d = sc.wait(lambda d: len(d["windows"]) > len(before), f"{what} to open")
+        title = next(t for t in show.window_titles(d) if t not in before or show.window_titles(d).count(t) > before.count(t))
+        sc.key("Escape")
+        sc.wait(lambda d: len(d["windows"]) == len(before), f"{what} ({title}) to close")
 
 
 def press_rows(sc, rows, context):
@@ -242,6 +273,34 @@ def run(sc):
         sc.deck_key("1")
         sc.wait(lambda d: d["switcher"]["preview"] == d["switcher"]["inputs"][0]["name"], "input 1 in Preview")
 
+    with sc.step("Add Media… (Ctrl+Shift+I): a movie made with ffmpeg, then added as input 3"):
+        show.add_media(sc, show.make_media_file(sc.work / "Clip.mov", seconds=30))
+        show.add_media_input(sc, "Clip")
+        sc.activate(sc.deck_window)
+    press_rows(sc, SWITCHER_MEDIA, "a media input in Preview")
+    opens_and_closes(sc, "ctrl+i", "Select Input\u2026")
+    opens_and_closes(sc, "ctrl+shift+g", "Go Live\u2026")
+    with sc.step("ctrl+shift+e: End Stream\u2026 opens nothing while not streaming"):
+        before = sc.next_dump()
+        sc.key("ctrl+shift+e")
+        d = sc.deck_key("k")
+        show.require_true(len(d["windows"]) == len(before["windows"]), f"windows: {show.window_titles(d)}")
+    with sc.step("ctrl+0: the main window comes to the front over the Keyboard Shortcuts window"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+slash")
+        sc.activate(sc.wait_window(r"^Keyboard Shortcuts$"))
+        sc.key("ctrl+0")
+        sc.wait(lambda d: show.active_title(d) == "Velmorant Vazaro", "the main window active")
+        sc.deck_key("question")
+        sc.wait(lambda d: "Keyboard Shortcuts" not in show.window_titles(d), "? to close the Keyboard Shortcuts")
+    with sc.step("ctrl+shift+p: with the built-in pre-show empty, Program stays on its input"):
+        sc.activate(sc.deck_window)
+        before = sc.next_dump()
+        sc.key("ctrl+shift+p")
+        d = sc.deck_key("k")
+        show.require_true((d["deck"]["programSource"], d["switcher"]["live"]) ==
+                          (before["deck"]["programSource"], before["switcher"]["live"]),
+                          f"Program changed to {d['deck']['programSource']} {d['switcher']['live']}")
     press_rows(sc, REPLAY, "replay")
     with sc.step("replay: Ctrl+L goes back to the live input on Program"):
         sc.key("ctrl+l")
