@@ -125,8 +125,10 @@ TEST_F(DeckKeyFilterTest, ADropDownOrButtonReachedWithTabTakesSpaceAndArrowsAndA
     int pressed = 0;
     QObject::connect(start, &QPushButton::clicked, [&] { ++pressed; });
     window.layout()->addWidget(services);
+    auto* stop = new QPushButton("Stop", &window);
     window.layout()->addWidget(start);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isVisible(); }));
+    window.layout()->addWidget(stop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible(); }));
     // Tab order: field, list, drop-down, button.
     field->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
@@ -150,6 +152,13 @@ TEST_F(DeckKeyFilterTest, ADropDownOrButtonReachedWithTabTakesSpaceAndArrowsAndA
     QTest::keyClick(start, Qt::Key_Space);
     EXPECT_EQ(pressed, 2) << "a clicked button does not keep Space";
     EXPECT_FALSE(deck.calls.empty()) << "Space played the deck";
+
+    // The focused button hides: Qt moves the focus on as if by Tab, but no Tab was pressed.
+    deck.calls.clear();
+    start->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->hasFocus(); }));
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_FALSE(deck.calls.empty()) << "Space played the deck, not the control the focus fell to";
 }
 
 TEST_F(DeckKeyFilterTest, JInTheOutputWindowShuttlesAndTheDeckWindowComesBack) {

@@ -212,13 +212,23 @@ KeyFocus DeckKeyFilter::focusFor(const QWidget* window, const QWidget* focusWidg
 bool DeckKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusIn && watched->isWidgetType()) {
-        // A window coming back or a popup closing hands the focus back as it was.
+        // Qt gives the reason Tab also when the focused widget hides and the focus moves on by
+        // itself: only a Tab press being delivered counts. A window coming back or a popup
+        // closing hands the focus back as it was.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tabPressed_;
+        if (tabbed || reason == Qt::ShortcutFocusReason)
             keyboardFocus_ = static_cast<QWidget*>(watched);
         else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             keyboardFocus_ = nullptr;
         return false;
+    }
+    // The focus moves while the press is delivered; its release ends it.
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        tabPressed_ = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    } else if (type == QEvent::KeyRelease || type == QEvent::MouseButtonPress) {
+        tabPressed_ = false;
     }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
     if (!watched->isWidgetType()) return false;
