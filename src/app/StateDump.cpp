@@ -18,12 +18,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
 #include "control/DeckState.h"
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
+#include "media/MediaPlayer.h"
 #include "program/SwitcherState.h"
 #include "timeline/EditTool.h"
 
@@ -199,6 +201,12 @@ void StateDump::write() {
     j["switcherMedia"] = media ? nlohmann::json{{"name", media->name}, {"playing", media->isPlaying},
                                                 {"seconds", state_->clocks.switcherMediaPosition()}}
                                : nlohmann::json();
+    j["previewMedia"] = nlohmann::json();
+    if (const auto& engines = state_->services.get())
+        if (MediaPlayer* player = engines->previewPlayer()) {
+            const auto [status, seconds] = player->statusAndSeconds();
+            j["previewMedia"] = {{"playing", status.isPlaying}, {"seconds", seconds}};
+        }
     j["nextMarkerCategory"] = std::string(toString(state_->replayModel.nextMarkerCategory.get()));
     nlohmann::json edits = nlohmann::json::array();
     if (const ProgramTimeline* timeline = state_->programTimeline())

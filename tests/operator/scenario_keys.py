@@ -159,8 +159,8 @@ def with_settings(sc, d):
     return dict(d, settings=settings(sc), log="\n".join(sc.app.log_lines()))
 
 
-def media_moved(seconds):
-    return lambda b, a: abs(a["switcherMedia"]["seconds"] - b["switcherMedia"]["seconds"] - seconds) < 0.2
+def media_moved(seconds, player="switcherMedia"):
+    return lambda b, a: abs(a[player]["seconds"] - b[player]["seconds"] - seconds) < 0.2
 
 
 # A media input in Preview (the movie, input 3): Space and the arrows are its transport.
@@ -174,6 +174,16 @@ SWITCHER_MEDIA = [
     ("Left", "steps it 1 second back", media_moved(-1)),
     ("shift+Left", "steps it 10 seconds back", media_moved(-10)),
     ("1", "puts input 1 in Preview again", lambda b, a: a["switcher"]["preview"] == b["switcher"]["inputs"][0]["name"]),
+]
+# The movie cued in Preview from the Media inspector, the keys back with the deck.
+PREVIEW_MEDIA = [
+    ("space", "plays it", lambda b, a: a["previewMedia"]["playing"]),
+    ("space", "pauses it", lambda b, a: not a["previewMedia"]["playing"]),
+    ("Right", "steps it 1 second on", media_moved(1, "previewMedia")),
+    ("Left", "steps it 1 second back", media_moved(-1, "previewMedia")),
+    # The switcher's input of the same movie carries it when there is one.
+    ("t", "takes it to Program", lambda b, a: a["deck"]["mediaPreviewCue"] is None
+     and (a["deck"]["programSource"] == "media" or a["switcher"]["live"] == "Clip")),
 ]
 
 
@@ -208,6 +218,44 @@ def focus_media_search(sc):
     right = sc.control("Sort by Name")
     sc.click((left["x"] + right["x"]) // 2, left["y"])
     sc.wait(lambda d: d["focus"]["text"] is not None, "the search field to have the focus")
+
+
+def media_in_preview(sc):
+    """The movie cued in Preview from the Media inspector's grid (a click on its tile), then driven
+    with the keys of media in Preview; a click on the inspector's title gives the keys back to
+    the deck."""
+    def cue(keep_grid):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+alt+2")
+        anchor = sc.control("Show All Media", "the Media inspector")
+        sc.click(anchor["x"] + 58, anchor["y"] + 200)
+        sc.wait(lambda d: d["deck"]["mediaPreviewCue"] == "Clip" and d["focus"]["name"] == "Media grid",
+                "the movie cued in Preview from its tile")
+        if not keep_grid:
+            sc.click(anchor["x"] - 22, anchor["y"] - 50)
+            sc.wait(lambda d: d["focus"]["name"] != "Media grid", "the grid to give the keys back")
+
+    def back_to_input():
+        sc.deck_key("shift+1")
+        sc.wait(lambda d: d["deck"]["programSource"] == "live"
+                and d["switcher"]["live"] == d["switcher"]["inputs"][0]["name"], "input 1 on Program")
+
+    with sc.step("media grid focused: a tile shows its medium in Preview; Return is the grid's (it plays and pauses it)"):
+        cue(keep_grid=True)
+        sc.key("Return")
+        sc.wait(lambda d: d["previewMedia"]["playing"], "the movie playing in Preview")
+        sc.key("Return")
+        d = sc.wait(lambda d: not d["previewMedia"]["playing"], "the movie paused")
+        show.require_true(not show.alert(d, "No take armed"), "the deck took Return from the grid")
+    with sc.step("media in Preview: the movie cued from its tile, the deck's keys back"):
+        cue(keep_grid=False)
+    press_rows(sc, PREVIEW_MEDIA, "media in Preview")
+    with sc.step("media in Preview: shift+1 cuts input 1 back to Program"):
+        back_to_input()
+    with sc.step("media in Preview: Esc clears it"):
+        cue(keep_grid=False)
+        sc.deck_key("Escape")
+        sc.wait(lambda d: d["deck"]["mediaPreviewCue"] is None, "Preview cleared")
 
 
 def run(sc):
@@ -267,6 +315,9 @@ def run(sc):
         d = sc.wait(lambda d: d["focus"]["text"] == "c2", "c2 in the search field")
         show.require_true(d["switcher"]["live"] == before["live"] and d["switcher"]["preview"] == before["preview"],
                           f"the switcher changed: {before} → {d['switcher']}")
+    with sc.step("a text field focused: Backspace deletes in it"):
+        sc.key("BackSpace", "BackSpace")
+        sc.wait(lambda d: d["focus"]["text"] == "", "the search field empty again")
     with sc.step("a text field focused: the first Esc only leaves the field, then 1 is a deck key again"):
         sc.key("Escape")  # leaving the field is the field's business, no deck key
         sc.wait(lambda d: d["focus"]["text"] is None, "the field to lose the focus")
@@ -293,14 +344,17 @@ def run(sc):
         sc.wait(lambda d: show.active_title(d) == "Velmorant Vazaro", "the main window active")
         sc.deck_key("question")
         sc.wait(lambda d: "Keyboard Shortcuts" not in show.window_titles(d), "? to close the Keyboard Shortcuts")
-    with sc.step("ctrl+shift+p: with the built-in pre-show empty, Program stays on its input"):
+    media_in_preview(sc)
+    with sc.step("ctrl+shift+p: the movie added to the Pre-Show plays on Program, ctrl+l goes back to the input"):
+        sc.click_control("Add 1 Selected")
+        sc.wait(lambda d: any(c["name"] == "Play Pre-Show" and c["enabled"] for c in d["controls"]),
+                "the movie in the Pre-Show")
         sc.activate(sc.deck_window)
-        before = sc.next_dump()
         sc.key("ctrl+shift+p")
-        d = sc.deck_key("k")
-        show.require_true((d["deck"]["programSource"], d["switcher"]["live"]) ==
-                          (before["deck"]["programSource"], before["switcher"]["live"]),
-                          f"Program changed to {d['deck']['programSource']} {d['switcher']['live']}")
+        sc.wait(lambda d: d["deck"]["programSource"] == "media" and d["deck"]["programMediaAssetName"] == "Clip",
+                "the pre-show on Program")
+        sc.key("ctrl+l")
+        sc.wait(lambda d: d["deck"]["programSource"] == "live", "the input on Program")
     press_rows(sc, REPLAY, "replay")
     with sc.step("replay: Ctrl+L goes back to the live input on Program"):
         sc.key("ctrl+l")
