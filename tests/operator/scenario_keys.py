@@ -259,6 +259,8 @@ def media_in_preview(sc):
 
 
 def run(sc):
+    if not harness.require("ffmpeg"):
+        return
     with sc.step("launch with the test pattern as input 1 and the program delay at 20 s"):
         show.small_pictures(sc)
         seeded = settings(sc)
