@@ -358,8 +358,12 @@ public:
     /// (with the alert "Can't save the project") when writing failed.
     bool writeProject(const std::filesystem::path& url);
     /// The current show differs from the saved project (bus output devices and the save date
-    /// do not count); without a saved project, whether the show has any input or overlay.
+    /// do not count); without a saved project, whether the show has any input or overlay that
+    /// the show the application started on does not have.
     bool showIsUnsaved();
+    /// The show as it stands is the one the application set up at launch: it counts as saved
+    /// until it changes.
+    void markStartingShow();
     /// Asks whether to save an unsaved show before `action` replaces it; true to go ahead.
     bool confirmReplacingShow(const std::string& action);
     /// Brings the model and the engines in line after the show settings were replaced.

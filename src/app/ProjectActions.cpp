@@ -152,6 +152,7 @@ void AppState::newProject() {
     showChanged("");
     projectModel.projectURL.set(std::nullopt);
     projectModel.savedProjectSnapshot.set(std::nullopt);
+    projectModel.startingShow.set(std::nullopt);
     log().notice(LogCategory::app, [] { return std::string("Project: new (clean slate)"); });
 }
 
@@ -183,10 +184,15 @@ bool AppState::writeProject(const std::filesystem::path& url) {
     return true;
 }
 
+void AppState::markStartingShow() {
+    projectModel.startingShow.set(ShowProject(*settings_, mediaModel.assetsByID()));
+}
+
 bool AppState::showIsUnsaved() {
     ShowProject current(*settings_, mediaModel.assetsByID());
-    const auto& snapshot = projectModel.savedProjectSnapshot();
-    if (!projectModel.projectURL() || !snapshot) return hasContent(current);
+    const auto& snapshot =
+        projectModel.projectURL() ? projectModel.savedProjectSnapshot() : projectModel.startingShow();
+    if (!snapshot) return hasContent(current);
     ShowProject saved = *snapshot;
     current.savedAt = saved.savedAt;
     current.appVersion = saved.appVersion;

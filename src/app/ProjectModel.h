@@ -20,6 +20,9 @@ public:
     ModelProperty<std::optional<std::filesystem::path>> projectURL;
     /// The document as last written, or as opened (after media remapping); none for a new show.
     ModelProperty<std::optional<ShowProject>> savedProjectSnapshot;
+    /// The show the application set up itself at launch (the test pattern as input 1), which
+    /// no project holds and the operator has not changed; none when it started empty.
+    ModelProperty<std::optional<ShowProject>> startingShow;
 
     /// The file name the interface shows for the show: `projectURL`'s last component without
     /// its extension.

@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,11 +19,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
 #include "control/DeckState.h"
+#include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
+#include "media/MediaPlayer.h"
 #include "program/SwitcherState.h"
 #include "timeline/EditTool.h"
 
@@ -66,6 +70,9 @@ nlohmann::json deckJson(const DeckValues& v) {
     j["liveFrame"] = optionalJson(v.footageLiveFrame);
     j["hasEditSelection"] = v.hasEditSelection;
     j["markers"] = v.markers.size();
+    nlohmann::json categories = nlohmann::json::array();
+    for (const ReplayMarker& marker : v.markers) categories.push_back(std::string(toString(marker.category)));
+    j["markerCategories"] = categories;
     return j;
 }
 
@@ -158,9 +165,11 @@ nlohmann::json focusJson() {
     const QWidget* focus = QApplication::focusWidget();
     const QWidget* active = QApplication::activeWindow();
     const auto* line = qobject_cast<const QLineEdit*>(focus);
+    const auto* combo = qobject_cast<const QComboBox*>(focus);
     return {{"widget", focus ? nlohmann::json(focus->metaObject()->className()) : nlohmann::json()},
-            {"text", line ? nlohmann::json(line->text().toStdString()) : nlohmann::json()},
             {"name", focus ? nlohmann::json(focus->accessibleName().toStdString()) : nlohmann::json()},
+            {"text", line ? nlohmann::json(line->text().toStdString()) : nlohmann::json()},
+            {"choice", combo ? nlohmann::json(combo->currentText().toStdString()) : nlohmann::json()},
             {"window", active ? nlohmann::json(active->windowTitle().toStdString()) : nlohmann::json()}};
 }
 
@@ -208,6 +217,23 @@ void StateDump::write() {
     j["editTool"] = rawValue(state_->editTool.get());
     j["editIn"] = optionalJson(state_->delayEditsModel.editIn.get());
     j["editOut"] = optionalJson(state_->delayEditsModel.editOut.get());
+    j["timeline"] = {{"zoomSeconds", state_->delayEditsModel.timelineZoomSeconds.get()},
+                     {"followsLive", state_->delayEditsModel.timelineFollowsLive.get()}};
+    const auto& media = state_->switcherMediaCue.get();
+    j["switcherMedia"] = media ? nlohmann::json{{"name", media->name}, {"playing", media->isPlaying},
+                                                {"seconds", state_->clocks.switcherMediaPosition()}}
+                               : nlohmann::json();
+    j["previewMedia"] = nlohmann::json();
+    if (const auto& engines = state_->services.get())
+        if (MediaPlayer* player = engines->previewPlayer()) {
+            const auto [status, seconds] = player->statusAndSeconds();
+            j["previewMedia"] = {{"playing", status.isPlaying}, {"seconds", seconds}};
+        }
+    j["nextMarkerCategory"] = std::string(toString(state_->replayModel.nextMarkerCategory.get()));
+    nlohmann::json edits = nlohmann::json::array();
+    if (const ProgramTimeline* timeline = state_->programTimeline())
+        for (const EditDecision& edit : timeline->edits()) edits.push_back(std::string(edit.action.logWord()));
+    j["edits"] = edits;
     nlohmann::json alerts = nlohmann::json::array();
     for (const OperatorAlert& alert : state_->alertsModel.alerts.get()) alerts.push_back(alert.title);
     j["alerts"] = alerts;

@@ -73,18 +73,20 @@
 
 namespace {
 
-void selectTestPatternWithoutInputs(velmorant::AppState& state) {
+/// True when it chose the test pattern.
+bool selectTestPatternWithoutInputs(velmorant::AppState& state) {
     using namespace velmorant;
     const AppSettings& settings = state.settings();
-    if (settings.selectedDeviceID() || !settings.switcherInputs().empty()) return;
+    if (settings.selectedDeviceID() || !settings.switcherInputs().empty()) return false;
     const auto& infos = state.deviceManager->deviceInfos();
     const bool otherDevice = std::any_of(infos.begin(), infos.end(), [](const CaptureDeviceInfo& info) {
         return info.id.manufacturer != CaptureManufacturer::mock;
     });
-    if (otherDevice) return;
+    if (otherDevice) return false;
     const auto devices = state.mockProvider->devices();
-    if (devices.empty()) return;
+    if (devices.empty()) return false;
     state.selectDevice(devices.front()->info(), CaptureConnection::virtual_, settings.mockFormat(), false);
+    return true;
 }
 
 }  // namespace
@@ -151,9 +153,13 @@ int main(int argc, char** argv) {
     // Without any input chosen and with no capture device but the test family, the test pattern
     // is input 1, so the deck shows a picture on any machine. It is chosen before the engines are
     // built, so their automatic start and idle monitor see it.
+    bool startedOnTestPattern = false;
     {
         const RunMode launchMode = RunMode::current();
-        if (!launchMode.testRun && !launchMode.snapshotRun) environment.prepareState = selectTestPatternWithoutInputs;
+        if (!launchMode.testRun && !launchMode.snapshotRun)
+            environment.prepareState = [&startedOnTestPattern](AppState& state) {
+                startedOnTestPattern = selectTestPatternWithoutInputs(state);
+            };
     }
     // Launch checks: the install-location advice, and the deck-window guard over the
     // application's windows and its menu bar (set below, once the windows exist).
@@ -174,6 +180,9 @@ int main(int argc, char** argv) {
         return box.clickedButton() == quit;
     };
     AppController controller(std::move(environment));
+    // The show the application set up itself, with the stream preset the engines chose for it:
+    // the operator changed nothing yet, so it is not "Edited".
+    if (startedOnTestPattern) controller.state().markStartingShow();
     if (stateDump) stateDump->watch(controller.state());
     // Coming back to the application, the media library looks again for files that went missing.
     // The watch goes before the controller.

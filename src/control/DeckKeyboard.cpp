@@ -150,6 +150,13 @@ KeyAnswer DeckKeyboard::deckPath(const KeyPress& press, const KeyFocus& focus) {
 bool DeckKeyboard::handle(const KeyPress& press, const KeyFocus& focus) {
     const KeyPosition position = press.position;
 
+    // A button, drop-down or slider the operator moved to with the keyboard works with its keys.
+    const KeyFocus::ControlKeys& control = focus.controlKeys;
+    if ((position == KeyPosition::space && control.space) ||
+        ((position == KeyPosition::up || position == KeyPosition::down) && control.upDown) ||
+        ((position == KeyPosition::left || position == KeyPosition::right) && control.leftRight))
+        return false;
+
     // Lists and the clip player keep their own keys.
     const bool playerFocus = focus.clipPlayer;
     const bool listFocus = !playerFocus && focus.list;

@@ -73,6 +73,13 @@ struct KeyFocus {
     bool mediaGridSpaceCues = false;
     /// Nothing that takes Tab has focus (Tab is free for the deck's mode switch).
     bool tabFree = true;
+    /// The keys a control reached with the keyboard uses itself: Space presses a button or
+    /// opens a drop-down, Up and Down choose a drop-down's item, the arrows move a slider.
+    struct ControlKeys {
+        bool space = false;
+        bool upDown = false;
+        bool leftRight = false;
+    } controlKeys;
     /// A child window of the deck window is visible.
     bool childWindowVisible = false;
     /// The Keyboard Shortcuts window is open.

@@ -331,10 +331,18 @@ void ReplayEngine::show(int64_t frame) {
             std::lock_guard guard(statusLock_);
             status_.missingFrames += 1;
         }
-        if (consecutiveMisses_ == 1 || consecutiveMisses_ % 60 == 0) emit(Event::missingFrame(frame));
+        // Told once per cause: when a run of misses begins, when a paused engine is moved onto
+        // another missing frame, and every sixtieth frame while it plays through a gap.
+        const bool moved = frame != lastMissedFrame_;
+        lastMissedFrame_ = frame;
+        if (moved) movedMisses_ += 1;
+        if (consecutiveMisses_ == 1 || (moved && (clock_.rate == 0 || movedMisses_ % 60 == 0)))
+            emit(Event::missingFrame(frame));
         return;
     }
     consecutiveMisses_ = 0;
+    movedMisses_ = 0;
+    lastMissedFrame_.reset();
     {
         std::lock_guard guard(statusLock_);
         status_.shows += 1;

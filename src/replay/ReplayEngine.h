@@ -150,6 +150,10 @@ private:
     double speed_ = 1.0;
     int64_t delayFrames_ = 0;
     int64_t consecutiveMisses_ = 0;
+    /// The frame of the last miss, and how many misses of a run fell on another frame than
+    /// the one before: a paused engine misses the same frame at every tick.
+    std::optional<int64_t> lastMissedFrame_;
+    int64_t movedMisses_ = 0;
     std::optional<PlayRange> playRange_;
     std::function<std::vector<HalfOpenFrameRange>()> committedSkips_;
     std::function<std::optional<int64_t>()> liveFrameProvider_;

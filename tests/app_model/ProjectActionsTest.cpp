@@ -135,6 +135,24 @@ TEST_F(ProjectActionsTest, cleanNewShowIsNotUnsavedAndSavingMakesItSaved) {
     EXPECT_FALSE(state->showIsUnsaved());  // changed back
 }
 
+TEST_F(ProjectActionsTest, theShowTheApplicationStartedOnIsNotUnsavedUntilItChanges) {
+    giveInput();
+    ASSERT_TRUE(state->showIsUnsaved());
+    state->markStartingShow();
+    EXPECT_FALSE(state->showIsUnsaved()) << "the input the application chose at launch";
+    state->settings().switcherTransitionKind.set(SwitcherTransitionKind::dip);
+    EXPECT_TRUE(state->showIsUnsaved());
+    state->settings().switcherTransitionKind.set(SwitcherTransitionKind::fade);
+    EXPECT_FALSE(state->showIsUnsaved()) << "changed back";
+
+    promptAnswer = Choice::cancel;
+    state->newProjectCommand();
+    EXPECT_TRUE(prompts.empty()) << "nothing to save";
+    EXPECT_FALSE(state->settings().selectedDeviceID());
+    giveInput();
+    EXPECT_TRUE(state->showIsUnsaved()) << "a new show forgets the one the application started on";
+}
+
 TEST_F(ProjectActionsTest, savePromptDecidesWhetherTheShowIsReplaced) {
     writeShow("Other", ShowProject());
     giveInput();

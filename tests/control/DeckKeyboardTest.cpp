@@ -279,6 +279,38 @@ TEST_F(DeckKeyboardTest, ListsPlayersAndTheMediaGridKeepTheirKeys) {
         << "Space with a list focused still plays the deck";
 }
 
+TEST_F(DeckKeyboardTest, AControlReachedWithTheKeyboardKeepsTheKeysItUses) {
+    struct Case {
+        const char* name;
+        KeyFocus::ControlKeys keys;
+        KeyPress key;
+        KeyAnswer answer;
+    };
+    const KeyFocus::ControlKeys button{.space = true};
+    const KeyFocus::ControlKeys dropDown{.space = true, .upDown = true};
+    const KeyFocus::ControlKeys slider{.upDown = true, .leftRight = true};
+    const KeyPress space = positionKey(KeyPosition::space, {}, false, U' ');
+    const Case cases[] = {
+        {"button: Space presses it", button, space, KeyAnswer::pass},
+        {"button: Left steps the deck", button, positionKey(KeyPosition::left), KeyAnswer::consume},
+        {"button: C cuts", button, letterKey(U'c'), KeyAnswer::consume},
+        {"drop-down: Space opens it", dropDown, space, KeyAnswer::pass},
+        {"drop-down: Down chooses the next item", dropDown, positionKey(KeyPosition::down), KeyAnswer::pass},
+        {"drop-down: Up chooses the item before", dropDown, positionKey(KeyPosition::up), KeyAnswer::pass},
+        {"drop-down: Right steps the deck", dropDown, positionKey(KeyPosition::right), KeyAnswer::consume},
+        {"slider: Left moves it", slider, positionKey(KeyPosition::left), KeyAnswer::pass},
+        {"slider: Shift+Right moves it", slider, positionKey(KeyPosition::right, shift), KeyAnswer::pass},
+        {"slider: Space plays the deck", slider, space, KeyAnswer::consume},
+        {"nothing focused: Space plays the deck", {}, space, KeyAnswer::consume},
+    };
+    for (const Case& c : cases) {
+        freshDeck();
+        focus.controlKeys = c.keys;
+        EXPECT_EQ(press(c.key), c.answer) << c.name;
+        EXPECT_EQ(deck.calls.empty(), c.answer == KeyAnswer::pass) << c.name;
+    }
+}
+
 TEST_F(DeckKeyboardTest, LettersReachTheirDeckOperations) {
     deck.v.programDelayEnabled = true;
     deck.v.hasEditSelection = true;

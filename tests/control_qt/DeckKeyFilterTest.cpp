@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -114,6 +116,49 @@ TEST_F(DeckKeyFilterTest, AListKeepsItsLettersAndSpacePlaysTheDeck) {
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_FALSE(deck.calls.empty()) << "Space still plays the deck";
     EXPECT_TRUE(DeckSpeech::shared().lastDeckKeyAt);
+}
+
+TEST_F(DeckKeyFilterTest, ADropDownOrButtonReachedWithTabTakesSpaceAndArrowsAndAClickedOneDoesNot) {
+    auto* services = new QComboBox(&window);
+    services->addItems({"Custom RTMP", "Local", "Other"});
+    auto* start = new QPushButton("Start", &window);
+    int pressed = 0;
+    QObject::connect(start, &QPushButton::clicked, [&] { ++pressed; });
+    window.layout()->addWidget(services);
+    auto* stop = new QPushButton("Stop", &window);
+    window.layout()->addWidget(start);
+    window.layout()->addWidget(stop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible(); }));
+    // Tab order: field, list, drop-down, button.
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(services->hasFocus());
+    QTest::keyClick(services, Qt::Key_Down);
+    EXPECT_EQ(services->currentIndex(), 1) << "Down chose the next service";
+    QTest::keyClick(services, Qt::Key_Tab);
+    ASSERT_TRUE(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1) << "Space pressed the button";
+    EXPECT_TRUE(deck.calls.empty());
+
+    // The mouse takes the focus to the field, then to the button.
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_EQ(pressed, 2);
+    ASSERT_TRUE(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(pressed, 2) << "a clicked button does not keep Space";
+    EXPECT_FALSE(deck.calls.empty()) << "Space played the deck";
+
+    // The focused button hides: Qt moves the focus on as if by Tab, but no Tab was pressed.
+    deck.calls.clear();
+    start->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->hasFocus(); }));
+    QTest::keyClick(stop, Qt::Key_Space);
+    EXPECT_FALSE(deck.calls.empty()) << "Space played the deck, not the control the focus fell to";
 }
 
 TEST_F(DeckKeyFilterTest, JInTheOutputWindowShuttlesAndTheDeckWindowComesBack) {

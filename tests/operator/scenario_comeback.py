@@ -13,9 +13,6 @@ KEPT = ("switcherTransitionKind", "switcherFadeSeconds", "programDelayEnabled", 
         "selectedStreamPresetID", "recordingCodec", "recordingFolder", "mockFormat")
 CLEARED = {"switcherInputs": [None, []], "selectedDeviceID": [None]}
 BACK_TITLE = "Your inputs are back"
-# The fader's handle of a mixer strip at 0 dB, from the strip's Solo button, in screen pixels.
-FADER_RIGHT_OF_SOLO = 31
-FADER_BELOW_SOLO = 8
 
 
 def settings(sc):
@@ -58,12 +55,7 @@ def run(sc):
     project = sc.work / "Show.velmorantproject"
     with sc.step("a show saved as a show project: two inputs, the second's fader down"):
         show.add_test_pattern(sc)
-        sc.click_control("Show the Audio Mixer")
-        solo = sc.control("Solo Test Pattern 2", "the mixer's strip of input 2")
-        handle = (solo["x"] + FADER_RIGHT_OF_SOLO, solo["y"] + FADER_BELOW_SOLO)
-        sc.x("mousemove", str(handle[0]), str(handle[1]), "mousedown", "1")
-        sc.x("mousemove", str(handle[0]), str(handle[1] + 30), "mouseup", "1")
-        d = sc.wait(lambda d: d["switcher"]["inputs"][1]["gainDB"] < -1, "input 2's fader down")
+        d = show.pull_fader_down(sc, "Test Pattern 2")
         saved = [(i["name"], i["gainDB"]) for i in d["switcher"]["inputs"] if i["name"] != "Vazaro"]
         show.choose_from_project_menu(sc, "Save Project As…")
         sc.wait(lambda d: any(w["class"] == "QFileDialog" for w in d["windows"]), "the save panel")

@@ -1,9 +1,12 @@
-"""A show run as an operator runs it, through the deck window: two test patterns, recording, Preview,
-Cut and Auto with a Dip, a marker, a replay at 0.5× and 1× taken to Program and Back to the live
-input, the program delay at 20 s taken to Program with Go To Program, Hold and Resume, a range removed ahead of Program, Emergency and Clear; then the session
-folder: its index names the files it holds, Program.mov holds Program's pictures and the edit list
-the removal."""
+"""A show run as an operator runs it, through the deck window: two test patterns and a movie made
+with ffmpeg added through Add Media… as a third input, recording, Preview, Cut and Auto with a Dip,
+the movie cut to Live, a fader pulled down, a marker, a replay at 0.5× and 1× taken to Program and
+Back to the live input, the program delay at 20 s taken to Program with Go To Program, Hold and
+Resume, a range removed ahead of Program, Emergency and Clear; then the session folder: its index
+names the files it holds, Program.mov holds Program's pictures and the edit list the removal. The
+stream to a local nginx is operator.stream's (it needs two minutes on air and runs alone)."""
 import json
+import re
 import subprocess
 import sys
 import urllib.parse
@@ -52,6 +55,9 @@ def check_index(folder):
 
 
 def run(sc):
+    for tool in ("ffmpeg", "ffprobe"):
+        if not harness.require(tool):
+            return
     with sc.step("a show: the program delay set to 20 s and off again, a Dip of 1 s, two test patterns"):
         show.small_pictures(sc)
         sc.launch()
@@ -67,6 +73,10 @@ def run(sc):
                 "the program delay off, at 20 s")
         show.dip_for_one_second(sc)
         show.add_test_pattern(sc)
+    with sc.step("a movie made with ffmpeg, added with Add Media… and then as input 3"):
+        movie = show.make_media_file(sc.work / "Clip.mov")
+        show.add_media(sc, movie)
+        show.add_media_input(sc, "Clip")
     with sc.step("record"):
         show.start_recording(sc)
     with sc.step("Preview 2, Cut, Preview 1, Auto with the Dip"):
@@ -78,6 +88,16 @@ def run(sc):
         sc.deck_key("f")
         sc.wait(lambda d: d["switcher"]["live"] == d["switcher"]["inputs"][0]["name"]
                 and not d["switcher"]["transitioning"], "input 1 live after the Dip")
+    with sc.step("the movie: Preview 3, Cut; then input 1 cut back"):
+        sc.deck_key("3")
+        sc.wait(lambda d: d["switcher"]["preview"] == "Clip", "the movie in Preview")
+        sc.deck_key("c")
+        sc.wait(lambda d: d["switcher"]["live"] == "Clip", "the movie live")
+        sc.deck_key("shift+1")
+        sc.wait(lambda d: d["switcher"]["live"] == d["switcher"]["inputs"][0]["name"], "input 1 live again")
+    with sc.step("a fader move: input 2 pulled down in the Audio Mixer"):
+        show.pull_fader_down(sc, "Test Pattern 2")
+        sc.activate(sc.deck_window)
     with sc.step("Mark"):
         sc.deck_key("m")
         sc.wait(lambda d: d["deck"]["markers"] == 1, "one marker")
@@ -143,12 +163,22 @@ def run(sc):
         show.require_true(program.exists(), f"no Program.mov in {folder}")
         sc.activate(sc.deck_window)
         sc.key("ctrl+shift+r")
-        sc.wait_log("Program recording", "the Program recording to end")
-        streams = ffprobe(program)["streams"]
-        video = [s for s in streams if s["codec_type"] == "video"]
-        show.require_true(video and int(video[0]["width"]) == show.WIDTH, f"Program.mov streams: {streams}")
-        duration = float(ffprobe(program)["format"]["duration"])
+        finished = sc.wait_log("Program recording finished", "the Program recording to end")
+        written = int(re.search(r"finished: (\d+) frames", finished).group(1))
+        probe = ffprobe(program)
+        streams = {s["codec_type"]: s for s in probe["streams"]}
+        show.require_true({"video", "audio"} <= set(streams), f"Program.mov streams: {probe['streams']}")
+        video, audio = streams["video"], streams["audio"]
+        show.require_true(int(video["width"]) == show.WIDTH, f"Program.mov pictures: {video}")
+        # Every picture Program aired while recording, and its sound alongside.
+        counted = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
+                                  "stream=nb_read_packets", "-of", "csv=p=0", str(program)],
+                                 capture_output=True, text=True, timeout=120).stdout.strip()
+        show.require_true(counted == str(written), f"Program.mov holds {counted} pictures, the recorder wrote {written}")
+        duration = float(probe["format"]["duration"])
         show.require_true(duration >= 10, f"Program.mov holds {duration} s")
+        gap = abs(float(video["duration"]) - float(audio["duration"]))
+        show.require_true(gap <= 0.1, f"Program.mov's sound and pictures differ by {gap:.3f} s")
     with sc.step("the session folder: its index names every segment file, at its size"):
         check_index(folder)
         for inputs in sorted((folder / "Inputs").iterdir()):

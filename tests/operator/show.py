@@ -2,6 +2,7 @@
 deck window's own controls. Coordinates are those of the deck window as openbox places it on the
 1920x1080 screen (the first window, centred, its size kept from the settings' defaults)."""
 import json
+import subprocess
 
 from harness import StepFailed
 
@@ -40,6 +41,55 @@ def add_test_pattern(sc):
     sc.wait(lambda d: any(w["class"] == "QMenu" for w in d["windows"]), "the Add Input menu")
     sc.key("Down", "Return")
     return sc.wait(lambda d: len(inputs(d)) == count + 1, f"input {count + 1} in the switcher")
+
+
+def make_media_file(path, seconds=6):
+    """A short movie with pictures and sound, made with ffmpeg."""
+    result = subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                             f"testsrc=size={WIDTH}x360:rate={FPS}:duration={seconds}", "-f", "lavfi", "-i",
+                             f"sine=frequency=440:duration={seconds}", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                             "-c:a", "aac", "-shortest", str(path)], capture_output=True, text=True, timeout=120)
+    if result.returncode != 0:
+        raise StepFailed(f"ffmpeg could not make {path}: {result.stderr.strip()}")
+    return path
+
+
+def add_media(sc, path):
+    """Add Media… (Ctrl+Shift+I): the file typed into the open panel's name field."""
+    sc.activate(sc.deck_window)
+    sc.key("ctrl+shift+i")
+    sc.wait(lambda d: any(w["class"] == "QFileDialog" for w in d["windows"]), "the Add Media panel")
+    sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit", "the panel's name field focused")
+    sc.type(str(path))
+    sc.key("Return")
+    sc.wait_log("Media import: added 1", "the media imported")
+    sc.wait(lambda d: not any(w["class"] == "QFileDialog" for w in d["windows"]), "the panel to close")
+
+
+def add_media_input(sc, name):
+    """The Add Input tile's menu › Video or Still › the medium."""
+    count = len(inputs(sc.next_dump()))
+    sc.click_control("Add Input")
+    sc.click_control("Video or Still")
+    sc.click_control(name)
+    return sc.wait(lambda d: len(inputs(d)) == count + 1, f"{name} as input {count + 1}")
+
+
+# The fader's handle of a mixer strip at 0 dB, from the strip's Solo button, in screen pixels.
+FADER_RIGHT_OF_SOLO = 31
+FADER_BELOW_SOLO = 8
+
+
+def pull_fader_down(sc, name):
+    """Opens the Audio Mixer and drags the fader of the input named `name` down by 30 pixels."""
+    if not any(c["name"] == f"Solo {name}" for c in sc.next_dump()["controls"]):
+        sc.click_control("Show the Audio Mixer")
+    solo = sc.control(f"Solo {name}", f"the mixer's strip of {name}")
+    handle = (solo["x"] + FADER_RIGHT_OF_SOLO, solo["y"] + FADER_BELOW_SOLO)
+    sc.x("mousemove", str(handle[0]), str(handle[1]), "mousedown", "1")
+    sc.x("mousemove", str(handle[0]), str(handle[1] + 30), "mouseup", "1")
+    return sc.wait(lambda d: next(i for i in d["switcher"]["inputs"] if i["name"] == name)["gainDB"] < -1,
+                   f"the fader of {name} down")
 
 
 def start_recording(sc):

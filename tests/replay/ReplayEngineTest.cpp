@@ -291,6 +291,21 @@ TEST(ReplayEngine, MissingFramesAreCountedAndToldOnTheFirstAndEverySixtieth) {
     EXPECT_EQ(f.count(Event::Kind::missingFrame), 3);  // a picture ended the run; this is a new one
 }
 
+TEST(ReplayEngine, APausedEngineOnAMissingFrameTellsItOnceAndAgainOnlyWhenMovedToAnother) {
+    EngineFixture f;
+    f.record(0, 0);
+    f.record(500, 500);
+    f.engine->enter(0, true);
+    f.run();
+    f.engine->seek(3);
+    f.run(200);  // every tick misses frame 3 again
+    EXPECT_EQ(f.events, std::vector<Event>{Event::missingFrame(3)});
+    EXPECT_EQ(f.engine->status().missingFrames, 201);
+    f.engine->seek(7);
+    f.run(200);
+    EXPECT_EQ(f.events, (std::vector<Event>{Event::missingFrame(3), Event::missingFrame(7)}));
+}
+
 TEST(ReplayEngine, DecodedCacheIsStrictlyFirstInFirstOut) {
     EngineFixture f;
     f.record(0, 100);

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 #include "RecordingCommands.h"
@@ -13,6 +14,7 @@
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/AppStateCommands.h"
 #include "ui/menus/model/DeckMenu.h"
+#include "ui/menus/model/FileMenus.h"
 #include "ui/menus/MenuBarAdapter.h"
 
 namespace velmorant {
@@ -61,6 +63,24 @@ TEST(MenuBarAdapter, KeepsOneActionPerItemAndChangesOnlyWhatDiffers) {
     EXPECT_EQ(shown[2]->text(), "Play Preview Media");
     EXPECT_EQ(shown[3]->text(), "Clear Preview");
     EXPECT_EQ(bar.actions().size(), 1) << "the menu is reused, not added again";
+}
+
+TEST(MenuBarAdapter, ShowMainWindowAnswersCtrl0FromAnotherWindowInFront) {
+    QWidget main;
+    auto* bar = new QMenuBar(&main);
+    MenuBarAdapter adapter(nullptr);
+    adapter.setMenuBar(bar);
+    RecordingCommands commands;
+    adapter.apply({FileMenus::file(FileMenuInputs{}, commands)});
+    main.setGeometry(0, 0, 400, 300);
+    main.show();
+    QWidget other;
+    other.setGeometry(420, 0, 300, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(std::count(commands.calls.begin(), commands.calls.end(), "showMainWindow"), 1);
 }
 
 TEST(MenuBarAdapter, ChoosingRunsTheLatestSpecsTriggerAndChoicesAreExclusive) {

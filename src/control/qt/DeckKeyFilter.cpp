@@ -1,8 +1,12 @@
 #include "control/qt/DeckKeyFilter.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -176,6 +180,17 @@ KeyFocus DeckKeyFilter::focusFor(const QWidget* window, const QWidget* focusWidg
         focus.mediaGridSpaceCues = focus.mediaGrid && hooks_.mediaGridSpaceCues && hooks_.mediaGridSpaceCues();
         // A control that moves the focus with Tab keeps it.
         focus.tabFree = !focus.text && !focus.list && !(focusWidget->focusPolicy() & Qt::TabFocus);
+        // Only a control reached with the keyboard keeps its keys: a button clicked with the mouse
+        // keeps the focus too, and Space then plays the deck.
+        if (focusWidget == keyboardFocus_) {
+            if (qobject_cast<const QAbstractButton*>(focusWidget)) {
+                focus.controlKeys.space = true;
+            } else if (const auto* combo = qobject_cast<const QComboBox*>(focusWidget)) {
+                focus.controlKeys = {.space = !combo->isEditable(), .upDown = true};
+            } else if (qobject_cast<const QAbstractSlider*>(focusWidget)) {
+                focus.controlKeys = {.upDown = true, .leftRight = true};
+            }
+        }
     }
     // Sheets and popovers are windows parented to the deck's content or to its window.
     for (const QWidget* parent : {static_cast<const QWidget*>(deckWindow_.data()), deck}) {
@@ -196,6 +211,25 @@ KeyFocus DeckKeyFilter::focusFor(const QWidget* window, const QWidget* focusWidg
 
 bool DeckKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FocusIn && watched->isWidgetType()) {
+        // Qt gives the reason Tab also when the focused widget hides and the focus moves on by
+        // itself: only a Tab press being delivered counts. A window coming back or a popup
+        // closing hands the focus back as it was.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool tabbed = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && tabPressed_;
+        if (tabbed || reason == Qt::ShortcutFocusReason)
+            keyboardFocus_ = static_cast<QWidget*>(watched);
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            keyboardFocus_ = nullptr;
+        return false;
+    }
+    // The focus moves while the press is delivered; its release ends it.
+    if (type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        tabPressed_ = key == Qt::Key_Tab || key == Qt::Key_Backtab;
+    } else if (type == QEvent::KeyRelease || type == QEvent::MouseButtonPress) {
+        tabPressed_ = false;
+    }
     if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
     if (!watched->isWidgetType()) return false;
     auto* receiver = static_cast<QWidget*>(watched);

@@ -77,6 +77,10 @@ private:
     Hooks hooks_;
     bool installed_ = false;
     QPointer<QWidget> lastActiveWindow_;
+    /// The widget that last got the focus by Tab, Backtab or a shortcut, while it keeps it.
+    QPointer<QWidget> keyboardFocus_;
+    /// A Tab or Backtab press is being delivered (until its release).
+    bool tabPressed_ = false;
     /// The time of the mouse press seen last.
     quint64 lastMouseTime_ = 0;
 

@@ -78,6 +78,7 @@ ProjectMenuView::ProjectMenuView(OperatorActions& actions, ProjectModel& project
     const auto changed = [this](const auto&) { scheduleRefresh(); };
     connections_.push_back(project_.projectURL.connect(changed));
     connections_.push_back(project_.savedProjectSnapshot.connect(changed));
+    connections_.push_back(project_.startingShow.connect(changed));
     // What a project holds: a change of any of these may make the show differ from its file.
     AppSettings& s = settings;
     connections_.push_back(s.selectedDeviceID.connect(changed));

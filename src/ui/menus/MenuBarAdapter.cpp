@@ -69,6 +69,7 @@ QAction* MenuBarAdapter::actionFor(const MenuItem& item) {
         const QKeySequence keys(text(item.shortcut), QKeySequence::PortableText);
         if (bind_) bind_(action, keys);
         else action->setShortcut(keys);
+        if (item.applicationWide && !action->shortcut().isEmpty()) action->setShortcutContext(Qt::ApplicationShortcut);
     }
     actions_.emplace(id, action);
     return action;

@@ -8,8 +8,10 @@ MenuSpec file(const FileMenuInputs& in, MenuCommands& commands) {
     MenuCommands* const c = &commands;
     MenuSpec menu{"File", {}};
     auto& items = menu.items;
-    items.push_back(
-        MenuItem::action("file.showMainWindow", "Show Main Window", "Ctrl+0", "", [c] { c->showMainWindow(); }));
+    // Ctrl+0 brings the main window back from any other window in front of it.
+    MenuItem showMain = MenuItem::action("file.showMainWindow", "Show Main Window", "Ctrl+0", "", [c] { c->showMainWindow(); });
+    showMain.applicationWide = true;
+    items.push_back(std::move(showMain));
     items.push_back(MenuItem::separator());
     items.push_back(
         MenuItem::action("file.newProject", "New Project", "Ctrl+N",

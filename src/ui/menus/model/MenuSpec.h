@@ -16,6 +16,9 @@ struct MenuItem {
     std::string title;
     /// Portable key text ("Ctrl+Shift+R"); empty: none.
     std::string shortcut;
+    /// The shortcut works while any window of the application is active, not only the window
+    /// whose menu bar holds the item.
+    bool applicationWide = false;
     bool enabled = true;
     bool checkable = false;
     bool checked = false;
