@@ -255,6 +255,7 @@ TEST(RecordingDrives, ReclaimableBytesAreCachedForThirtySeconds) {
     EXPECT_LT(later.bytes, first.bytes);
 
     // Forgotten, the figure is measured again at once.
+    makeSession(root / "Session 2024-01-01 13.00.00");
     makeFile(root / "Session 2024-01-01 13.00.00" / "segment_000001.mov", 10'000);
     clock.advance(1'000'000);
     EXPECT_EQ(RecordingDrives::reclaimableBytes(root, clock), later);
