@@ -129,6 +129,8 @@ QWidget* WindowRegistry::showMainWindow() {
     QWidget* front = windows.back();
     for (QWidget* window : windows)
         if (window->isActiveWindow()) front = window;
+    // A minimised window stays minimised through show(): it is brought back first.
+    if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
     front->show();
     front->raise();
     front->activateWindow();

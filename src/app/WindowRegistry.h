@@ -62,7 +62,8 @@ public:
     /// Opens the window of `id`, or brings an open single window forward. "main" opens a new
     /// deck window each time. Null for an unknown identifier.
     QWidget* open(std::string_view id);
-    /// Brings the frontmost deck window forward; opens one only when none is open.
+    /// Brings the frontmost deck window forward, restored when it was minimised; opens one only
+    /// when none is open.
     QWidget* showMainWindow();
     void openSettings() { open(settingsID); }
 

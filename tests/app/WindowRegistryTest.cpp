@@ -53,6 +53,18 @@ TEST_F(Windows, ASingleWindowOpensOnceAndDeckWindowsOpenEachTime) {
     EXPECT_EQ(state_->mainWindowsOpen(), 1);
 }
 
+TEST_F(Windows, ShowMainWindowRestoresAMinimisedDeckWindow) {
+    QWidget* deck = registry_->open("main");
+    ASSERT_NE(deck, nullptr);
+    deck->showMinimized();
+    ASSERT_TRUE(deck->isMinimized());
+    EXPECT_EQ(registry_->showMainWindow(), deck) << "the open window, not a new one";
+    EXPECT_FALSE(deck->isMinimized());
+    EXPECT_TRUE(deck->isVisible());
+    EXPECT_EQ(state_->mainWindowsOpen(), 1);
+    deck->close();
+}
+
 TEST_F(Windows, SizesFollowTheSceneTable) {
     struct Row {
         const char* id;

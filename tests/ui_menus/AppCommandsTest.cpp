@@ -1,11 +1,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QtTest/QTest>
+#include <QSpinBox>
+#include <QTest>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 #include "RecordingCommands.h"
@@ -283,6 +286,28 @@ TEST_F(CommandsFixture, UndoGoesToTheTextBeingEditedElseToTheEditList) {
     field->setReadOnly(true);
     EXPECT_FALSE(AppStateMenus::undoText(field, false)) << "a read-only field is not being edited";
     EXPECT_FALSE(AppStateMenus::undoText(nullptr, false));
+
+    // A spin box and an editable combo box keep the focus while their own field takes the typing.
+    auto* spin = new QSpinBox(&window);
+    auto* combo = new QComboBox(&window);
+    combo->setEditable(true);
+    spin->show();
+    combo->show();
+    for (QWidget* typed : std::initializer_list<QWidget*>{spin, combo}) {
+        typed->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), typed);
+        QLineEdit* inner = typed->findChild<QLineEdit*>();
+        ASSERT_TRUE(inner);
+        const QString before = inner->text();
+        QTest::keyClicks(typed, "7");
+        ASSERT_NE(inner->text(), before);
+        action("edit.undo")->trigger();
+        EXPECT_EQ(inner->text(), before) << typed->metaObject()->className() << ": the typing is undone";
+    }
+    spin->setReadOnly(true);
+    EXPECT_FALSE(AppStateMenus::undoText(spin, false)) << "a read-only spin box is not being edited";
+    combo->setEditable(false);
+    EXPECT_FALSE(AppStateMenus::undoText(combo, false)) << "a plain combo box has no text";
 }
 
 }  // namespace

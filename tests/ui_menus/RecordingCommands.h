@@ -63,6 +63,8 @@ public:
     void postTimelineZoom(double factor) override { calls.push_back("zoom(" + std::to_string(factor) + ")"); zooms.push_back(factor); }
     void postFitBuffer() override { calls.push_back("fitBuffer"); }
     void setTimelineZoomSeconds(double seconds) override { calls.push_back("zoomSeconds(" + std::to_string(seconds) + ")"); }
+    TimelineWindowBasis basis;
+    TimelineWindowBasis timelineWindowBasis() const override { return basis; }
     void setTimelineFollowsLive(bool on) override { calls.push_back(on ? "followsLive(true)" : "followsLive(false)"); }
     void setTimelineFraming(TimelineFraming framing) override {
         calls.push_back(framing == TimelineFraming::upNext ? "framing(upNext)" : "framing(live)");

@@ -82,6 +82,19 @@ TEST(MediaMenu, PlayTitleAndOutputWindowFollowTheModel) {
     EXPECT_EQ(MediaMenu::playTitle(true, false), "Play Media");
     EXPECT_EQ(MediaMenu::playTitle(true, true), "Pause Media");
     RecordingCommands commands;
+    // The help goes with the title the player's state gives.
+    struct Case {
+        bool onProgram, playing;
+        const char* title;
+        const char* help;
+    };
+    for (const Case& c : {Case{false, true, "Play on Program", "Play on Program. Viewers see it at once if you're on air."},
+                          Case{true, false, "Play Media", "Play Media on Program."},
+                          Case{true, true, "Pause Media", "Pause Media. Viewers see the paused frame."}}) {
+        const MenuSpec menu = MediaMenu::derive({.mediaOnProgram = c.onProgram, .mediaPlaying = c.playing}, commands);
+        EXPECT_EQ(item(menu, "media.playPause").title, c.title);
+        EXPECT_EQ(item(menu, "media.playPause").help, c.help) << c.title;
+    }
     const MenuSpec showing = MediaMenu::derive({.outputWindowShowing = true}, commands);
     EXPECT_EQ(item(showing, "media.outputWindow").title, "Hide Output Window");
     EXPECT_EQ(item(showing, "media.outputWindow").help,

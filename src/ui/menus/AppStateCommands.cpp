@@ -1,6 +1,8 @@
 #include "ui/menus/AppStateCommands.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,13 +21,24 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "ui/tiles/model/InputTileSize.h"
-#include "ui/timeline/model/TimelineFraming.h"
-#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant::AppStateMenus {
 
+namespace {
+
+/// The line the focused widget types into: a field itself, or the field a spin box or an editable
+/// combo box keeps inside while it holds the focus.
+QLineEdit* typedLine(QWidget* focus) {
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) return line;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(focus)) return spin->findChild<QLineEdit*>();
+    if (auto* combo = qobject_cast<QComboBox*>(focus)) return combo->lineEdit();
+    return nullptr;
+}
+
+}  // namespace
+
 bool undoText(QWidget* focus, bool redo) {
-    if (auto* line = qobject_cast<QLineEdit*>(focus); line && !line->isReadOnly()) {
+    if (auto* line = typedLine(focus); line && !line->isReadOnly()) {
         redo ? line->redo() : line->undo();
         return true;
     }
@@ -102,22 +115,6 @@ ProgramMenuInputs programInputs(const AppState& state, bool hasShell) {
     in.delayCueTitle = delayCueMenuTitle(values);
     if (in.delayCueTitle) in.delayCueHelp = delayCueMenuHelp(values);
     in.operatorMode = state.settings().operatorMode();
-    return in;
-}
-
-TimelineMenuInputs timelineInputs(const AppState& state) {
-    TimelineMenuInputs in;
-    in.replayMode = state.sidebar() == SidebarItem::replay;
-    in.delayOn = state.settings().programDelayEnabled();
-    in.tool = state.editTool();
-    in.framing = storedTimelineFraming(*state.settings().defaults());
-    in.followsLive = state.delayEditsModel.timelineFollowsLive();
-    in.zoomSeconds = state.delayEditsModel.timelineZoomSeconds();
-    // The same window the timeline frames, so a chosen window is relative to what it shows.
-    const TimelineFramingInputs framing = TimelineFramingInputs::of(state, nullptr);
-    in.upNextAvailable = framing.upNextAvailable;
-    if (const auto range = TimelineViewport::upNextRange(framing)) in.upNextFrames = range->upperBound - range->lowerBound;
-    in.secondsPerFrame = TimelineViewport::secondsPerFrame(framing.frameRate);
     return in;
 }
 

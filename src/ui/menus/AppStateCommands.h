@@ -25,7 +25,6 @@ namespace AppStateMenus {
 DeckMenuInputs deckInputs(const AppState& state);
 /// `hasShell`: a deck window is focused.
 ProgramMenuInputs programInputs(const AppState& state, bool hasShell);
-TimelineMenuInputs timelineInputs(const AppState& state);
 StreamMenuInputs streamInputs(const AppState& state);
 MediaMenuInputs mediaInputs(AppState& state);
 /// The stored workspace and input tile height the View menu shows.

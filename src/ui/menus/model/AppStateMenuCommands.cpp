@@ -16,8 +16,25 @@
 #include "ui/tiles/model/InputTileSize.h"
 #include "ui/timeline/model/TimelineFraming.h"
 #include "ui/timeline/model/TimelineNavigator.h"
+#include "ui/timeline/model/TimelineViewport.h"
 
 namespace velmorant {
+
+TimelineMenuInputs AppStateMenus::timelineInputs(const AppState& state) {
+    TimelineMenuInputs in;
+    in.replayMode = state.sidebar() == SidebarItem::replay;
+    in.delayOn = state.settings().programDelayEnabled();
+    in.tool = state.editTool();
+    in.framing = storedTimelineFraming(*state.settings().defaults());
+    in.followsLive = state.delayEditsModel.timelineFollowsLive();
+    in.zoomSeconds = state.delayEditsModel.timelineZoomSeconds();
+    // The same window the timeline frames, so a chosen window is relative to what it shows.
+    const TimelineFramingInputs framing = TimelineFramingInputs::of(state, nullptr);
+    in.upNextAvailable = framing.upNextAvailable;
+    if (const auto range = TimelineViewport::upNextRange(framing)) in.upNextFrames = range->upperBound - range->lowerBound;
+    in.secondsPerFrame = TimelineViewport::secondsPerFrame(framing.frameRate);
+    return in;
+}
 
 AppStateMenuCommands::AppStateMenuCommands(AppState& state, AppStateMenus::CommandEnvironment environment)
     : s_(state), e_(std::move(environment)) {}
@@ -64,6 +81,9 @@ void AppStateMenuCommands::postTimelineZoom(double factor) { TimelineZoomRequest
 void AppStateMenuCommands::postFitBuffer() { TimelineZoomRequest::postFitBuffer(); }
 void AppStateMenuCommands::setTimelineZoomSeconds(double seconds) {
     s_.delayEditsModel.timelineZoomSeconds.set(seconds);
+}
+TimelineWindowBasis AppStateMenuCommands::timelineWindowBasis() const {
+    return TimelineMenu::windowBasis(AppStateMenus::timelineInputs(s_));
 }
 void AppStateMenuCommands::setTimelineFollowsLive(bool follows) { s_.delayEditsModel.timelineFollowsLive.set(follows); }
 void AppStateMenuCommands::setTimelineFraming(TimelineFraming framing) {

@@ -11,6 +11,7 @@
 
 #include "ui/frame/model/DeckShellActions.h"
 #include "ui/menus/model/MenuCommands.h"
+#include "ui/menus/model/TimelineMenu.h"
 
 namespace velmorant {
 
@@ -41,6 +42,8 @@ struct CommandEnvironment {
     /// The About box.
     std::function<void()> showAbout;
 };
+/// The Timeline menu's values as the model holds them now.
+TimelineMenuInputs timelineInputs(const AppState& state);
 }  // namespace AppStateMenus
 
 class AppStateMenuCommands final : public MenuCommands {
@@ -77,6 +80,7 @@ public:
     void postTimelineZoom(double factor) override;
     void postFitBuffer() override;
     void setTimelineZoomSeconds(double seconds) override;
+    TimelineWindowBasis timelineWindowBasis() const override;
     void setTimelineFollowsLive(bool follows) override;
     void setTimelineFraming(TimelineFraming framing) override;
 

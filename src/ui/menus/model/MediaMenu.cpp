@@ -7,8 +7,7 @@ namespace velmorant::MediaMenu {
 
 std::string playTitle(bool mediaOnProgram, bool playing) { return MediaPlayButton::title(mediaOnProgram, playing); }
 
-// The menu's help does not follow the player: it reads as the paused button's.
-std::string playHelp(bool mediaOnProgram) { return MediaPlayButton::help(mediaOnProgram, false); }
+std::string playHelp(bool mediaOnProgram, bool playing) { return MediaPlayButton::help(mediaOnProgram, playing); }
 
 MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
     MenuCommands* const c = &commands;
@@ -38,7 +37,7 @@ MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands) {
                                      in.delayBuilding && in.hasHoldingMedia && !in.holdingOnAir));
     items.push_back(MenuItem::separator());
     items.push_back(MenuItem::action("media.playPause", playTitle(in.mediaOnProgram, in.mediaPlaying), "",
-                                     playHelp(in.mediaOnProgram), [c] { c->deckMediaPlayPause(); }));
+                                     playHelp(in.mediaOnProgram, in.mediaPlaying), [c] { c->deckMediaPlayPause(); }));
     items.push_back(MenuItem::action("media.next", "Next Item", "", "", [c] { c->mediaNext(); }));
     items.push_back(MenuItem::action("media.previous", "Previous Item", "", "", [c] { c->mediaPrevious(); }));
     items.push_back(MenuItem::action("media.stop", "Stop Media", "", "", [c] { c->stopMedia(); }));

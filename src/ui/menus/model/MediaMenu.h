@@ -25,7 +25,8 @@ struct MediaMenuInputs {
 namespace MediaMenu {
 /// "Play on Program" unless media is on Program, then "Play Media" or "Pause Media".
 std::string playTitle(bool mediaOnProgram, bool playing);
-std::string playHelp(bool mediaOnProgram);
+/// The play button's help, which follows the title: pausing says what viewers then see.
+std::string playHelp(bool mediaOnProgram, bool playing);
 MenuSpec derive(const MediaMenuInputs& in, MenuCommands& commands);
 }  // namespace MediaMenu
 

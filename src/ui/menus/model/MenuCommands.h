@@ -19,6 +19,16 @@ namespace velmorant {
 /// A refusal's title and detail; none: the action may go ahead.
 using MenuRefusal = std::optional<std::pair<std::string, std::string>>;
 
+/// What a timeline window chosen now is measured against.
+struct TimelineWindowBasis {
+    /// Up Next frames the timeline: available, the stored framing and following the recording.
+    bool upNextActive = false;
+    /// Frames the Up Next framing spans now; none when Program or live is unknown.
+    std::optional<int64_t> upNextFrames;
+    /// Seconds per frame of the footage (1/30 for a rate that is not a positive number).
+    double secondsPerFrame = 1.0 / 30;
+};
+
 class MenuCommands {
 public:
     virtual ~MenuCommands() = default;
@@ -63,6 +73,9 @@ public:
     virtual void postTimelineZoom(double factor) = 0;
     virtual void postFitBuffer() = 0;
     virtual void setTimelineZoomSeconds(double seconds) = 0;
+    /// Read when a window is chosen: the Up Next span moves on with Program and the recording
+    /// while the menu is open.
+    virtual TimelineWindowBasis timelineWindowBasis() const = 0;
     virtual void setTimelineFollowsLive(bool follows) = 0;
     /// The stored framing preference.
     virtual void setTimelineFraming(TimelineFraming framing) = 0;

@@ -51,12 +51,16 @@ std::optional<double> windowMenuSelection(const TimelineMenuInputs& in) {
     return nearestLevel(windowLevels(), in.zoomSeconds);
 }
 
-void setTimelineWindow(const TimelineMenuInputs& in, double seconds, MenuCommands& commands) {
+TimelineWindowBasis windowBasis(const TimelineMenuInputs& in) {
+    return {.upNextActive = upNextActive(in), .upNextFrames = in.upNextFrames, .secondsPerFrame = in.secondsPerFrame};
+}
+
+void setTimelineWindow(const TimelineWindowBasis& basis, double seconds, MenuCommands& commands) {
     if (!(seconds > 0)) return;
-    if (upNextActive(in) && in.upNextFrames) {
-        const int64_t frames = *in.upNextFrames < 2 ? 1 : *in.upNextFrames;
+    if (basis.upNextActive && basis.upNextFrames) {
+        const int64_t frames = *basis.upNextFrames < 2 ? 1 : *basis.upNextFrames;
         // The span shown now over the span wanted: the timeline zooms relative to Up Next.
-        commands.postTimelineZoom(in.secondsPerFrame * double(frames) / seconds);
+        commands.postTimelineZoom(basis.secondsPerFrame * double(frames) / seconds);
         return;
     }
     commands.setTimelineZoomSeconds(std::clamp(seconds, minimumZoom, maximumZoom));
@@ -140,7 +144,8 @@ MenuSpec derive(const TimelineMenuInputs& in, MenuCommands& commands) {
     items.push_back(
         MenuItem::submenu("timeline.window", "Timeline Window",
                           windowItems(
-                              windowMenuSelection(in), [c, in](double seconds) { setTimelineWindow(in, seconds, *c); },
+                              windowMenuSelection(in),
+                              [c](double seconds) { setTimelineWindow(c->timelineWindowBasis(), seconds, *c); },
                               "timeline.window.")));
     items.push_back(MenuItem::separator());
     const bool available = in.upNextAvailable;

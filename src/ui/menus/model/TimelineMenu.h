@@ -36,9 +36,14 @@ std::optional<double> nearestLevel(const std::vector<double>& levels, double sec
 bool upNextActive(const TimelineMenuInputs& in);
 /// The checked window: none while Up Next is active or the zoom is not a positive number.
 std::optional<double> windowMenuSelection(const TimelineMenuInputs& in);
+/// The part of `in` a chosen window is measured against.
+TimelineWindowBasis windowBasis(const TimelineMenuInputs& in);
 /// A chosen window: while Up Next is active a zoom relative to what it shows, else the zoom
 /// itself within 2…1800 s. A window that is not above 0 is ignored.
-void setTimelineWindow(const TimelineMenuInputs& in, double seconds, MenuCommands& commands);
+void setTimelineWindow(const TimelineWindowBasis& basis, double seconds, MenuCommands& commands);
+inline void setTimelineWindow(const TimelineMenuInputs& in, double seconds, MenuCommands& commands) {
+    setTimelineWindow(windowBasis(in), seconds, commands);
+}
 /// Posts why Up Next cannot be shown now, read from `commands` when called.
 void refuseUpNext(MenuCommands& commands);
 /// The window choices, shared by every timeline window picker.
