@@ -206,7 +206,10 @@ AppState::DeferredDelay AppState::takeDeferredDelay() {
 
 bool AppState::delayShortOfTarget() const {
     const double held = double(clocks.delayFrames()) / std::max(engine().frameRate.fps(), 1.0);
-    return settings_->programDelaySeconds() - held > 0.25;
+    // A set delay under Minimum Delay is built up to the minimum and its margin: released
+    // short of that, Program would only run into the safety hold.
+    const double aim = SafetyBuffer::steadySeconds(settings_->programDelaySeconds(), settings_->minimumSafetySeconds());
+    return aim - held > 0.25;
 }
 
 void AppState::reapplyConfiguredDelay() {

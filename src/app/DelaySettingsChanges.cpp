@@ -107,7 +107,7 @@ std::optional<std::string> AppState::setProgramDelayKeepingBuffer(double x) {
     const DelayFigures figures = delayFigures();
     if (!held && isDelayBuilding() && !programDelay().awaitingGo) {
         // The shorter target is already recorded: Program goes on air now.
-        if (const auto build = figures.delayBuild(); build && build->built >= s) programResume();
+        if (figures.buildReaches(s)) programResume();
     }
 
     std::vector<std::string> notes;

@@ -73,6 +73,11 @@ std::optional<std::string> DelayFigures::startNowUnavailableReason(const DelayBu
     return "Start Now works once more than Minimum Delay (" + UIFormat::delay(m) + ") remains after your cuts.";
 }
 
+bool DelayFigures::buildReaches(double setSeconds) const {
+    const auto build = delayBuild();
+    return build && build->built >= SafetyBuffer::steadySeconds(setSeconds, minimumSafetySeconds);
+}
+
 bool DelayFigures::delayBuildResumesMidShow() const {
     if (!isBuilding() || !programFrame || !oldestFrame) return false;
     const double rounded = std::round(framesPerSecond);

@@ -79,6 +79,9 @@ struct DelayFigures {
     std::optional<std::string> startNowUnavailableReason(const DelayBuild& build) const;
     /// The build continues behind material that has already aired.
     bool delayBuildResumesMidShow() const;
+    /// The build in progress already holds what the engine builds for a set delay of
+    /// `setSeconds` (that delay, or Minimum Delay and its margin when that is longer).
+    bool buildReaches(double setSeconds) const;
     /// Seconds until the edit In point airs; none when it is not ahead or is removed.
     std::optional<double> pendingCutAirsInSeconds() const;
 

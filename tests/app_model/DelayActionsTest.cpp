@@ -297,6 +297,36 @@ TEST_F(DelayActionsTest, ReleasingAppliesTheDeferredChangeAndClearsEveryMark) {
     }
 }
 
+TEST_F(DelayActionsTest, ARebuildUnderMinimumDelayIsShortUntilTheMinimumAndItsMarginAreHeld) {
+    // Set 10 s with Minimum Delay 15 s: the engine builds 15.5 s, so releasing Program earlier
+    // would only run it into the safety hold.
+    struct Case {
+        FrameRate rate;
+        double running;
+        bool settling;
+    };
+    const Case cases[] = {
+        {FrameRate{1001, 30000}, 12, true},
+        {FrameRate{1001, 30000}, 15.2, true},
+        {FrameRate{1001, 60000}, 15.3, false},
+        {FrameRate{1001, 60000}, 15.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate.fps() << " fps, " << c.running << " s held");
+        SetUp();
+        setRate(c.rate);
+        settings().programDelaySeconds.set(10);
+        settings().minimumSafetySeconds.set(15);
+        setDelay(emergencyHold, c.running);
+        setEmergency(true);
+        cue().holdInterruptedBuild.set(true);
+        state->deckClearEmergency();
+        EXPECT_EQ(services->calls(), (Calls{"clearEmergency()", "programDelaySettingsChanged()"}));
+        EXPECT_EQ(cue().settlingBuild(), c.settling);
+        EXPECT_EQ(settings().programDelaySeconds(), 10);
+    }
+}
+
 // ---- Delay changes on air.
 
 TEST(DelayBufferGuard, RaisesTheBufferAlongItsLadderThenToWholeMinutes) {

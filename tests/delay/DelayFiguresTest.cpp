@@ -177,6 +177,37 @@ TEST(DelayFigures, BuildResumesMidShowOnlyWithMoreThanASecondAired) {
     EXPECT_FALSE(f.delayBuildResumesMidShow());  // not building
 }
 
+TEST(DelayFigures, ABuildReachesASetDelayNoEarlierThanMinimumDelayAndItsMargin) {
+    // Minimum Delay 15 s: a set delay under 15.5 s is built up to 15.5 s.
+    struct Case {
+        double fps;
+        int64_t builtFrames;
+        double set;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {29.97, 360, 10, false},  // 12 s built: past the set delay, short of the minimum
+        {29.97, 449, 15, false},  // 14.98 s
+        {29.97, 464, 15, false},  // 15.48 s
+        {29.97, 465, 15, true},   // 15.52 s
+        {59.94, 1198, 20, false}, // 19.99 s
+        {59.94, 1199, 20, true},  // 20.003 s
+        {25, 500, 16, true},
+        {25, 500, 21, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps, " << c.builtFrames << " frames, set " << c.set);
+        DelayFigures f = onAir();
+        f.state = building;
+        f.framesPerSecond = c.fps;
+        f.delayFrames = c.builtFrames;
+        EXPECT_EQ(f.buildReaches(c.set), c.reaches);
+    }
+    DelayFigures f = onAir();
+    f.delayFrames = 100000;
+    EXPECT_FALSE(f.buildReaches(20));  // on air: nothing is being built
+}
+
 TEST(DelayFigures, PendingCutCountsOnlyFramesThatAir) {
     ProgramTimeline timeline(FrameRate{1, 25});
     removeFrames(timeline, 1100, 1150);
