@@ -93,6 +93,7 @@ void DelayChannelService::build(const RecordingSeries& series, std::function<std
     connections_.clear();
     timeline_ = timeline;
     engine_ = engine;
+    editCount_ = 0;
     wireEngine(series, std::move(liveFrames));
     stoppedWithCapture_ = false;
     if (holding_) holding_->reset();
@@ -166,6 +167,10 @@ void DelayChannelService::wireEngine(const RecordingSeries& series,
 }
 
 void DelayChannelService::editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count) {
+    // A list that a new series replaced while its change was on the way is neither written nor
+    // counted: the session folder is the new recording's by now, and its edits are not that
+    // recording's.
+    if (list.lock() != timeline_) return;
     // Without a session folder the edit list lives in memory only.
     const std::optional<std::filesystem::path> folder = sessionFolder_ ? sessionFolder_() : std::nullopt;
     if (folder && editWriter_)

@@ -189,6 +189,28 @@ TEST_F(DelayChannelServiceTest, EditListChangesAreCountedAndWrittenIntoTheSessio
     }
 }
 
+TEST_F(DelayChannelServiceTest, AReplacedEditListIsNeitherWrittenIntoTheNewSessionNorCounted) {
+    test::TemporaryFolder earlier;
+    test::TemporaryFolder later;
+    sessionFolder = earlier.path();
+    make();
+    service->build(series(FrameRate{1001, 60000}), [] { return std::optional<int64_t>(); });
+    service->timeline()->apply(removal(10, 20));
+    main.drain();
+    ASSERT_EQ(counts, (std::vector<int64_t>{1}));
+
+    // An edit of the old list is still on its way when the next recording's series arrives.
+    service->timeline()->apply(removal(30, 40));
+    ASSERT_GT(main.pending(), 0u);
+    sessionFolder = later.path();
+    service->build(series(FrameRate{1001, 30000}), [] { return std::optional<int64_t>(); });
+    main.drain();
+    EXPECT_EQ(counts, (std::vector<int64_t>{1})) << "the old list's count is not the new channel's";
+    EXPECT_EQ(service->snapshot()->editCount, 0) << "the new channel starts an empty list";
+    service.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(later.path())) << "the new session holds no edits of the old recording";
+}
+
 TEST_F(DelayChannelServiceTest, AfterShutdownEventsOnTheWayAreDroppedAndNothingIsBuilt) {
     make();
     service->build(series(FrameRate{1001, 30000}), [] { return std::optional<int64_t>(); });
