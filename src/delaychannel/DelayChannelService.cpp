@@ -80,10 +80,10 @@ void DelayChannelService::build(const RecordingSeries& series, std::function<std
     auto timeline = std::make_shared<ProgramTimeline>(rate);
     if (!editWriter_)
         editWriter_ = std::make_shared<SerialQueue>("com.torvanel.Velmorant.editlist", SerialQueue::Priority::utility);
-    timeline->setOnChange([this, hop = hop_.handle(),
-                           list = std::weak_ptr<ProgramTimeline>(timeline)](const std::vector<EditDecision>& decisions) {
+    timeline->setOnChange([this, hop = hop_.handle(), list = std::weak_ptr<ProgramTimeline>(timeline),
+                           seriesID = series.id](const std::vector<EditDecision>& decisions) {
         const int64_t count = int64_t(decisions.size());
-        hop.post([this, list, count] { editListChanged(list, count); });
+        hop.post([this, list, seriesID, count] { editListChanged(list, seriesID, count); });
     });
 
     safetyOverride_.reset();
@@ -93,6 +93,7 @@ void DelayChannelService::build(const RecordingSeries& series, std::function<std
     connections_.clear();
     timeline_ = timeline;
     engine_ = engine;
+    editCount_ = 0;
     wireEngine(series, std::move(liveFrames));
     stoppedWithCapture_ = false;
     if (holding_) holding_->reset();
@@ -165,9 +166,14 @@ void DelayChannelService::wireEngine(const RecordingSeries& series,
         }));
 }
 
-void DelayChannelService::editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count) {
-    // Without a session folder the edit list lives in memory only.
-    const std::optional<std::filesystem::path> folder = sessionFolder_ ? sessionFolder_() : std::nullopt;
+void DelayChannelService::editListChanged(const std::weak_ptr<ProgramTimeline>& list, const Uuid& series,
+                                          int64_t count) {
+    // A list that a new series replaced while its change was on the way is not counted.
+    if (list.lock() != timeline_) return;
+    // Only its own series' session folder takes it: once the recording has moved on, the folder
+    // is the next recording's, whose frames these edits are not. Without one the edit list lives
+    // in memory only.
+    const std::optional<std::filesystem::path> folder = sessionFolder_ ? sessionFolder_(series) : std::nullopt;
     if (folder && editWriter_)
         editWriter_->async([list, folder = *folder] {
             if (auto held = list.lock()) held->write(folder);

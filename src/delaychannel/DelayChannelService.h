@@ -24,6 +24,7 @@
 #include "base/Connection.h"
 #include "base/MainHop.h"
 #include "base/Snapshot.h"
+#include "base/Uuid.h"
 #include "delay/ReturnToLiveState.h"
 #include "delay/SafetyBuffer.h"
 #include "delaychannel/DelaySteering.h"
@@ -74,9 +75,10 @@ public:
         MainExecutor* main = nullptr;
         /// The recording the delay and its sound read.
         std::shared_ptr<FrameSource> recording;
-        /// Where the recording keeps its session, which the edit list is written into; none
-        /// while it has no folder (the list then lives in memory only).
-        std::function<std::optional<std::filesystem::path>()> sessionFolder;
+        /// Where the recording keeps the session of a series, which that series' edit list is
+        /// written into; none while it has no folder for that series (the list then lives in
+        /// memory only), as once the recording has moved on to the next series.
+        std::function<std::optional<std::filesystem::path>(const Uuid& series)> sessionFolder;
         /// Where the delayed pictures and sound go, as the edited delay.
         std::shared_ptr<ProgramBus> bus;
         PlayoutOptions playout;
@@ -234,7 +236,7 @@ public:
 
 private:
     void wireEngine(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames);
-    void editListChanged(const std::weak_ptr<ProgramTimeline>& list, int64_t count);
+    void editListChanged(const std::weak_ptr<ProgramTimeline>& list, const Uuid& series, int64_t count);
     /// Publishes with `status` when given (the reading an event was told with), otherwise
     /// with the engine's status now.
     void publish(const ProgramDelayStatus* status = nullptr);
@@ -245,7 +247,7 @@ private:
     void tell(DelayChannelAlert::Severity severity, std::string title, std::string detail);
 
     std::shared_ptr<FrameSource> recording_;
-    std::function<std::optional<std::filesystem::path>()> sessionFolder_;
+    std::function<std::optional<std::filesystem::path>(const Uuid&)> sessionFolder_;
     std::shared_ptr<ProgramBus> bus_;
     PlayoutOptions playout_;
     Configuration configuration_;

@@ -67,7 +67,9 @@ void EngineCoordinator::buildDelayChannel() {
     DelayChannelService::Dependencies dependencies;
     dependencies.main = environment_.mainExecutor;
     dependencies.recording = capture_.service->recorder();
-    dependencies.sessionFolder = [recorder = capture_.service->recorder()] { return recorder->sessionDirectory(); };
+    dependencies.sessionFolder = [recorder = capture_.service->recorder()](const Uuid& series) {
+        return recorder->sessionDirectory(series);
+    };
     dependencies.bus = program_.programBus;
     dependencies.playout = environment_.playout;
     dependencies.configuration = delayChannelConfiguration(settings);

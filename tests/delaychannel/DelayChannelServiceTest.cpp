@@ -45,7 +45,10 @@ protected:
         DelayChannelService::Dependencies dependencies;
         dependencies.main = &main;
         dependencies.recording = recording;
-        dependencies.sessionFolder = [this] { return sessionFolder; };
+        dependencies.sessionFolder = [this](const Uuid& series) -> std::optional<std::filesystem::path> {
+            if (folderSeries && *folderSeries != series) return std::nullopt;
+            return sessionFolder;
+        };
         dependencies.bus = bus;
         dependencies.playout.runsTimer = false;
         dependencies.configuration = configuration;
@@ -71,6 +74,8 @@ protected:
     std::shared_ptr<test::FakeFrameSource> recording = std::make_shared<test::FakeFrameSource>();
     std::shared_ptr<ProgramBus> bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>());
     std::optional<std::filesystem::path> sessionFolder;
+    /// The series the recording keeps `sessionFolder` for; any while none.
+    std::optional<Uuid> folderSeries;
     std::unique_ptr<DelayChannelService> service;
     std::vector<StateChange> changes;
     std::vector<int64_t> counts;
@@ -187,6 +192,39 @@ TEST_F(DelayChannelServiceTest, EditListChangesAreCountedAndWrittenIntoTheSessio
         service.reset();
         EXPECT_EQ(!std::filesystem::is_empty(folder.path()), withFolder);
     }
+}
+
+TEST_F(DelayChannelServiceTest, AnEditListIsWrittenOnlyIntoItsOwnSeriesSessionAndAReplacedOneIsNotCounted) {
+    test::TemporaryFolder earlier;
+    test::TemporaryFolder later;
+    const RecordingSeries first = series(FrameRate{1001, 60000});
+    const RecordingSeries second = series(FrameRate{1001, 30000});
+    sessionFolder = earlier.path();
+    folderSeries = first.id;
+    make();
+    service->build(first, [] { return std::optional<int64_t>(); });
+    service->timeline()->apply(removal(10, 20));
+    main.drain();
+    ASSERT_EQ(counts, (std::vector<int64_t>{1}));
+    service->engine()->queue().sync([] {});
+
+    // The recording has moved on to the next session before the next series' channel is built:
+    // an edit of the first list then is kept in memory, not written among the next frames.
+    sessionFolder = later.path();
+    folderSeries = second.id;
+    service->timeline()->apply(removal(30, 40));
+    main.drain();
+    EXPECT_EQ(counts, (std::vector<int64_t>{1, 2})) << "still the current list: counted";
+    // And one still on its way when the next series' channel is built is not counted either.
+    service->timeline()->apply(removal(50, 60));
+    ASSERT_GT(main.pending(), 0u);
+    service->build(second, [] { return std::optional<int64_t>(); });
+    main.drain();
+    EXPECT_EQ(counts, (std::vector<int64_t>{1, 2})) << "the old list's count is not the new channel's";
+    EXPECT_EQ(service->snapshot()->editCount, 0) << "the new channel starts an empty list";
+    service.reset();
+    EXPECT_TRUE(std::filesystem::is_empty(later.path())) << "the next session holds no edits of the first recording";
+    EXPECT_FALSE(std::filesystem::is_empty(earlier.path())) << "the first session keeps its own";
 }
 
 TEST_F(DelayChannelServiceTest, AfterShutdownEventsOnTheWayAreDroppedAndNothingIsBuilt) {
