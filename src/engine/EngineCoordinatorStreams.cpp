@@ -27,7 +27,8 @@ void EngineCoordinator::buildStreams() {
     streams_.settings = std::make_unique<ModelStreamsSettings>(model_, folders_.credentialStore);
     streams_.service = StreamsService::create({environment_.mainExecutor, program_.programClock,
                                                streams_.settings.get(), environment_.makeStreamService,
-                                               environment_.clock, folders_.presetDirectory});
+                                               environment_.clock, folders_.presetDirectory,
+                                               environment_.mode.testRun || environment_.mode.snapshotRun});
     StreamPresetStore* store = streams_.service->presetStore();
     if (store && store->readProblem())
         model_.alertsModel.post(

@@ -25,4 +25,6 @@ bool ModelStreamsSettings::storesKey(const std::string& credentialID) const {
     return store_->secret(credentialID).isFound();
 }
 
+bool ModelStreamsSettings::useMockStreaming() const { return model_.settings.useMockStreaming(); }
+
 }  // namespace velmorant

@@ -22,6 +22,7 @@ public:
     std::optional<CaptureFormat> sourceFormat() const override;
     std::optional<std::string> streamKey(const StreamPreset& preset) override;
     bool storesKey(const std::string& credentialID) const override;
+    bool useMockStreaming() const override;
 
 private:
     EngineModelLink model_;

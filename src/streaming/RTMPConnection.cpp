@@ -304,7 +304,7 @@ void RTMPConnection::handleCommand(const std::vector<AMF0Value>& values) {
         if (transaction == 1) {
             const std::string code = info ? textEntry(*info, "code") : std::string();
             if (!code.empty() && !code.ends_with("Success")) {
-                fail(RTMPError::rejected(code).message());
+                failRejected(code);
                 return;
             }
             transactionID_ = 2;
@@ -326,8 +326,7 @@ void RTMPConnection::handleCommand(const std::vector<AMF0Value>& values) {
         }
     } else if (name == "_error") {
         const AMF0Value* description = info ? (*info)["description"] : nullptr;
-        fail(RTMPError::rejected(description && description->isString() ? description->stringValue() : "error")
-                 .message());
+        failRejected(description && description->isString() ? description->stringValue() : "error");
     } else if (name == "onStatus") {
         if (!info || (info->kind() != AMF0Value::Kind::object && info->kind() != AMF0Value::Kind::ecmaArray)) return;
         const std::string code = textEntry(*info, "code");
@@ -338,8 +337,7 @@ void RTMPConnection::handleCommand(const std::vector<AMF0Value>& values) {
             log(LogLevel::notice, "RTMP publishing");
         } else if (level == "error") {
             const AMF0Value* description = (*info)["description"];
-            fail(RTMPError::rejected(description && description->isString() ? description->stringValue() : code)
-                     .message());
+            failRejected(description && description->isString() ? description->stringValue() : code);
         }
     }
 }
@@ -427,6 +425,8 @@ void RTMPConnection::fail(const std::string& text) {
     transport_->cancel();
     setState(RTMPConnectionState::failed(text));
 }
+
+void RTMPConnection::failRejected(const std::string& said) { fail(RTMPError::rejected(redacted(said)).message()); }
 
 void RTMPConnection::setState(RTMPConnectionState state) {
     {

@@ -110,8 +110,11 @@ private:
     void arm(int seconds, std::string what);
     void cancelTimeout();
     void fail(const std::string& text);
+    /// Fails with the server's refusal. Servers may quote the stream name back in it, and the
+    /// text goes to the operator, the stream's health and the log, so the key is hidden there.
+    void failRejected(const std::string& said);
     void setState(RTMPConnectionState state);
-    /// `text` with every occurrence of the stream key hidden, for log lines.
+    /// `text` with every occurrence of the stream key hidden.
     std::string redacted(std::string text) const;
 
     // Owned and touched on the queue only.

@@ -58,7 +58,8 @@ Connection StreamsService::connectAlert(std::function<void(const StreamsAlert&)>
 
 std::shared_ptr<StreamingService> StreamsService::makeService(const StreamPreset& preset) const {
     if (environment_.makeService) return environment_.makeService(preset);
-    return velmorant::makeStreamService(preset, false, false);
+    const bool mock = environment_.settings && environment_.settings->useMockStreaming();
+    return velmorant::makeStreamService(preset, mock, environment_.hostedByTests);
 }
 
 StreamsService::Slot StreamsService::makeSlot(

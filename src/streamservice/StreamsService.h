@@ -52,6 +52,9 @@ public:
         const HostClock* clock = nullptr;
         /// The folder of the presets' file; none keeps no file.
         std::optional<std::filesystem::path> presetDirectory;
+        /// A test program or a snapshot run: only there does the mock-streaming setting put
+        /// simulated services in place of the network.
+        bool hostedByTests = false;
     };
 
     /// A failed main stream to go live again on: its preset and the key stored for it.

@@ -27,6 +27,8 @@ public:
     /// Whether a key is stored under `credentialID`; a store that cannot be read answers no.
     /// May be slow (the secret store is a desktop service).
     virtual bool storesKey(const std::string& credentialID) const = 0;
+    /// The operator's choice of simulated streams in place of the network.
+    virtual bool useMockStreaming() const = 0;
 };
 
 }  // namespace velmorant

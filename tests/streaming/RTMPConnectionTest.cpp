@@ -449,7 +449,7 @@ TEST_F(RTMPConnectionTest, AHostileServerHoldingTooMuchFailsTheConnection) {
     EXPECT_EQ(connection->state().text, "Connection error: the server sent more than 4 MiB of unfinished messages");
 }
 
-TEST_F(RTMPConnectionTest, TheStreamKeyNeverReachesTheLog) {
+TEST_F(RTMPConnectionTest, TheStreamKeyNeverReachesTheLogNorTheFailureText) {
     test::LogCapture log;
     const std::string key = "live_8842_SecretKeyValue";
     reachPublishing("rtmps://ingest/live/sub", key);
@@ -457,7 +457,8 @@ TEST_F(RTMPConnectionTest, TheStreamKeyNeverReachesTheLog) {
     transport->deliver(command({AMF0Value::string("_error"), AMF0Value::number(5), AMF0Value::null(),
                                 info({{"description", ("Stream " + key + " is already publishing").c_str()}})}));
     ASSERT_TRUE(reaches(Kind::failed));
-    EXPECT_EQ(connection->state().text, "Server rejected the stream: Stream " + key + " is already publishing");
+    // The refusal reaches the operator, the stream's health and the reconnect log line too.
+    EXPECT_EQ(connection->state().text, "Server rejected the stream: Stream \u2026 is already publishing");
     const auto messages = log.messages();
     EXPECT_TRUE(log.contains("RTMP connecting to rtmps://ingest:443/live/\u2026 (TLS)"));
     EXPECT_TRUE(log.contains("RTMP publish on stream 1 (key hidden)"));

@@ -13,6 +13,8 @@
 #include "base/HostTime.h"
 #include "base/MainExecutor.h"
 #include "program/ProgramClock.h"
+#include "streaming/EncodedStreamingService.h"
+#include "streaming/MockStreamingService.h"
 #include "streamservice/StreamsSettings.h"
 
 namespace velmorant {
@@ -36,11 +38,13 @@ public:
         ++storeReads;
         return keys.count(credentialID) > 0;
     }
+    bool useMockStreaming() const override { return mock; }
 
     std::vector<StreamPreset> list;
     std::vector<Uuid> also;
     std::map<std::string, std::string> keys;
     mutable int storeReads = 0;
+    bool mock = false;
 };
 
 class StreamsServiceTest : public ::testing::Test {
@@ -90,6 +94,38 @@ protected:
     int extrasChanges = 0;
     ConnectionBag connections;
 };
+
+TEST(StreamsServiceKinds, TheMockSettingSimulatesStreamsOnlyWhereTestsHostTheApplication) {
+    // Outside a test program or a snapshot run the setting changes nothing: a stream always
+    // reaches its destination.
+    struct Case {
+        bool mock;
+        bool hostedByTests;
+        bool simulated;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        SCOPED_TRACE(::testing::Message() << "mock " << c.mock << ", hosted " << c.hostedByTests);
+        ManualExecutor executor;
+        TestStreamsSettings settings;
+        settings.mock = c.mock;
+        StreamsService::Environment environment;
+        environment.mainExecutor = &executor;
+        environment.settings = &settings;
+        environment.hostedByTests = c.hostedByTests;
+        const std::shared_ptr<StreamsService> service = StreamsService::create(environment);
+        for (const StreamDestinationKind kind : allStreamDestinationKinds) {
+            const std::shared_ptr<StreamingService> made = service->makeService(presetOf(kind, "Destination"));
+            const auto* mock = dynamic_cast<const MockStreamingService*>(made.get());
+            EXPECT_EQ(mock != nullptr, c.simulated);
+            if (mock) {
+                EXPECT_EQ(mock->kind(), kind);
+            } else {
+                EXPECT_NE(dynamic_cast<const EncodedStreamingService*>(made.get()), nullptr);
+            }
+        }
+        service->shutdown();
+    }
+}
 
 TEST_F(StreamsServiceTest, GoLiveStartsTheMainStreamAndTheSettingsExtraDestinationsButItsOwnPreset) {
     settings.also = {main.id, relay.id};
