@@ -1,10 +1,12 @@
 // The SRT capture device on virtual time with scripted sockets: one picture size per run
 // (letterboxed), the active format and its changes, the colour space by height, the stall
 // watch, sound before the first picture, retries and their single warning, a listener whose
-// port is taken, a secret store that cannot be read, and a device let go by its own work.
+// port is taken or that has no socket, a secret store that cannot be read, and a device let go
+// by its own work.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -199,6 +201,19 @@ TEST_F(SRTCaptureDeviceTest, AListenerWaitsWithOneWarningAndATakenPortFailsOnce)
     advance(3'500 * ms);
     EXPECT_EQ(delegate->read([&] { return delegate->failures.size(); }), 1u) << "no retry";
     EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(SRTCaptureDeviceTest, AListenerWithoutASocketTriesAgain) {
+    sockets->bindError = SRTListenError::socketFailed(EMFILE);
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    ASSERT_TRUE(test::waitFor([&] { return !warnings().empty(); }));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Camera 4: Can't open a network socket (24) Trying again."});
+    EXPECT_TRUE(delegate->read([&] { return delegate->failures.empty(); })) << "no port trouble: not a failure";
+    device->drainForTesting();
+    sockets->bindError.reset();
+    advance(3'100 * ms);
+    ASSERT_TRUE(test::waitFor([&] { return sockets->last() != nullptr; })) << "a new attempt after 3 s";
 }
 
 TEST_F(SRTCaptureDeviceTest, AnAbsentListenerIsCalledAgainEveryThreeSecondsWithOneWarning) {

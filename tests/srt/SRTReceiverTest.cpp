@@ -398,13 +398,23 @@ TEST_F(SRTReceiverTest, TheListenerServesOneSenderAtATime) {
 }
 
 TEST_F(SRTReceiverTest, AListenerWhosePortIsTakenFailsAsSuch) {
-    sockets->bindError = SRTListenError::portInUse(9000);
-    make(SRTReceiverMode::listener(9000));
-    start();
-    const SRTReceiverState state = receiver->state();
-    EXPECT_EQ(state.kind, Kind::failed);
-    EXPECT_TRUE(state.portUnavailable);
-    EXPECT_EQ(state.text, SRTListenError::portInUse(9000).message("another input or app"));
+    struct Case {
+        SRTListenError error;
+        bool portUnavailable;
+    };
+    // Only a port that is taken or refused is beyond a retry; a socket that could not be made is not.
+    for (const Case& c : {Case{SRTListenError::portInUse(9000), true}, Case{SRTListenError::listenFailed(9000, EACCES), true},
+                          Case{SRTListenError::socketFailed(EMFILE), false}}) {
+        SCOPED_TRACE(c.error.message("another input or app"));
+        sockets->bindError = c.error;
+        make(SRTReceiverMode::listener(9000));
+        start();
+        const SRTReceiverState state = receiver->state();
+        EXPECT_EQ(state.kind, Kind::failed);
+        EXPECT_EQ(state.portUnavailable, c.portUnavailable);
+        EXPECT_EQ(state.text, c.error.message("another input or app"));
+        receiver->shutdown();
+    }
 }
 
 TEST_F(SRTReceiverTest, RandomDatagramsNeverBreakAConnectedListener) {

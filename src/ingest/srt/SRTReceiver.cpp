@@ -163,7 +163,9 @@ bool SRTReceiver::openCaller() {
 void SRTReceiver::listen() {
     auto bound = sockets_->bind(int(mode_.port));
     if (const auto* error = std::get_if<SRTListenError>(&bound)) {
-        fail(error->message("another input or app"), true);
+        // A port in use or refused cannot be had by trying again; a socket that could not be
+        // made (out of descriptors, say) may well be had on the next attempt.
+        fail(error->message("another input or app"), error->kind != SRTListenError::Kind::socketFailed);
         return;
     }
     socket_ = std::move(std::get<std::unique_ptr<SRTDatagramSocket>>(bound));
