@@ -1,5 +1,7 @@
 #include "media/MediaJson.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "base/Base64.h"
@@ -28,6 +30,14 @@ std::optional<double> optionalDouble(const nlohmann::json& object, std::string_v
 std::optional<int64_t> optionalInt64(const nlohmann::json& object, std::string_view key) {
     const auto* v = present(object, key);
     if (!v) return std::nullopt;
+    if (v->is_number_float()) {
+        // A whole number written with a fraction ("1920.0") is the same JSON number; only a
+        // fractional value is not an integer.
+        const double d = v->get<double>();
+        constexpr double limit = 9223372036854775808.0;  // 2^63
+        if (std::isfinite(d) && d == std::trunc(d) && d >= -limit && d < limit) return int64_t(d);
+        fail(key, "expected an integer");
+    }
     return Json::asInt64(*v, key);
 }
 

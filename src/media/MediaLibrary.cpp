@@ -35,7 +35,16 @@ std::vector<T> readArray(const nlohmann::json& json, const char* key, F&& read, 
 
 std::string encodeDocument(const MediaLibrary::Document& document) {
     // Invalid UTF-8 in a name becomes U+FFFD in the file rather than failing the save.
-    return document.toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = document.toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    // Every slash is written escaped, as the library file always has been; readers take both
+    // forms. Pretty-printed JSON holds slashes only inside strings, so each one is escaped here.
+    std::string out;
+    out.reserve(text.size() + text.size() / 8 + 1);
+    for (char c : text) {
+        if (c == '/') out += '\\';
+        out += c;
+    }
+    return out + "\n";
 }
 
 }  // namespace

@@ -422,8 +422,20 @@ PixelBufferRef MediaPlayer::blackBGRA(int width, int height) {
 std::optional<std::pair<PixelBufferRef, CaptureFormat>> MediaPlayer::picture(const std::filesystem::path& file) {
     PixelBufferRef source = StillImage::decode(file, maxStillSide);
     if (!source || source->format() != PixelFormat::bgra) return std::nullopt;
-    auto even = [](int side) { return side < 3 ? 2 : side & ~1; };
-    const int width = even(source->width()), height = even(source->height());
+    // The size comes from the still's own upright size, scaled to fit and truncated, so that
+    // the decoder's rounding never makes a side larger than the scale gives.
+    int64_t uprightWidth = source->width(), uprightHeight = source->height();
+    if (const auto info = StillImage::readInfo(file); info && info->width > 0 && info->height > 0) {
+        const bool turned = info->orientation >= 5;
+        uprightWidth = turned ? info->height : info->width;
+        uprightHeight = turned ? info->width : info->height;
+    }
+    const double scale = std::min(double(maxStillSide) / double(std::max(uprightWidth, uprightHeight)), 1.0);
+    auto even = [scale](int64_t side) {
+        const int scaled = int(double(side) * scale);
+        return scaled < 3 ? 2 : scaled & ~1;
+    };
+    const int width = even(uprightWidth), height = even(uprightHeight);
     PixelBufferRef out = blackBGRA(width, height);
     if (!out) return std::nullopt;
     // Drawn over black: the source stretched over the whole picture, alpha composited away.

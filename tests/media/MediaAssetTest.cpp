@@ -47,6 +47,17 @@ TEST(MediaAsset, NullTakesTheDefaultExceptForNameAndURL) {
     EXPECT_FALSE(a.folderID);
 }
 
+TEST(MediaAsset, WholeNumbersWrittenWithAFractionReadAsIntegers) {
+    const auto asset = mediaAssetFromJson(
+        json::parse(R"({"name": "A", "url": "file:///a.mov", "width": 1920.0, "height": 1080.0, "byteSize": 1e6})"));
+    EXPECT_EQ(asset.width, 1920);
+    EXPECT_EQ(asset.height, 1080);
+    EXPECT_EQ(asset.byteSize, 1000000);
+    for (const char* text : {R"({"name": "A", "url": "file:///a.mov", "height": 1080.25})",
+                             R"({"name": "A", "url": "file:///a.mov", "byteSize": 1e19})"})
+        EXPECT_THROW(mediaAssetFromJson(json::parse(text)), JsonDecodeError) << text;
+}
+
 TEST(MediaAsset, BadFieldsFailTheRecord) {
     const json good{{"name", "A"}, {"url", "file:///a.mov"}};
     struct Case {

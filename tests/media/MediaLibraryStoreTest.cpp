@@ -165,6 +165,11 @@ TEST_F(MediaLibraryStoreTest, TheFileIsPrettySortedAndWholeSecondDated) {
     // Keys in ascending order inside an asset.
     EXPECT_LT(text.find("\"byteSize\""), text.find("\"dateAdded\""));
     EXPECT_LT(text.find("\"url\""), text.find("\"width\""));
+    // Every slash inside a string is escaped; reading gives the path back.
+    EXPECT_NE(text.find("\"url\": \"file:\\/\\/\\/"), std::string::npos) << text;
+    for (size_t at = text.find('/'); at != std::string::npos; at = text.find('/', at + 1))
+        ASSERT_EQ(text[at - 1], '\\') << text.substr(at > 20 ? at - 20 : 0, 40);
+    EXPECT_EQ(MediaLibrary::Document::fromJson(json).assets.at(0).url, clip.url);
 }
 
 TEST_F(MediaLibraryStoreTest, ANameThatIsNotUtf8NeverFailsASave) {

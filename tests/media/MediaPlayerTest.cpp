@@ -247,6 +247,29 @@ TEST_F(Player, OnlyTheLatestQueuedSeekRuns) {
     EXPECT_NEAR(h.player->statusAndSeconds().second, 2.0, 1 / 59.94);
 }
 
+TEST_F(Player, StillPicturesAreScaledToFitTruncatedAndEven) {
+    struct Case {
+        int width, height;
+        int expectedWidth, expectedHeight;
+    };
+    // 3842 × 900 scales to 3840 × 899.53…: truncated to 899, then even.
+    for (const Case c : {Case{3842, 900, 3840, 898}, Case{64, 48, 64, 48}, Case{5, 1, 4, 2}, Case{1001, 3, 1000, 2}}) {
+        const auto file = folder.path() / ("still-" + std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
+        // RGB throughout, so that odd sizes are kept as they are.
+        test::ffmpeg({"-f", "lavfi", "-i",
+                      "color=c=red:s=" + std::to_string(c.width) + "x" + std::to_string(c.height) + ",format=rgb24",
+                      "-frames:v", "1", file.string()});
+        ASSERT_EQ(test::ffprobe(file)["streams"][0]["width"], c.width);
+        const auto picture = MediaPlayer::picture(file);
+        ASSERT_TRUE(picture) << c.width << " x " << c.height;
+        EXPECT_EQ(picture->first->width(), c.expectedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(picture->first->height(), c.expectedHeight) << c.width << " x " << c.height;
+        EXPECT_EQ(picture->second.width, c.expectedWidth);
+        EXPECT_EQ(picture->second.height, c.expectedHeight);
+        EXPECT_EQ(picture->second.frameRate, FrameRate(1, 30));
+    }
+}
+
 TEST_F(Player, StillsKeepTheirTimeAcrossPausesAndSeeks) {
     h.player->play(playlist({still(10)}), 0);
     h.run(3);
