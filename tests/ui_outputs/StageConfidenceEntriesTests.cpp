@@ -73,5 +73,28 @@ TEST(StageConfidenceEntries, EachMonitorOffersItsOwnSourceAndTheMenuActs) {
     EXPECT_EQ(monitors.previewInputs(), PreviewMonitorInputs{}) << "the registry outlives the deck window";
 }
 
+TEST(StageConfidenceEntries, ThePreviewCopyFollowsACueWithoutASwitcherChange) {
+    test::FakeAppState state;
+    FakeScreenDirectory screens({test::laptop(), test::hdmi()});
+    ConfidenceMonitors monitors(screens);
+    PreviewMonitor preview(*state, false, true);
+    LiveMonitor live(*state, *state, *state, *state, state->clocks, state->settings(), monitorPictures(*state),
+                     new LiveMediaBar(*state, std::nullopt, false), false, true);
+    ProgramMonitor program(*state, false, std::nullopt, true);
+    attachStageConfidenceEntries(preview, live, program, monitors, state->settings(), *state, *state,
+                                 monitorPictures(*state));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::preview, "HDMI-1", *state, monitorPictures(*state)));
+    ASSERT_TRUE(monitors.show(ConfidenceSource::live, "eDP-1", *state, monitorPictures(*state)));
+    ConfidenceView& copy = monitors.window("HDMI-1")->view();
+    EXPECT_EQ(copy.picture().channel(), MonitorChannel::live);
+
+    // Media cued in Preview: the switcher does not change, the copy shows the media preview.
+    state->mediaPreviewCue.set(MediaCue{Uuid::random(), std::nullopt, 0, "Opener", false});
+    EXPECT_EQ(copy.picture().channel(), MonitorChannel::mediaPreview);
+    EXPECT_EQ(monitors.window("eDP-1")->view().picture().channel(), MonitorChannel::live) << "Live stays live";
+    state->mediaPreviewCue.set(std::nullopt);
+    EXPECT_EQ(copy.picture().channel(), MonitorChannel::live);
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -1,6 +1,6 @@
 #pragma once
-// The stored settings of the Program output as an NDI source. Only the record and its stored
-// JSON form live here so far; the output itself comes with the device bridges.
+// The stored settings of the Program output as an NDI source, and their stored JSON form. The
+// output itself (NDIProgramOutput) lives with the NDI bridge.
 #include <string>
 
 #include <nlohmann/json.hpp>

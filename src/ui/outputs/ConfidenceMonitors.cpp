@@ -15,6 +15,7 @@ ConfidenceMonitors::ConfidenceMonitors(ScreenDirectory& screens, const OutputWin
 }
 
 ConfidenceMonitors::~ConfidenceMonitors() {
+    previewWatch.disconnect();
     screensChanged_.disconnect();
     for (auto& [id, window] : windows_) closeFullScreenWindow(*window);
     escapes_.clear();
@@ -86,6 +87,10 @@ void ConfidenceMonitors::hide(ConfidenceSource source) {
     for (auto& [id, shownSource] : shown())
         if (shownSource == source) displays.push_back(id);
     for (auto& id : displays) hide(id);
+}
+
+void ConfidenceMonitors::previewInputsChanged() {
+    for (auto& [id, window] : windows_) window->view().followPreview();
 }
 
 void ConfidenceMonitors::screensChanged() {

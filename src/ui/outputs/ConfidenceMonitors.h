@@ -37,6 +37,8 @@ public:
     ModelProperty<std::map<std::string, ConfidenceSource>> shown;
     /// What the Preview monitor shows now; unset: nothing cued, the switcher's Preview not on it.
     std::function<PreviewMonitorInputs()> previewInputs;
+    /// The Preview monitor's change notice, whose listener calls `previewInputsChanged()`.
+    Connection previewWatch;
 
     /// Every connected display, primary first. The output window's display is the one its
     /// open window is on; without a controller, the display the settings choose while the model
@@ -53,6 +55,8 @@ public:
     /// Closes every window that shows `source`.
     void hide(ConfidenceSource source);
     ConfidenceWindow* window(const std::string& display) const;
+    /// The Preview monitor shows something else: the Preview copies follow it.
+    void previewInputsChanged();
 
 private:
     void screensChanged();

@@ -55,7 +55,7 @@ ConfidenceView::ConfidenceView(SwitchingState& switching, MonitorPictures pictur
     previewID_ = switching_.switcher().previewID;
     buildPicture(channel(source_, previewInputs_ ? previewInputs_() : PreviewMonitorInputs{}));
     if (source_ == ConfidenceSource::preview)
-        switcherChanged_ = switching_.switcher.connect([this](const SwitcherState&) { followSwitcher(); });
+        switcherChanged_ = switching_.switcher.connect([this](const SwitcherState&) { followPreview(); });
 }
 
 QRect ConfidenceView::pictureRect(const QRect& area) {
@@ -80,13 +80,14 @@ void ConfidenceView::buildPicture(MonitorChannel channel) {
     label_->raise();
 }
 
-void ConfidenceView::followSwitcher() {
+void ConfidenceView::followPreview() {
+    if (source_ != ConfidenceSource::preview) return;
     const MonitorChannel wanted = channel(source_, previewInputs_ ? previewInputs_() : PreviewMonitorInputs{});
     const auto previewID = switching_.switcher().previewID;
     if (previewID != previewID_) {
         previewID_ = previewID;
         buildPicture(wanted);
-    } else {
+    } else if (picture_->channel() != wanted) {
         picture_->setChannel(wanted);
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The content of a confidence window: black, the source's picture fitted at 16:9 in the middle,
 // and the source's label in the top-left corner. The Preview source follows the Preview monitor's
-// rule whenever the switcher state changes, and gets a fresh picture view when another input
-// goes to Preview.
+// rule whenever the switcher state or what that monitor shows changes, and gets a fresh picture
+// view when another input goes to Preview.
 #include <functional>
 #include <optional>
 
@@ -32,13 +32,14 @@ public:
     /// Where the corner label goes for a label of `textSize`: 12 points in from the top-left,
     /// with 8 points of padding left and right and 3 above and below.
     static QRect labelRect(const QSize& textSize);
+    /// Reads the Preview monitor's rule again (the Preview source only).
+    void followPreview();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void followSwitcher();
     void buildPicture(MonitorChannel channel);
 
     SwitchingState& switching_;

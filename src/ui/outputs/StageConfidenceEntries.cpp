@@ -29,6 +29,7 @@ void attachStageConfidenceEntries(PreviewMonitor& preview, LiveMonitor& live, Pr
         const PreviewMonitor::Inputs in = monitor->inputs();
         return PreviewMonitorInputs{in.mediaPreviewCue.has_value(), in.switcherPreviewOnMonitor};
     };
+    monitors.previewWatch = preview.connectInputsChanged([&monitors] { monitors.previewInputsChanged(); });
 }
 
 }  // namespace velmorant

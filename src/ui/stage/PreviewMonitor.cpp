@@ -169,9 +169,10 @@ void PreviewMonitor::modelChanged() {
     ViewState next = PreviewMonitorRules::derive(in, compact_, actions());
     if (applied_ && next == view_) {
         if (next.slate) frame_->setSlate(next.slate);  // the same look; the buttons take the new functions
-        return;
+    } else {
+        apply(next);
     }
-    apply(next);
+    inputsChanged_.emit();
 }
 
 void PreviewMonitor::apply(const ViewState& next) {

@@ -137,6 +137,8 @@ public:
     const Extras& extras() const { return extras_; }
     /// The model values as the monitor reads them now.
     Inputs inputs() const;
+    /// Told after every new reading of those values (what follows the monitor reads `inputs()`).
+    Connection connectInputsChanged(std::function<void()> listener) { return inputsChanged_.connect(std::move(listener)); }
     static Inputs inputsFrom(const PreviewMonitorSources& sources, const Extras& extras);
 
     void setCompact(bool compact);
@@ -191,6 +193,7 @@ private:
     std::function<void(QMenu&)> contextEntries_;
     std::function<void(const std::string&)> say_;
     int derivations_ = 0;
+    Signal<> inputsChanged_;
     std::vector<Connection> connections_;
 };
 
