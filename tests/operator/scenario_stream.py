@@ -94,15 +94,11 @@ def freezes(path, start):
     return [(s + start, lengths[i] if i < len(lengths) else None) for i, s in enumerate(starts)]
 
 
-def run(sc):
-    for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool"):
-        if not harness.require(tool):
-            return
-    port = harness.free_port()
-    nginx, nginx_folder = start_nginx(sc, port)
-
+def delay_on_air(sc):
+    """Launched on the settings written so far with the delay at DELAY_SECONDS: input 1 live,
+    the program delay on, recording, and the delayed Program on air. Returns when recording and
+    the delay's air began (monotonic seconds)."""
     with sc.step("the program delay at 10 s, the minimum safety at its default, recording"):
-        show.small_pictures(sc)
         path = show.settings_file(sc)
         seeded = json.loads(path.read_text())
         seeded["programDelaySeconds"] = DELAY_SECONDS
@@ -125,7 +121,12 @@ def run(sc):
         sc.wait(lambda d: d["deck"]["programSource"] == "editedDelay" and d["deck"]["delayState"] == "ON AIR",
                 "the delay on air")
         on_air_began = time.monotonic()
+    return recording_began, on_air_began
 
+
+def set_up_stream_and_go_live(sc, port, nginx_folder):
+    """Set Up Stream… with a custom RTMP server at nginx and a typed stream key, then Go Live;
+    returns when nginx records the stream, with that time and the recording's file."""
     with sc.step("Set Up Stream…: Custom RTMP to the local nginx, saved, with a stream key"):
         sc.activate(sc.deck_window)
         sc.click_control("Set Up Stream\u2026")
@@ -182,6 +183,18 @@ def run(sc):
         flv = nginx_folder / f"{STREAM_KEY}.flv"
         show.require_true(harness.poll(lambda: flv.exists() and flv.stat().st_size > 0, 30),
                           f"nginx records no {flv.name}: {sorted(p.name for p in nginx_folder.iterdir())}")
+    return streamed_began, flv
+
+
+def run(sc):
+    for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool"):
+        if not harness.require(tool):
+            return
+    port = harness.free_port()
+    nginx, nginx_folder = start_nginx(sc, port)
+    show.small_pictures(sc)
+    recording_began, on_air_began = delay_on_air(sc)
+    streamed_began, flv = set_up_stream_and_go_live(sc, port, nginx_folder)
 
     with sc.step(f"{ON_AIR_SECONDS} s on air with the delay at {DELAY_SECONDS} s"):
         while time.monotonic() - streamed_began < ON_AIR_SECONDS:
