@@ -1,6 +1,7 @@
 // What each new picture repaints of a 640 × 400 monitor frame on air: its well with the picture
-// widget and, over it, the rounded corners and the tally border; beside a bare widget of the same size painted with one fill, the
-// floor of a repaint in the same program. Offscreen, into an image of the well's size.
+// widget and, over it, the rounded corners and the tally border; beside a bare widget of the same
+// size painted with one fill, the floor of a repaint in the same program. Offscreen, into an image
+// of the well's size.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

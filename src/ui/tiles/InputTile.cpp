@@ -213,27 +213,27 @@ void InputTile::paintEvent(QPaintEvent*) {
     // appearance, and blitted over each new picture.
     const QColor window = palette().color(QPalette::Window), text = palette().color(QPalette::WindowText);
     const int lookAgainTop = lookAgain_->isVisible() ? lookAgain_->geometry().top() : -1;
-    overlay_.paint(painter, size(), devicePixelRatioF(), std::tuple(valuesGeneration_, window.rgba(), text.rgba(), lookAgainTop),
-                   [&](QPainter& layer) {
-                       layer.setRenderHint(QPainter::Antialiasing);
-                       if (const auto note = statusNote()) {
-                           layer.setPen(QColor(255, 255, 255, 204));
-                           layer.setFont(Fonts::text(9));
-                           QRectF area = noteRect();
-                           if (lookAgainTop >= 0) area.setBottom(lookAgainTop - noteSpacing);
-                           layer.drawText(area, lookAgainTop >= 0 ? (Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap)
-                                                                  : (Qt::AlignCenter | Qt::TextWordWrap),
-                                          QString::fromStdString(*note));
-                       }
-                       const auto border = InputTileRules::border(values_.facts.isLive, values_.facts.isPreview,
-                                                                  values_.facts.liveOnAir);
-                       const QColor color = borderColor(border.kind, colorSchemeOf(this));
-                       strokeInside(layer, bounds, corner, color, border.width);
-                       if (border.innerRing)
-                           strokeInside(layer, bounds.adjusted(3, 3, -3, -3), std::max(0.0, corner - 2),
-                                        QColor(255, 255, 255, 140), 1);
-                       paintInputTileBadges(layer, bounds, values_, window, text);
-                   });
+    const auto key = std::tuple(valuesGeneration_, window.rgba(), text.rgba(), lookAgainTop);
+    overlay_.paint(painter, size(), devicePixelRatioF(), key, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        if (const auto note = statusNote()) {
+            layer.setPen(QColor(255, 255, 255, 204));
+            layer.setFont(Fonts::text(9));
+            QRectF area = noteRect();
+            if (lookAgainTop >= 0) area.setBottom(lookAgainTop - noteSpacing);
+            const int flags = lookAgainTop >= 0 ? (Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap)
+                                                : (Qt::AlignCenter | Qt::TextWordWrap);
+            layer.drawText(area, flags, QString::fromStdString(*note));
+        }
+        const auto border =
+            InputTileRules::border(values_.facts.isLive, values_.facts.isPreview, values_.facts.liveOnAir);
+        const QColor color = borderColor(border.kind, colorSchemeOf(this));
+        strokeInside(layer, bounds, corner, color, border.width);
+        if (border.innerRing)
+            strokeInside(layer, bounds.adjusted(3, 3, -3, -3), std::max(0.0, corner - 2), QColor(255, 255, 255, 140),
+                         1);
+        paintInputTileBadges(layer, bounds, values_, window, text);
+    });
 }
 
 void InputTile::mousePressEvent(QMouseEvent* event) {

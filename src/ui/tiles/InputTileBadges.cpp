@@ -75,7 +75,8 @@ bool TileAngleButton::hitButton(const QPoint& position) const {
 void TileAngleButton::paintEvent(QPaintEvent*) {
     // The button repaints with each picture of its tile beneath it: drawn once, then blitted.
     QPainter painter(this);
-    layer_.paint(painter, size(), devicePixelRatioF(), std::pair(control_.fill.rgba(), control_.ring), [&](QPainter& layer) {
+    const auto key = std::pair(control_.fill.rgba(), control_.ring);
+    layer_.paint(painter, size(), devicePixelRatioF(), key, [&](QPainter& layer) {
         layer.setRenderHint(QPainter::Antialiasing);
         const QRectF back(rect());
         layer.setPen(Qt::NoPen);
