@@ -126,7 +126,7 @@ void EncodedStreamingService::doStart(StreamPreset preset, std::string streamKey
         activePreset_ = preset;
     }
     stopping_ = false;
-    reconnectAttempt_ = droppedNetwork_ = framesSent_ = streamFramesEncoded_ = 0;
+    reconnectAttempt_ = droppedNetwork_ = droppedBehind_ = framesSent_ = streamFramesEncoded_ = 0;
     liveSince_.reset();
     firstTick_.reset();
     lastPicture_.reset();
@@ -359,12 +359,27 @@ void EncodedStreamingService::reconnect() {
 // MARK: - Ticks and packets
 
 void EncodedStreamingService::didTick(ProgramClock&, const ProgramTick& tick) {
-    queue_.async([weak = weak_from_this(), tick] {
-        if (auto self = weak.lock()) self->handle(tick);
+    // A queue that falls behind the clock (the encoder on a loaded machine) is handed each
+    // tick's sound but no more than a few pictures: every waiting tick would hold its 1080p
+    // picture, and the backlog grew without end. The pictures left out count as dropped.
+    if (waitingPictures_.fetch_add(1) < maximumWaitingPictures) {
+        queue_.async([weak = weak_from_this(), tick] {
+            if (auto self = weak.lock()) {
+                --self->waitingPictures_;
+                self->handle(tick, false);
+            }
+        });
+        return;
+    }
+    --waitingPictures_;
+    ProgramTick sound = tick;
+    sound.frame.reset();
+    queue_.async([weak = weak_from_this(), sound = std::move(sound)] {
+        if (auto self = weak.lock()) self->handle(sound, true);
     });
 }
 
-void EncodedStreamingService::handle(const ProgramTick& tick) {
+void EncodedStreamingService::handle(const ProgramTick& tick, bool pictureLeftOut) {
     if (!preset_ || !videoEncoder_ || !audioEncoder_) return;
     if (tick.frame) lastPicture_ = tick.frame;
     if (!lastPicture_) return;
@@ -374,12 +389,16 @@ void EncodedStreamingService::handle(const ProgramTick& tick) {
     const double presetRate = preset_->frameRate.fps();
     // The encoder is kept alive through the call: trouble it reports may drop it meanwhile.
     const std::shared_ptr<StreamVideoEncoder> video = videoEncoder_;
+    const auto encode = [&](double ptsMs) {
+        if (pictureLeftOut) droppedBehind_ += 1;
+        else video->encode(lastPicture_->pixelBuffer, ptsMs);
+    };
     if (std::abs(tickRate - presetRate) / presetRate < 0.01) {
-        video->encode(lastPicture_->pixelBuffer, elapsed * 1000);
+        encode(elapsed * 1000);
     } else {
         const auto due = int64_t(std::ceil((elapsed + 1.0 / tickRate) * presetRate - 0.000001));
         while (streamFramesEncoded_ < due) {
-            video->encode(lastPicture_->pixelBuffer, double(streamFramesEncoded_) / presetRate * 1000);
+            encode(double(streamFramesEncoded_) / presetRate * 1000);
             streamFramesEncoded_ += 1;
         }
     }
@@ -439,7 +458,7 @@ void EncodedStreamingService::updateHealth() {
 
     figures.state = state();
     figures.framesSent = framesSent_;
-    figures.framesDropped = (videoEncoder_ ? videoEncoder_->droppedCount() : 0) + droppedNetwork_;
+    figures.framesDropped = (videoEncoder_ ? videoEncoder_->droppedCount() : 0) + droppedNetwork_ + droppedBehind_;
     figures.pendingBytes = pending;
     figures.videoBitrate = preset_ ? double(preset_->videoBitrate) : 1;
     figures.encoderPending = videoEncoder_ ? videoEncoder_->pending() : 0;

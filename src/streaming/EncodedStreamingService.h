@@ -6,6 +6,7 @@
 // health figures are worked out about once a second inside the ticks.
 //
 // The kinds (RTMP, YouTube, SRT) differ only in the link factory they pass in.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -36,6 +37,8 @@ class EncodedStreamingService : public StreamingService,
                                 public std::enable_shared_from_this<EncodedStreamingService> {
 public:
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.stream";
+    /// Ticks that may wait on the queue with their picture (about a tenth of a second at 59.94).
+    static constexpr int maximumWaitingPictures = 6;
     /// The audio decoder configuration a connection test announces: AAC-LC, 48 kHz, stereo.
     static constexpr uint8_t testAudioConfig[2] = {0x11, 0x90};
 
@@ -96,7 +99,8 @@ private:
     void linkChanged(uint64_t generation, const StreamLinkState& report);
     void encoderTrouble(const std::string& message, bool fatal);
     void scheduleReconnect(const std::string& reason);
-    void handle(const ProgramTick& tick);
+    /// `pictureLeftOut`: the tick carries only its sound; its pictures count as dropped.
+    void handle(const ProgramTick& tick, bool pictureLeftOut);
     void handleVideo(const EncodedVideoPacket& packet);
     void handleAudio(const EncodedAudioPacket& packet);
     void forceKeyframe();
@@ -137,6 +141,8 @@ private:
     int64_t audioWindow_ = 0;
     SRTStatistics srtWindowBase_;
     int64_t droppedNetwork_ = 0;
+    /// Pictures left out while the queue was behind the clock.
+    int64_t droppedBehind_ = 0;
     std::optional<Date> liveSince_;
     bool stopping_ = false;
     uint64_t progressBytes_ = 0;
@@ -162,6 +168,8 @@ private:
     Connection videoPackets_;
     Connection videoTrouble_;
     Connection audioPackets_;
+    /// Ticks with their picture handed to the queue and not yet handled; any thread.
+    std::atomic<int> waitingPictures_{0};
     bool shutDown_ = false;  // the caller of shutdown() only
     std::mutex shutdownLock_;
     // Links let go of are destroyed here: tearing one down may wait on its network queue, which

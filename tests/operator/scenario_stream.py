@@ -104,15 +104,12 @@ def logged_at(sc, text):
     return datetime.datetime.fromisoformat(line.split(" ", 1)[0].replace("Z", "+00:00"))
 
 
-def run(sc):
-    for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool"):
-        if not harness.require(tool):
-            return
-    port = harness.free_port()
-    nginx, nginx_folder = start_nginx(sc, port)
-
+def delay_on_air(sc):
+    """Launched on the settings written so far with the delay at DELAY_SECONDS: input 1 live,
+    the program delay on, recording, and the delayed Program on air. Returns when recording and
+    where in Program.mov the delayed Program went on air (seconds from its start, by the log's
+own clock)."""
     with sc.step("the program delay at 10 s, the minimum safety at its default, recording"):
-        show.small_pictures(sc)
         path = show.settings_file(sc)
         seeded = json.loads(path.read_text())
         seeded["programDelaySeconds"] = DELAY_SECONDS
@@ -136,7 +133,12 @@ def run(sc):
         # Where Program went on air in Program.mov, from the log's own clock.
         on_air_in_program = (logged_at(sc, "Go To Program at ISO frame") -
                              logged_at(sc, "Program recording started")).total_seconds()
+    return on_air_in_program
 
+
+def set_up_stream_and_go_live(sc, port, nginx_folder):
+    """Set Up Stream… with a custom RTMP server at nginx and a typed stream key, then Go Live;
+    returns when nginx records the stream, with that time and the recording's file."""
     with sc.step("Set Up Stream…: Custom RTMP to the local nginx, saved, with a stream key"):
         sc.activate(sc.deck_window)
         sc.click_control("Set Up Stream\u2026")
@@ -193,6 +195,18 @@ def run(sc):
         flv = nginx_folder / f"{STREAM_KEY}.flv"
         show.require_true(harness.poll(lambda: flv.exists() and flv.stat().st_size > 0, 30),
                           f"nginx records no {flv.name}: {sorted(p.name for p in nginx_folder.iterdir())}")
+    return streamed_began, flv
+
+
+def run(sc):
+    for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool"):
+        if not harness.require(tool):
+            return
+    port = harness.free_port()
+    nginx, nginx_folder = start_nginx(sc, port)
+    show.small_pictures(sc)
+    on_air_in_program = delay_on_air(sc)
+    streamed_began, flv = set_up_stream_and_go_live(sc, port, nginx_folder)
 
     with sc.step(f"{ON_AIR_SECONDS} s on air with the delay at {DELAY_SECONDS} s"):
         while time.monotonic() - streamed_began < ON_AIR_SECONDS:

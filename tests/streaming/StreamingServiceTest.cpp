@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
+#include <map>
 
 #include "program/ProgramClock.h"
 #include "support/TestSupport.h"
@@ -33,6 +35,7 @@ public:
         explicit Session(InstantBackend& b) : backend(b) {}
         bool isHardwareAccelerated() const override { return false; }
         int32_t submit(const PixelBufferRef&, int64_t pts, bool forced, OutputHandler handler) override {
+            if (backend.gate.valid()) backend.gate.wait();
             bool key;
             {
                 std::lock_guard g(backend.mutex);
@@ -64,6 +67,8 @@ public:
     std::function<bool(int index, bool forced)> isKey = [](int index, bool forced) { return index == 0 || forced; };
     std::vector<double> pts;
     std::vector<bool> forced;
+    /// When set before the pictures come, each waits for it (an encoder that has stalled).
+    std::shared_future<void> gate;
 };
 
 StreamPreset servicePreset(FrameRate rate = FrameRate(1001, 30000), int64_t videoBitrate = 1'000'000) {
@@ -149,6 +154,11 @@ struct ServiceRig {
     /// Tick `number` of a Program clock at `rate`, with a picture unless told otherwise and a
     /// tick's worth of sound.
     void tick(int64_t number, FrameRate rate, bool withPicture = true, float level = 0.25f) {
+        post(number, rate, withPicture, level);
+        settle();
+    }
+    /// The same tick handed over without waiting for the queue.
+    void post(int64_t number, FrameRate rate, bool withPicture = true, float level = 0.25f) {
         ProgramTick t;
         t.number = number;
         t.time = MediaTime::make(number * rate.duration, rate.timescale);
@@ -162,7 +172,6 @@ struct ServiceRig {
         t.audio.assign(size_t(frames * 2), level);
         t.audioSample = number * frames;
         service->didTick(*programClock, t);
-        settle();
     }
     /// Advances the virtual clock and waits for what falls due on the queue.
     void advance(double seconds) {
@@ -270,6 +279,44 @@ TEST(StreamingService, ABacklogOverBudgetDropsPicturesUntilAKeyframeFitsAgain) {
     // Pictures 3, 4 and 5 were not sent; picture 0 came before the stream was live.
     EXPECT_EQ(rig.service->health().framesDropped, 3);
     EXPECT_EQ(rig.service->health().framesSent, 3);  // pictures 1, 2 and 6; 7 is sent after the update
+}
+
+TEST(StreamingService, AQueueBehindTheClockHoldsAFewPicturesAndStillSendsAllTheSound) {
+    // The same 120 ticks with the queue keeping up and with the encoder stalled while they come: the
+    // stalled queue holds no more than its few waiting pictures, every picture is encoded or
+    // counted as dropped, and the sound reaches the link whole either way.
+    const FrameRate rate(1001, 60000);
+    constexpr int ticks = 120;
+    std::map<bool, int64_t> sound;
+    for (const bool stalled : {false, true}) {
+        SCOPED_TRACE(stalled ? "stalled" : "keeping up");
+        ServiceRig rig;
+        rig.start(servicePreset(rate));
+        rig.goLive();
+        rig.tick(0, rate);
+        std::promise<void> release;
+        if (stalled) rig.backend->gate = release.get_future().share();
+        for (int n = 1; n <= ticks; ++n) {
+            if (stalled) rig.post(n, rate);
+            else rig.tick(n, rate);
+        }
+        // The test's own, the last picture, the one being encoded and its tick, and those waiting.
+        EXPECT_LE(rig.picture.use_count(), 4 + EncodedStreamingService::maximumWaitingPictures);
+        release.set_value();
+        rig.settle();
+        rig.advance(1.0);
+        rig.tick(ticks + 1, rate);
+        const int64_t encoded = int64_t(rig.backend->submittedMs().size());
+        EXPECT_EQ(encoded + rig.service->health().framesDropped, ticks + 2);
+        if (stalled) {
+            EXPECT_LT(encoded, 4 + EncodedStreamingService::maximumWaitingPictures);
+        } else {
+            EXPECT_EQ(encoded, ticks + 2);
+        }
+        sound[stalled] = rig.link()->with([](FakeLinkRecord& r) { return r.audio; });
+    }
+    EXPECT_GT(sound[false], 90);  // 122 ticks of 801 frames in AAC packets of 1,024
+    EXPECT_EQ(sound[true], sound[false]);
 }
 
 TEST(StreamingService, AfterEveryReadyPicturesUntilAKeyframeAreDroppedAndCounted) {

@@ -69,10 +69,11 @@ TEST(InputTileWidget, TallyBorderColourAndWidthFollowTheState) {
         {"preview", false, true, true, Theme::program(), 2.5, false},
         {"neither", false, false, false, over(quiet, Qt::black), 1, false},
     };
+    // One tile through every state: what it drew for the last state must not stay.
+    InputTile tile({});
+    tile.resize(160, 90);
     for (const Case& c : cases) {
-        InputTile tile({});
         tile.setValues(valuesFor(c.live, c.preview, c.onAir));
-        tile.resize(160, 90);
         const QImage image = tile.grab().toImage();
         ASSERT_EQ(image.size(), QSize(160, 90));
         // The stroke lies inside the tile: its whole rows from the top edge, then what is below.

@@ -1,6 +1,8 @@
 #include "ui/stage/MonitorFrame.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QPainterPath>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/CachedLayer.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -64,27 +67,44 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         PaintCounted<QWidget>::paintEvent(event);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        // Drawn once for what it shows and blitted along the edges at each picture beneath it.
         const double radius = frame_->cornerRadius();
-        // The well is rounded by painting over its corners (a mask on a video surface is costly).
-        QPainterPath outside;
-        outside.addRect(box);
-        QPainterPath rounded;
-        rounded.addRoundedRect(box, radius, radius);
-        painter.fillPath(outside.subtracted(rounded), frame_->palette().color(QPalette::Window));
-
-        TallyStroke::paint(painter, box, frame_->shownTallyLines());
-        if (frame_->ringOpacity_ > 0) {
-            QColor white(Qt::white);
-            white.setAlphaF(frame_->ringOpacity_);
-            TallyStroke::paint(painter, box, {{white, 2, 0, radius, {}}});
-        }
+        std::vector<TallyStroke::Line> lines = frame_->shownTallyLines();
+        const QColor background = frame_->palette().color(QPalette::Window);
+        double edge = radius;
+        for (const TallyStroke::Line& line : lines) edge = std::max(edge, line.inset + line.width + line.radius);
+        const Key key{background.rgba(), radius, frame_->ringOpacity_, lines};
+        QPainter painter(this);
+        layer_.paint(
+            painter, size(), devicePixelRatioF(), key,
+            [&](QPainter& layer) {
+                layer.setRenderHint(QPainter::Antialiasing);
+                const QRectF box(rect());
+                // The well is rounded by painting over its corners (a mask on a video surface is costly).
+                QPainterPath outside;
+                outside.addRect(box);
+                QPainterPath rounded;
+                rounded.addRoundedRect(box, radius, radius);
+                layer.fillPath(outside.subtracted(rounded), background);
+                TallyStroke::paint(layer, box, lines);
+                if (frame_->ringOpacity_ > 0) {
+                    QColor white(Qt::white);
+                    white.setAlphaF(frame_->ringOpacity_);
+                    TallyStroke::paint(layer, box, {{white, 2, 0, radius, {}}});
+                }
+            },
+            edge + 2);
     }
 
 private:
+    struct Key {
+        QRgb background;
+        double radius, ring;
+        std::vector<TallyStroke::Line> lines;
+        bool operator==(const Key&) const = default;
+    };
     MonitorFrame* frame_;
+    CachedLayer<Key> layer_;
 };
 
 void execContextEntries(QWidget* owner, const std::function<void(QMenu&)>& entries, const QPoint& at) {

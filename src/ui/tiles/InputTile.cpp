@@ -99,6 +99,7 @@ void InputTile::setValues(InputTileValues values) {
                       values.showInputMeters == values_.showInputMeters && values.mixApplies == values_.mixApplies && !sizeChanged;
     values_ = std::move(values);
     if (same) return;
+    ++valuesGeneration_;
     if (sizeChanged) {
         setMaximumWidth(int(std::lround(values_.maxWidth)));
         updateGeometry();
@@ -207,36 +208,32 @@ void InputTile::paintEvent(QPaintEvent*) {
         else if (!surface_.image().isNull()) painter.drawImage(bounds, surface_.image());
     }
     painter.restore();
-    if (const auto note = statusNote()) {
-        painter.setPen(QColor(255, 255, 255, 204));
-        painter.setFont(Fonts::text(9));
-        QRectF area = noteRect();
-        if (lookAgain_->isVisible()) area.setBottom(lookAgain_->geometry().top() - noteSpacing);
-        painter.drawText(area, lookAgain_->isVisible() ? (Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap)
-                                                       : (Qt::AlignCenter | Qt::TextWordWrap),
-                         QString::fromStdString(*note));
-    }
 
-    // The border is stroked once into an overlay for this size, state and appearance: stroking
-    // a rounded rectangle antialiased costs far more than blitting it at display rate.
-    const auto border = InputTileRules::border(values_.facts.isLive, values_.facts.isPreview, values_.facts.liveOnAir);
-    const QColor color = borderColor(border.kind, colorSchemeOf(this));
-    const double scale = devicePixelRatioF();
-    const QSize pixels(int(std::lround(width() * scale)), int(std::lround(height() * scale)));
-    if (borderOverlay_.size() != pixels || borderKey_ != std::tuple(int(border.kind), color.rgba(), corner, scale)) {
-        borderOverlay_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        borderOverlay_.setDevicePixelRatio(scale);
-        borderOverlay_.fill(Qt::transparent);
-        QPainter overlay(&borderOverlay_);
-        overlay.setRenderHint(QPainter::Antialiasing);
-        strokeInside(overlay, bounds, corner, color, border.width);
+    // The note, the border and the badges are drawn once for these values, this size and
+    // appearance, and blitted over each new picture.
+    const QColor window = palette().color(QPalette::Window), text = palette().color(QPalette::WindowText);
+    const int lookAgainTop = lookAgain_->isVisible() ? lookAgain_->geometry().top() : -1;
+    const auto key = std::tuple(valuesGeneration_, window.rgba(), text.rgba(), lookAgainTop);
+    overlay_.paint(painter, size(), devicePixelRatioF(), key, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        if (const auto note = statusNote()) {
+            layer.setPen(QColor(255, 255, 255, 204));
+            layer.setFont(Fonts::text(9));
+            QRectF area = noteRect();
+            if (lookAgainTop >= 0) area.setBottom(lookAgainTop - noteSpacing);
+            const int flags = lookAgainTop >= 0 ? (Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap)
+                                                : (Qt::AlignCenter | Qt::TextWordWrap);
+            layer.drawText(area, flags, QString::fromStdString(*note));
+        }
+        const auto border =
+            InputTileRules::border(values_.facts.isLive, values_.facts.isPreview, values_.facts.liveOnAir);
+        const QColor color = borderColor(border.kind, colorSchemeOf(this));
+        strokeInside(layer, bounds, corner, color, border.width);
         if (border.innerRing)
-            strokeInside(overlay, bounds.adjusted(3, 3, -3, -3), std::max(0.0, corner - 2), QColor(255, 255, 255, 140), 1);
-        borderKey_ = std::tuple(int(border.kind), color.rgba(), corner, scale);
-    }
-    painter.drawImage(QPointF(0, 0), borderOverlay_);
-    paintInputTileBadges(painter, bounds, values_, palette().color(QPalette::Window),
-                         palette().color(QPalette::WindowText));
+            strokeInside(layer, bounds.adjusted(3, 3, -3, -3), std::max(0.0, corner - 2), QColor(255, 255, 255, 140),
+                         1);
+        paintInputTileBadges(layer, bounds, values_, window, text);
+    });
 }
 
 void InputTile::mousePressEvent(QMouseEvent* event) {

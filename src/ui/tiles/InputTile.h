@@ -4,18 +4,19 @@
 // context menu of every other action on it. The tile keeps no model state: the inputs bar hands
 // it plain values and the callbacks behind its clicks, and updates them in place, so the tile
 // (and its picture surface) lives as long as its input.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
 
-#include <QImage>
 #include <QRegion>
 #include <QWidget>
 
 #include "audio/StereoMeter.h"
 #include "audio/SwitcherAudioSetting.h"
 #include "program/MediaInputOptions.h"
+#include "ui/kit/CachedLayer.h"
 #include "ui/tiles/model/InputTileRules.h"
 #include "ui/tiles/model/InputTileValues.h"
 #include "ui/tiles/StoreVideoSurface.h"
@@ -108,9 +109,11 @@ private:
     QRegion clip_;
     QSize clipSize_;
     double clipCorner_ = -1;
-    /// The tally border drawn once for (kind, colour, corner, scale) at the tile's size.
-    QImage borderOverlay_;
-    std::tuple<int, QRgb, double, double> borderKey_{-1, 0, 0, 0};
+    /// Counts the changes of the values the overlay shows.
+    uint64_t valuesGeneration_ = 0;
+    /// The note, border and badges over the picture, for (values, window and text colours, the
+    /// top of Look Again or -1).
+    CachedLayer<std::tuple<uint64_t, QRgb, QRgb, int>> overlay_;
 };
 
 namespace InputTileAccessibility {

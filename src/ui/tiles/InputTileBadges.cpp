@@ -73,20 +73,24 @@ bool TileAngleButton::hitButton(const QPoint& position) const {
 }
 
 void TileAngleButton::paintEvent(QPaintEvent*) {
+    // The button repaints with each picture of its tile beneath it: drawn once, then blitted.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF back(rect());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dimBlack);
-    painter.drawEllipse(back);
-    const QRectF dot = back.adjusted(3, 3, -3, -3);
-    painter.setBrush(control_.fill);
-    painter.drawEllipse(dot);
-    if (control_.ring) {
-        painter.setPen(QPen(*control_.ring, 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+    const auto key = std::pair(control_.fill.rgba(), control_.ring);
+    layer_.paint(painter, size(), devicePixelRatioF(), key, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        const QRectF back(rect());
+        layer.setPen(Qt::NoPen);
+        layer.setBrush(dimBlack);
+        layer.drawEllipse(back);
+        const QRectF dot = back.adjusted(3, 3, -3, -3);
+        layer.setBrush(control_.fill);
+        layer.drawEllipse(dot);
+        if (control_.ring) {
+            layer.setPen(QPen(*control_.ring, 1.5));
+            layer.setBrush(Qt::NoBrush);
+            layer.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+    });
 }
 
 QRectF angleButtonRect(const QRectF& bounds, int64_t number) {

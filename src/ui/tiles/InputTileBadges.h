@@ -2,11 +2,14 @@
 // The overlays of an input tile: `paintInputTileBadges` draws what the rules of
 // `InputTileBadges` (the model library) give, and the replay-angle button is a child widget.
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include <QAbstractButton>
 #include <QColor>
 #include <QRectF>
 
+#include "ui/kit/CachedLayer.h"
 #include "ui/mixer/MixerAccessibility.h"
 #include "ui/tiles/model/InputTileBadges.h"
 
@@ -32,6 +35,8 @@ protected:
 
 private:
     InputTileBadges::AngleControl control_;
+    /// The button as drawn for (fill, ring).
+    CachedLayer<std::pair<QRgb, std::optional<QColor>>> layer_;
 };
 
 /// Where the replay-angle button goes on a tile of size `bounds`: after the number badge.

@@ -29,6 +29,7 @@
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/CachedLayer.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
@@ -57,14 +58,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         QColor separator = Theme::secondary(colorSchemeOf(this));
         separator.setAlphaF(0.35);
-        painter.setPen(QPen(separator, 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+        // Stroked once and blitted along the edges at each repaint of the timeline beneath.
+        QPainter painter(this);
+        border_.paint(
+            painter, size(), devicePixelRatioF(), separator.rgba(),
+            [&](QPainter& layer) {
+                layer.setRenderHint(QPainter::Antialiasing);
+                layer.setPen(QPen(separator, 1));
+                layer.setBrush(Qt::NoBrush);
+                layer.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+            },
+            cornerRadius + 2);
     }
+
+private:
+    CachedLayer<QRgb> border_;
 };
 
 bool reduceMotion() { return AccessibilitySettings::current().reduceMotion(); }
