@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -192,6 +193,25 @@ TEST(AACDecoder, KeepsOnlyFramesOfTheFirstConfiguration) {
     EXPECT_EQ(log.messages(), (std::vector<std::string>{"Network source sound: AAC LC 48000 Hz, 2 ch",
                                                         "Network source sound: AAC LC 44100 Hz, 2 ch"}));
     EXPECT_TRUE(decoder.decode({}).empty());
+}
+
+TEST(AACDecoder, OneBatchGivesAtMostAMinuteOfSound) {
+    REQUIRE_FFMPEG();
+    // A long run of small frames, as a hostile segment could pack them: 75 s of sound.
+    const auto second = ADTS::frames(test::makeAudio({.rate = 48000, .seconds = 1}), 0);
+    ASSERT_FALSE(second.empty());
+    std::vector<ADTS::Frame> batch;
+    while (batch.size() * 1024 < size_t(75 * 48000)) batch.insert(batch.end(), second.begin(), second.end());
+    AACDecoder decoder;
+    const auto out = decoder.decode(batch);
+    const double seconds = double(out.size() / 2) / 48000;
+    EXPECT_LE(seconds, AACDecoder::maxBatchSeconds + 1024.0 / 48000);
+    EXPECT_GT(seconds, AACDecoder::maxBatchSeconds - 1024.0 / 48000);
+    // The frames kept are the first ones, decoded as they would be alone.
+    AACDecoder alone;
+    const auto head = alone.decode(std::span(batch).first(second.size()));
+    ASSERT_GE(out.size(), head.size());
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), out.begin()));
 }
 
 TEST(AACDecoder, ResetClearsRunningState) {

@@ -195,6 +195,23 @@ TEST(H264StreamDecoder, OwnerCanMakeItWaitForTheNextIDRPicture) {
     EXPECT_EQ(countLines(log, "Network source picture: H.264 "), 1);  // the same session
 }
 
+TEST(H264StreamDecoder, RefusesPicturesLargerThanAnyLevelAllows) {
+    REQUIRE_FFMPEG();
+    // 8192 × 4368 is 139,776 macroblocks, past the 139,264 of H.264's largest level: a stream
+    // from the network cannot make the reader allocate pictures of any size it names.
+    const auto oversized =
+        test::unitsOf(test::makeVideo({.width = 8192, .height = 4368, .frames = 1, .gop = 1}), Kind::h264());
+    ASSERT_EQ(oversized.size(), 1u);
+    const auto normal = test::unitsOf(test::makeVideo({.frames = 10, .gop = 10}), Kind::h264());
+    Feeder f;
+    f.feed(oversized);
+    EXPECT_TRUE(f.pictures.empty());
+    // A stream within the limits that follows decodes as usual.
+    f.feed(normal);
+    ASSERT_EQ(f.pictures.size(), normal.size());
+    EXPECT_EQ(f.pictures.front().picture->width(), 320);
+}
+
 TEST(H264StreamDecoder, ChangedParameterSetsBuildANewSession) {
     REQUIRE_FFMPEG();
     const auto small = test::unitsOf(test::makeVideo({.frames = 40, .gop = 20}), Kind::h264());

@@ -1,6 +1,7 @@
 #include "ingest/ts/AACDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -87,9 +88,12 @@ std::vector<float> AACDecoder::decode(std::span<const ADTS::Frame> frames) {
 
     // The kept payloads, each followed by the zero padding libavcodec reads ahead into, in one
     // buffer that every frame's packet refers to.
+    // 1,024 samples per frame at the stream's rate.
+    const auto most = size_t(std::ceil(maxBatchSeconds * rate_ / 1024));
     size_t kept = 0, bytes = 0;
     for (const auto& f : frames) {
         if (!sameConfiguration(f.header, first)) continue;
+        if (kept == most) break;
         ++kept;
         bytes += f.payload.size() + AV_INPUT_BUFFER_PADDING_SIZE;
     }
@@ -98,9 +102,11 @@ std::vector<float> AACDecoder::decode(std::span<const ADTS::Frame> frames) {
     out.reserve(kept * 1024 * 2);
     size_t at = 0;
     bool failed = false;
+    size_t fed = 0;
     for (const auto& f : frames) {
-        if (failed) break;
+        if (failed || fed == kept) break;
         if (!sameConfiguration(f.header, first)) continue;
+        ++fed;
         uint8_t* data = batch->data + at;
         if (!f.payload.empty()) std::memcpy(data, f.payload.data(), f.payload.size());
         at += f.payload.size() + AV_INPUT_BUFFER_PADDING_SIZE;

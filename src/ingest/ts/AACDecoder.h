@@ -27,7 +27,11 @@ public:
     /// type, sampling index and channel configuration (the others are dropped); empty when nothing
     /// could be decoded. A first frame of another configuration than the last sets the decoder up
     /// anew and logs "Network source sound: AAC …".
+    /// A batch gives at most `maxBatchSeconds` of sound; its later frames are dropped, so a few
+    /// megabytes of tiny frames from the network cannot decode into gigabytes of samples.
     std::vector<float> decode(std::span<const ADTS::Frame> frames);
+    /// The longest sound of one batch: a whole segment of the longest target duration.
+    static constexpr double maxBatchSeconds = 60;
     /// Forgets the decoder's running state and starts a fresh resampler; the configuration stays.
     void reset();
 

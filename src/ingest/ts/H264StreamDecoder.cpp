@@ -180,6 +180,9 @@ bool H264StreamDecoder::makeSession() {
     // Slice threads add no delay; frame threads would hold pictures back.
     context->thread_type = FF_THREAD_SLICE;
     context->thread_count = threadCount_;
+    // The stream comes from the network: a picture larger than any level allows is refused
+    // before the decoder allocates it.
+    context->max_pixels = maxPixels;
     // Parameter sets the decoder cannot read fail the opening instead of being passed over.
     const int recognition = context->err_recognition;
     context->err_recognition |= AV_EF_EXPLODE;

@@ -26,6 +26,9 @@ public:
     /// `decode`; keep a reference to the picture to use it later.
     using Output = std::function<void(const PixelBufferRef& picture, int64_t pts)>;
 
+    /// The largest picture decoded: the 139,264 macroblocks of H.264's largest level (6.2).
+    static constexpr int64_t maxPixels = int64_t(139'264) * 16 * 16;
+
     /// `threadCount` slice threads for decoding and conversion (0: one per core).
     explicit H264StreamDecoder(int threadCount = 0);
     ~H264StreamDecoder();
