@@ -357,13 +357,14 @@ def run(sc):
     with sc.step("Settings in front (Ctrl+,): Ctrl+Shift+O turns Operator mode on and off, Ctrl+W closes Settings"):
         sc.activate(sc.deck_window)
         sc.key("ctrl+comma")
-        sc.activate(sc.wait_window(r"^Settings$"))
-        sc.wait(lambda d: show.active_title(d) == "Settings", "the Settings window in front")
+        # The settings window is titled after its page, General at first.
+        sc.activate(sc.wait_window(r"^General$"))
+        sc.wait(lambda d: show.active_title(d) == "General", "the Settings window in front")
         for on in (True, False):
             sc.key("ctrl+shift+o")
             sc.wait(lambda d: settings(sc).get("operatorMode") is on, f"Operator mode {'on' if on else 'off'}")
         sc.key("ctrl+w")
-        sc.wait(lambda d: "Settings" not in show.window_titles(d), "Ctrl+W to close Settings")
+        sc.wait(lambda d: "General" not in show.window_titles(d), "Ctrl+W to close Settings")
     media_in_preview(sc)
     with sc.step("ctrl+shift+p: the movie added to the Pre-Show plays on Program, ctrl+l goes back to the input"):
         sc.click_control("Add 1 Selected")
