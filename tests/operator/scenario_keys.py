@@ -346,6 +346,25 @@ def run(sc):
         sc.wait(lambda d: show.active_title(d) == "Velmorant Vazaro", "the main window active")
         sc.deck_key("question")
         sc.wait(lambda d: "Keyboard Shortcuts" not in show.window_titles(d), "? to close the Keyboard Shortcuts")
+    # The menu bar's chords reach the deck from the application's other windows too.
+    with sc.step("Keyboard Shortcuts in front: Ctrl+/ from inside it closes it"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+slash")
+        sc.activate(sc.wait_window(r"^Keyboard Shortcuts$"))
+        sc.wait(lambda d: show.active_title(d) == "Keyboard Shortcuts", "the Keyboard Shortcuts window in front")
+        sc.key("ctrl+slash")
+        sc.wait(lambda d: "Keyboard Shortcuts" not in show.window_titles(d), "Ctrl+/ to close it")
+    with sc.step("Settings in front (Ctrl+,): Ctrl+Shift+O turns Operator mode on and off, Ctrl+W closes Settings"):
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+comma")
+        # The settings window is titled after its page, General at first.
+        sc.activate(sc.wait_window(r"^General$"))
+        sc.wait(lambda d: show.active_title(d) == "General", "the Settings window in front")
+        for on in (True, False):
+            sc.key("ctrl+shift+o")
+            sc.wait(lambda d: settings(sc).get("operatorMode") is on, f"Operator mode {'on' if on else 'off'}")
+        sc.key("ctrl+w")
+        sc.wait(lambda d: "General" not in show.window_titles(d), "Ctrl+W to close Settings")
     media_in_preview(sc)
     with sc.step("ctrl+shift+p: the movie added to the Pre-Show plays on Program, ctrl+l goes back to the input"):
         sc.click_control("Add 1 Selected")

@@ -3,6 +3,7 @@
 #include <map>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -60,6 +61,31 @@ TEST(MenuBar, AShortcutActsWhileTheMenusAreClosed) {
     // Operator mode through its chord, read back by the setting.
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(model->settings().operatorMode());
+}
+
+// No global menu bar on this desktop: the deck window's chords reach it from a window in front,
+// whose focused text field keeps its editing keys.
+TEST(MenuBar, AChordActsWithAnotherWindowInFront) {
+    test::FakeAppState model;
+    MainWindow window(*model, testOptions());
+    window.setGeometry(0, 0, 900, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget settings;
+    auto* field = new QLineEdit(&settings);
+    settings.setGeometry(920, 0, 300, 200);
+    settings.show();
+    settings.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&settings));
+    field->setFocus();
+    window.commands().rebuild();
+    QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(model->settings().operatorMode());
+    QTest::keyClicks(field, "Stage");
+    // Ctrl+Left is Step Back in the Deck menu, and a word back in the field.
+    QTest::keyClick(field, Qt::Key_Left, Qt::ControlModifier);
+    EXPECT_EQ(field->cursorPosition(), 0) << "Ctrl+Left is the field's";
 }
 
 TEST(MenuBar, TabChordsOpenTheFocusedWindowsInspectorAndNeedItActive) {

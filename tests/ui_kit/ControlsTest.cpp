@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAccessible>
+#include <QApplication>
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 #include <QVBoxLayout>
@@ -241,6 +245,90 @@ TEST(WindowShortcuts, OneShortcutIsBoundOncePerWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(fired, 1);
+}
+
+void activate(QWidget& window) {
+    window.activateWindow();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+// Two deck windows serve the same keys; a third window in front has a text field and a shortcut
+// of its own on keys the decks serve too.
+TEST(WindowShortcuts, ServedKeysReachTheWindowActiveLastFromAnotherWindowInFront) {
+    QMainWindow first, second;
+    WindowShortcuts firstKeys(&first), secondKeys(&second);
+    QAction takeFirst("Take"), takeSecond("Take"), undo("Undo"), addMedia("Add Media"), local("Local");
+    ASSERT_TRUE(firstKeys.bind(&takeFirst, QKeySequence("Ctrl+T"), true));
+    ASSERT_TRUE(secondKeys.bind(&takeSecond, QKeySequence("Ctrl+T"), true));
+    ASSERT_TRUE(firstKeys.bind(&undo, QKeySequence("Ctrl+Z"), true));
+    ASSERT_TRUE(firstKeys.bind(&addMedia, QKeySequence("Ctrl+Shift+I"), true));
+    ASSERT_TRUE(firstKeys.bind(&local, QKeySequence("Ctrl+K")));
+    QWidget front;
+    auto* field = new QLineEdit(&front);
+    QAction ownAddMedia("Add Media");
+    ownAddMedia.setShortcut(QKeySequence("Ctrl+Shift+I"));
+    front.addAction(&ownAddMedia);
+    std::map<QAction*, int> fired;
+    for (QAction* action : {&takeFirst, &takeSecond, &undo, &addMedia, &local, &ownAddMedia})
+        QObject::connect(action, &QAction::triggered, [&fired, action] { ++fired[action]; });
+    first.setGeometry(0, 0, 300, 200);
+    second.setGeometry(320, 0, 300, 200);
+    front.setGeometry(0, 240, 300, 200);
+    for (QWidget* window : {static_cast<QWidget*>(&first), static_cast<QWidget*>(&second), &front}) window->show();
+    activate(second);
+    activate(first);
+    activate(front);
+    field->setFocus();
+
+    struct Case {
+        QKeyCombination keys;
+        QWidget* in;
+        QAction* reaches;  // none: no action fires
+    };
+    const Case cases[] = {
+        {Qt::ControlModifier | Qt::Key_T, &front, &takeFirst},                       // the deck active last
+        {Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_I, &front, &ownAddMedia},  // the window's own
+        {Qt::ControlModifier | Qt::Key_K, &front, nullptr},                          // a key kept to its window
+        {Qt::ControlModifier | Qt::Key_T, &second, &takeSecond},                     // a deck's own keys, not ambiguous
+    };
+    for (const Case& c : cases) {
+        fired.clear();
+        if (c.in != &front) activate(*c.in);
+        QWidget* target = c.in == &front ? static_cast<QWidget*>(field) : c.in;
+        QTest::keyClick(target, c.keys.key(), c.keys.keyboardModifiers());
+        for (const auto& [action, count] : fired)
+            EXPECT_EQ(count, action == c.reaches ? 1 : 0)
+                << QKeySequence(c.keys).toString().toStdString() << " fired " << action->text().toStdString();
+        if (c.reaches) EXPECT_EQ(fired[c.reaches], 1) << QKeySequence(c.keys).toString().toStdString();
+    }
+    // The deck active last is now the second one.
+    activate(front);
+    field->setFocus();
+    fired.clear();
+    QTest::keyClick(field, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(fired[&takeSecond], 1);
+    EXPECT_EQ(fired[&takeFirst], 0);
+
+    // The focused field keeps its editing keys: Ctrl+Z undoes the typing.
+    activate(first);
+    activate(front);
+    field->setFocus();
+    QTest::keyClicks(field, "cue");
+    fired.clear();
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(field->text(), "cue");
+    EXPECT_EQ(fired[&undo], 0);
+    // Without the field's focus Ctrl+Z reaches the deck.
+    field->clearFocus();
+    QTest::keyClick(&front, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fired[&undo], 1);
+    // A disabled action is not reached.
+    takeFirst.setEnabled(false);
+    fired.clear();
+    QTest::keyClick(&front, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(fired[&takeFirst], 0);
+    EXPECT_EQ(fired[&takeSecond], 0);
 }
 
 }  // namespace

@@ -116,7 +116,9 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
         if (QApplication::activeWindow() != window()) return std::nullopt;
         return root_->shellActions();
     };
-    commandEnvironment.bindShortcut = [this](QAction* action, const QKeySequence& keys) { shortcuts_.bind(action, keys); };
+    commandEnvironment.bindShortcut = [this](QAction* action, const QKeySequence& keys, bool applicationWide) {
+        shortcuts_.bind(action, keys, applicationWide);
+    };
     commandEnvironment.commands.openWindow = openWindow;
     commandEnvironment.commands.dismissWindow = dismissWindow;
     commandEnvironment.commands.isKeyHelpOpen = isKeyHelpOpen;

@@ -8,6 +8,19 @@
 
 namespace velmorant {
 
+namespace {
+
+/// There is no global menu bar here: the deck window's menu bar serves every window of the
+/// application, so each item's keys reach it from any of them.
+void serveEveryWindow(std::vector<MenuItem>& items) {
+    for (MenuItem& item : items) {
+        item.applicationWide = true;
+        serveEveryWindow(item.children);
+    }
+}
+
+}  // namespace
+
 AppCommands::AppCommands(AppState& state, Environment environment, QObject* parent)
     : QObject(parent),
       state_(state),
@@ -67,7 +80,10 @@ ViewMenuInputs AppCommands::viewInputs() const {
 
 std::vector<MenuSpec> AppCommands::menus() const {
     // The application's menus stand after View and before Window.
-    return {fileMenu(), editMenu(), viewMenu(), deckMenu(), programMenu(), timelineMenu(), streamMenu(), mediaMenu(), windowMenu(), helpMenu()};
+    std::vector<MenuSpec> menus{fileMenu(),     editMenu(),   viewMenu(),   deckMenu(),   programMenu(),
+                                timelineMenu(), streamMenu(), mediaMenu(), windowMenu(), helpMenu()};
+    for (MenuSpec& menu : menus) serveEveryWindow(menu.items);
+    return menus;
 }
 
 void AppCommands::rebuild() {

@@ -67,9 +67,14 @@ QAction* MenuBarAdapter::actionFor(const MenuItem& item) {
     });
     if (!item.shortcut.empty()) {
         const QKeySequence keys(text(item.shortcut), QKeySequence::PortableText);
-        if (bind_) bind_(action, keys);
-        else action->setShortcut(keys);
-        if (item.applicationWide && !action->shortcut().isEmpty()) action->setShortcutContext(Qt::ApplicationShortcut);
+        // The binder carries application-wide keys to the other windows itself; an action of its
+        // own takes them from any window through Qt.
+        if (bind_) {
+            bind_(action, keys, item.applicationWide);
+        } else {
+            action->setShortcut(keys);
+            if (item.applicationWide) action->setShortcutContext(Qt::ApplicationShortcut);
+        }
     }
     actions_.emplace(id, action);
     return action;

@@ -24,8 +24,9 @@ namespace velmorant {
 
 class MenuBarAdapter : public QObject {
 public:
-    /// Binds one shortcut to one action (the window's own binding, which refuses a second holder).
-    using ShortcutBinder = std::function<void(QAction*, const QKeySequence&)>;
+    /// Binds one shortcut to one action (the window's own binding, which refuses a second holder);
+    /// the flag is the item's `applicationWide`.
+    using ShortcutBinder = std::function<void(QAction*, const QKeySequence&, bool applicationWide)>;
 
     explicit MenuBarAdapter(ShortcutBinder bind, QObject* parent = nullptr);
     ~MenuBarAdapter() override;
