@@ -52,7 +52,9 @@ void EngineCoordinator::buildReplayTransport() {
     dependencies.bus = program_.programBus;
     dependencies.replayPictures = unowned(model_.replayFrameStore);
     dependencies.reviewPictures = unowned(model_.reviewFrameStore);
-    dependencies.sessionFolder = [recorder = capture_.service->recorder()] { return recorder->sessionDirectory(); };
+    dependencies.sessionFolder = [recorder = capture_.service->recorder()](const Uuid& series) {
+        return recorder->sessionDirectory(series);
+    };
     dependencies.reviewSound =
         [player = monitoring_.service->headphonePlayer(AudioMonitoringService::HeadphonePlayer::review)](
             const CaptureAudioPacket& packet) {

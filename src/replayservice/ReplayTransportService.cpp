@@ -350,20 +350,34 @@ void ReplayTransportService::playRange(int64_t from, int64_t to, bool loops) {
     host_->changeTransport([](ReplayTransportState& transport) { transport.isPlaying = true; });
 }
 
-std::optional<std::filesystem::path> ReplayTransportService::markersFolder() const {
+std::optional<std::filesystem::path> ReplayTransportService::markersFolder(const Uuid& series) const {
     if (archive_) return archive_->directory();
-    return sessionFolder_ ? sessionFolder_() : std::nullopt;
+    return sessionFolder_ ? sessionFolder_(series) : std::nullopt;
 }
 
 void ReplayTransportService::saveMarkers(const std::vector<ReplayMarker>& markers) {
-    const auto folder = markersFolder();
+    std::vector<ReplayMarker> saved = markers;
+    std::optional<std::filesystem::path> folder;
+    if (archive_) {
+        folder = archive_->directory();
+    } else {
+        // The live session takes only its own series' markers: around a series change the
+        // recording may have moved on to the next session, whose frames earlier markers are not.
+        for (const ReplayMarker& marker : markers) {
+            folder = markersFolder(marker.seriesID);
+            if (!folder) continue;
+            const Uuid series = marker.seriesID;
+            std::erase_if(saved, [&](const ReplayMarker& other) { return other.seriesID != series; });
+            break;
+        }
+    }
     if (!folder) return;
     if (!markersWriter_)
         markersWriter_ = std::make_shared<SerialQueue>("com.torvanel.Ombrel.markers", SerialQueue::Priority::utility);
-    markersWriter_->async([this, folder = *folder, markers, hop = hop_.handle()] {
+    markersWriter_->async([this, folder = *folder, saved = std::move(saved), hop = hop_.handle()] {
         std::optional<std::string> failure;
         try {
-            MarkersFile::write(folder, markers);
+            MarkersFile::write(folder, saved);
         } catch (const std::exception& error) {
             failure = error.what();
             AppLog::shared().error(LogCategory::storage, [&] { return "Cannot save markers: " + *failure; });

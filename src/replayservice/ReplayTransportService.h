@@ -62,8 +62,9 @@ public:
         /// Where the replay engines and the review engine keep the picture they show.
         std::shared_ptr<VideoFrameStore> replayPictures;
         std::shared_ptr<VideoFrameStore> reviewPictures;
-        /// The folder of the live recording's session; none while it has none. Main thread.
-        std::function<std::optional<std::filesystem::path>()> sessionFolder;
+        /// The folder of the live recording's session for a series; none while it keeps none
+        /// for that series, as once it has moved on to the next one. Main thread.
+        std::function<std::optional<std::filesystem::path>(const Uuid& series)> sessionFolder;
         /// Where review's sound goes; called on the review feeder's queue.
         std::function<void(const CaptureAudioPacket&)> reviewSound;
         PlayoutOptions playout;
@@ -157,11 +158,12 @@ public:
     void playRange(int64_t from, int64_t to, bool loops);
 
     // ---- Markers.
-    /// The folder whose "markers.json" a markers change goes to: the open earlier recording's,
-    /// else the live session's; none without either.
-    std::optional<std::filesystem::path> markersFolder() const;
-    /// Saves `markers` whole into the markers folder, off the main thread and one save after
-    /// another, so the file always ends with the newest list; nothing without a folder.
+    /// The folder whose "markers.json" a change of `series`' markers goes to: the open earlier
+    /// recording's, else the live session's of that series; none without either.
+    std::optional<std::filesystem::path> markersFolder(const Uuid& series) const;
+    /// Saves `markers` into the markers folder, off the main thread and one save after another,
+    /// so the file always ends with the newest list; nothing without a folder. An open earlier
+    /// recording takes them whole; the live session only the markers of its own series.
     void saveMarkers(const std::vector<ReplayMarker>& markers);
     /// Waits until the saves asked for so far are on disk and their outcome is posted.
     void waitForMarkerWrites();
@@ -217,7 +219,7 @@ private:
     std::shared_ptr<ProgramBus> bus_;
     std::shared_ptr<VideoFrameStore> replayPictures_;
     std::shared_ptr<VideoFrameStore> reviewPictures_;
-    std::function<std::optional<std::filesystem::path>()> sessionFolder_;
+    std::function<std::optional<std::filesystem::path>(const Uuid&)> sessionFolder_;
     std::function<void(const CaptureAudioPacket&)> reviewSound_;
     PlayoutOptions playout_;
     bool shutDown_ = false;

@@ -360,22 +360,12 @@ void EncodedStreamingService::reconnect() {
 
 void EncodedStreamingService::didTick(ProgramClock&, const ProgramTick& tick) {
     // A queue that falls behind the clock (the encoder on a loaded machine) is handed each
-    // tick's sound but no more than a few pictures: every waiting tick would hold its 1080p
-    // picture, and the backlog grew without end. The pictures left out count as dropped.
-    if (waitingPictures_.fetch_add(1) < maximumWaitingPictures) {
-        queue_.async([weak = weak_from_this(), tick] {
-            if (auto self = weak.lock()) {
-                --self->waitingPictures_;
-                self->handle(tick, false);
-            }
-        });
-        return;
-    }
-    --waitingPictures_;
-    ProgramTick sound = tick;
-    sound.frame.reset();
-    queue_.async([weak = weak_from_this(), sound = std::move(sound)] {
-        if (auto self = weak.lock()) self->handle(sound, true);
+    // tick's sound but no more than a few pictures; the pictures left out count as dropped.
+    queue_.async([weak = weak_from_this(), waiting = backlog_.admit(tick)] {
+        if (auto self = weak.lock()) {
+            self->backlog_.taken(waiting);
+            self->handle(waiting.tick, waiting.pictureLeftOut);
+        }
     });
 }
 

@@ -6,7 +6,6 @@
 // health figures are worked out about once a second inside the ticks.
 //
 // The kinds (RTMP, YouTube, SRT) differ only in the link factory they pass in.
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -18,6 +17,7 @@
 
 #include "base/HostTime.h"
 #include "base/SerialQueue.h"
+#include "program/ProgramTickBacklog.h"
 #include "streaming/StreamLink.h"
 #include "streaming/StreamingService.h"
 
@@ -169,7 +169,7 @@ private:
     Connection videoTrouble_;
     Connection audioPackets_;
     /// Ticks with their picture handed to the queue and not yet handled; any thread.
-    std::atomic<int> waitingPictures_{0};
+    ProgramTickBacklog backlog_{maximumWaitingPictures};
     bool shutDown_ = false;  // the caller of shutdown() only
     std::mutex shutdownLock_;
     // Links let go of are destroyed here: tearing one down may wait on its network queue, which

@@ -1,9 +1,14 @@
 // Program played out through the simulated DeckLink output, with ticks made here: pictures due
-// between rates, the buffer rule, embedded sound, fitting pictures, status and start.
+// between rates, the buffer rule, embedded sound, fitting pictures, status and start; and a
+// playout that blocks, behind which the output's queue falls behind the clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <set>
 
 #include "capture/CaptureError.h"
 #include "devices/decklink/DeckLinkPlayout.h"
@@ -348,6 +353,99 @@ TEST(HardwareProgramOutput, TicksFromTheClockAreHandledInOrderOnTheOutputsQueue)
     r.output->drain();
     EXPECT_EQ(r.scheduledCount(), 9u);
     clock->shutdown();
+}
+
+/// A playout that keeps a few pictures waiting and whose first picture waits for the test to
+/// let it through: the output's queue falls behind the clock meanwhile. Its records are read once
+/// the output's queue has drained.
+class BlockingPlayout final : public ProgramPlayout {
+public:
+    void start(uint32_t, uint32_t, HardwareOutputConnection, int64_t, int64_t) override { running = true; }
+    bool schedule(PixelBufferRef picture) override {
+        if (!blocked) {
+            blocked = true;
+            entered.set_value();
+            release.get_future().wait();
+        }
+        pictures.push_back(picture.get());
+        return true;
+    }
+    bool scheduleAudio(const int32_t* samples, int64_t frames) override {
+        sound.push_back({frames, frames > 0 ? samples[0] : 0});
+        return true;
+    }
+    void stop() override { running = false; }
+    bool isRunning() const override { return running; }
+    int64_t framesLate() const override { return 0; }
+    int64_t framesDropped() const override { return 0; }
+    int64_t bufferedFrames() const override { return 4; }
+    std::string referenceStatus() const override { return ""; }
+
+    std::atomic<bool> running{false};
+    bool blocked = false;
+    std::promise<void> entered, release;
+    std::vector<const PixelBuffer*> pictures;
+    struct Block {
+        int64_t frames;
+        int32_t first;
+    };
+    std::vector<Block> sound;
+};
+
+TEST(HardwareProgramOutput, AQueueBehindTheClockHoldsAFewPicturesAndKeepsEverySoundAndPictureSlot) {
+    // While the playout blocks, 120 ticks come from the clock, each with a picture of its own:
+    // only a few wait with theirs; every tick still airs its sound and its pictures due, a tick
+    // without its own picture repeats the last one handled (never black), and those left out
+    // count as dropped.
+    struct Case {
+        const char* name;
+        FrameRate program;
+        int64_t picturesPerTick;
+    };
+    const FrameRate output(1001, 60000);
+    for (const Case c : {Case{"59.94 on 59.94", FrameRate(1001, 60000), 1}, Case{"29.97 on 59.94", FrameRate(1001, 30000), 2}}) {
+        SCOPED_TRACE(c.name);
+        auto playout = std::make_shared<BlockingPlayout>();
+        const HardwareOutputMode mode{decklink::fourCC("Hp59"), "1080p59.94", 1920, 1080, output, false, false};
+        auto out = HardwareProgramOutput::create(playout, mode, false, 2, "Monitor");
+        out->start(HardwareOutputConnection::automatic);
+        auto clock = ProgramClock::create(c.program, nullptr);
+        constexpr int ticks = 120;
+        std::vector<PixelBufferRef> pictures;
+        for (int n = 0; n < ticks; ++n) pictures.push_back(solid(PixelFormat::uyvy422, 1920, 1080, uint8_t(n)));
+        for (int n = 0; n < ticks; ++n) out->didTick(*clock, tick(n, c.program, pictures[size_t(n)]));
+        ASSERT_EQ(playout->entered.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        // The one being scheduled and those waiting with theirs.
+        const auto held = std::count_if(pictures.begin(), pictures.end(), [](const PixelBufferRef& p) { return p.use_count() > 1; });
+        EXPECT_LE(held, 1 + HardwareProgramOutput::maximumWaitingPictures);
+        playout->release.set_value();
+        out->drain();
+
+        ASSERT_EQ(int64_t(playout->pictures.size()), ticks * c.picturesPerTick);
+        std::set<const PixelBuffer*> own;
+        for (const PixelBufferRef& p : pictures) own.insert(p.get());
+        int64_t ownAired = 0;
+        for (size_t i = 0; i < playout->pictures.size(); i += size_t(c.picturesPerTick)) {
+            const size_t n = i / size_t(c.picturesPerTick);
+            const PixelBuffer* aired = playout->pictures[i];
+            ASSERT_TRUE(own.count(aired)) << "tick " << n << " aired a picture not from Program";
+            if (aired == pictures[n].get()) ++ownAired;
+            else ASSERT_EQ(aired, playout->pictures[i - 1]) << "tick " << n << " repeats the last picture handled";
+            for (int64_t k = 1; k < c.picturesPerTick; ++k) EXPECT_EQ(playout->pictures[i + size_t(k)], aired);
+        }
+        EXPECT_LE(ownAired, 1 + HardwareProgramOutput::maximumWaitingPictures);
+        EXPECT_EQ(out->status().framesDropped, ticks - ownAired);
+        EXPECT_EQ(out->status().framesScheduled, ticks * c.picturesPerTick);
+
+        const int64_t tickFrames = int64_t(tick(0, c.program).audio.size() / 2);
+        ASSERT_EQ(playout->sound.size(), size_t(ticks));
+        for (const auto& block : playout->sound) {
+            EXPECT_EQ(block.frames, tickFrames);
+            EXPECT_NE(block.first, 0) << "the tick's own sound, not silence";
+        }
+        out->shutdown();
+        clock->shutdown();
+    }
 }
 
 }  // namespace

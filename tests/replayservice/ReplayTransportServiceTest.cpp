@@ -95,7 +95,10 @@ protected:
         dependencies.host = &host;
         dependencies.recording = std::move(recording);
         dependencies.liveFrames = [this] { return liveEdge; };
-        dependencies.sessionFolder = [this] { return sessionFolder; };
+        dependencies.sessionFolder = [this](const Uuid& series) -> std::optional<std::filesystem::path> {
+            if (folderSeries && *folderSeries != series) return std::nullopt;
+            return sessionFolder;
+        };
         dependencies.bus = bus;
         dependencies.replayPictures = replayPictures;
         dependencies.reviewPictures = reviewPictures;
@@ -158,6 +161,8 @@ protected:
     std::shared_ptr<VideoFrameStore> replayPictures = std::make_shared<VideoFrameStore>();
     std::shared_ptr<VideoFrameStore> reviewPictures = std::make_shared<VideoFrameStore>();
     std::optional<std::filesystem::path> sessionFolder;
+    /// The series the recording keeps `sessionFolder` for; any while none.
+    std::optional<Uuid> folderSeries;
     /// The live recording's newest frame as the session tells it; none: the recording's own end.
     std::optional<int64_t> liveEdge;
     std::unique_ptr<ReplayTransportService> service;
@@ -516,7 +521,7 @@ TEST_F(ReplayTransportServiceTest, AnOpenedEarlierRecordingIsReplayedInFrontOfTh
         EXPECT_NE(service->archiveExporter(), nullptr);
         EXPECT_TRUE(service->snapshot()->archiveOpen);
         EXPECT_EQ(service->snapshot()->active, ReplayEngineKind::archive);
-        EXPECT_EQ(service->markersFolder(), earlier.path()) << "markers go into the earlier recording";
+        EXPECT_EQ(service->markersFolder(recording.series.id), earlier.path()) << "markers go into the earlier recording";
         // The live recording's edge is not an earlier one's: replay there enters behind its own
         // newest frame, 39.
         liveEdge = 5;
@@ -538,7 +543,7 @@ TEST_F(ReplayTransportServiceTest, AnOpenedEarlierRecordingIsReplayedInFrontOfTh
         EXPECT_EQ(service->archiveExporter(), nullptr);
         EXPECT_EQ(service->active(), service->show());
         EXPECT_FALSE(service->snapshot()->archiveOpen);
-        EXPECT_EQ(service->markersFolder(), live.path());
+        EXPECT_EQ(service->markersFolder(recording.series.id), live.path());
         service.reset();
         connections.clear();
         heard.clear();
@@ -585,6 +590,54 @@ TEST_F(ReplayTransportServiceTest, MarkersAreSavedWholeIntoTheSessionAndARunOfFa
     text << file.rdbuf();
     markers.back().frame = 15;
     EXPECT_EQ(text.str(), MarkersFile::encode(markers)) << "the list of the save that worked, whole";
+}
+
+TEST_F(ReplayTransportServiceTest, MarkersAreSavedOnlyIntoTheSessionOfTheirOwnSeries) {
+    Recording recording(folder.path(), FrameRate{1001, 60000});
+    make(recording.source);
+    const Uuid first = recording.series.id;
+    const Uuid second = Uuid::random();
+    const auto marker = [](const Uuid& series, int64_t frame) {
+        ReplayMarker m;
+        m.id = Uuid::random();
+        m.seriesID = series;
+        m.frame = frame;
+        m.label = "Goal";
+        m.colorHex = "#FF0000";
+        return m;
+    };
+    const auto saved = [](const test::TemporaryFolder& session) -> std::optional<std::string> {
+        std::ifstream file(session.path() / ReplayMarker::fileName);
+        if (!file) return std::nullopt;
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    test::TemporaryFolder earlier, later;
+    sessionFolder = earlier.path();
+    folderSeries = first;
+    const std::vector<ReplayMarker> one{marker(first, 10)};
+    service->saveMarkers(one);
+    service->waitForMarkerWrites();
+    EXPECT_EQ(saved(earlier), MarkersFile::encode(one));
+
+    // The recording has moved on to the next session when a marker of the first series comes:
+    // it stays in the list, out of the next recording's folder.
+    sessionFolder = later.path();
+    folderSeries = second;
+    std::vector<ReplayMarker> markers{one[0], marker(first, 20)};
+    service->saveMarkers(markers);
+    service->waitForMarkerWrites();
+    EXPECT_FALSE(saved(later)) << "the next session holds no markers of the first recording";
+    EXPECT_EQ(saved(earlier), MarkersFile::encode(one));
+
+    // The next series' own markers go into its session, without the first one's.
+    markers.push_back(marker(second, 5));
+    service->saveMarkers(markers);
+    service->waitForMarkerWrites();
+    EXPECT_EQ(saved(later), MarkersFile::encode({markers.back()}));
+    main.drain();
+    EXPECT_TRUE(markerFailures.empty());
 }
 
 TEST_F(ReplayTransportServiceTest, TheReplayInputsShowAndHideAreToldOnTheMainThread) {

@@ -60,6 +60,7 @@ void HardwareProgramOutput::stop() {
     queue_.sync([&] {
         playout_->stop();
         transfer_.reset();
+        lastPicture_.reset();
     });
 }
 
@@ -81,11 +82,14 @@ void HardwareProgramOutput::didTick(ProgramClock&, const ProgramTick& tick) {
         std::lock_guard lock(statsMutex_);
         if (shutDown_) return;
     }
-    queue_.async([this, tick] { handle(tick); });
+    queue_.async([this, waiting = backlog_.admit(tick)] {
+        backlog_.taken(waiting);
+        handle(waiting.tick, waiting.pictureLeftOut);
+    });
 }
 
 void HardwareProgramOutput::handleTickForTesting(const ProgramTick& tick) {
-    queue_.sync([&] { handle(tick); });
+    queue_.sync([&] { handle(tick, false); });
 }
 
 std::optional<MediaTime> HardwareProgramOutput::origin() const {
@@ -100,8 +104,12 @@ int64_t HardwareProgramOutput::conversions() const {
     return out;
 }
 
-void HardwareProgramOutput::handle(const ProgramTick& tick) {
+void HardwareProgramOutput::handle(const ProgramTick& tick, bool pictureLeftOut) {
     if (!playout_->isRunning()) return;
+    if (pictureLeftOut) {
+        std::lock_guard lock(statsMutex_);
+        ++picturesLeftOut_;
+    }
     const int64_t buffered = playout_->bufferedFrames();
     if (buffered >= fullQueue) {
         {
@@ -111,20 +119,22 @@ void HardwareProgramOutput::handle(const ProgramTick& tick) {
         picturesDue(tick);
         return;
     }
-    scheduleTick(tick, false);
+    scheduleTick(tick, false, pictureLeftOut);
     if (buffered <= 1) {
         {
             std::lock_guard lock(statsMutex_);
             ++corrections_;
         }
-        scheduleTick(tick, true);
+        scheduleTick(tick, true, pictureLeftOut);
     }
 }
 
-void HardwareProgramOutput::scheduleTick(const ProgramTick& tick, bool silent) {
-    PixelBufferRef picture;
-    if (tick.frame && tick.frame->pixelBuffer) picture = conform(tick.frame->pixelBuffer);
+void HardwareProgramOutput::scheduleTick(const ProgramTick& tick, bool silent, bool pictureLeftOut) {
+    // A tick whose picture was left out keeps its place with the last picture, not with black.
+    PixelBufferRef picture = pictureLeftOut ? lastPicture_ : nullptr;
+    if (!picture && tick.frame && tick.frame->pixelBuffer) picture = conform(tick.frame->pixelBuffer);
     if (!picture) picture = blackPicture();
+    lastPicture_ = picture;
     const int64_t count = silent ? 1 : picturesDue(tick);
     if (picture) {
         for (int64_t i = 0; i < count; ++i) {
@@ -223,10 +233,12 @@ bool HardwareProgramOutput::convertSameSize(const PixelBuffer& source, PixelBuff
 HardwareProgramOutputStatus HardwareProgramOutput::status() const {
     HardwareProgramOutputStatus s;
     int refused = 0;
+    int64_t leftOut = 0;
     {
         std::lock_guard lock(statsMutex_);
         s.framesScheduled = scheduled_;
         s.driftCorrections = corrections_;
+        leftOut = picturesLeftOut_;
         refused = refusedInARow_;
     }
     if (refused >= refusalsUntilFailed) {
@@ -239,7 +251,7 @@ HardwareProgramOutputStatus HardwareProgramOutput::status() const {
     s.deviceName = deviceName_;
     s.modeName = mode_.name;
     s.framesLate = playout_->framesLate();
-    s.framesDropped = playout_->framesDropped();
+    s.framesDropped = playout_->framesDropped() + leftOut;
     s.buffered = playout_->bufferedFrames();
     s.reference = playout_->referenceStatus();
     return s;

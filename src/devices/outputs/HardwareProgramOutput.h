@@ -4,7 +4,8 @@
 // the pictures due since an origin, fits each Program picture into the output's size and
 // layout (black when there is none; the Program path's kernels for the same size, letterboxing
 // by libswscale otherwise), embeds Program's stereo sound in the first two of N
-// channels, and calls the output failed after 30 refused pictures in a row.
+// channels, and calls the output failed after 30 refused pictures in a row. A queue behind the
+// clock holds only a few ticks' pictures; later ticks repeat the last picture handled.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "devices/outputs/ProgramPlayout.h"
 #include "program/PictureConverter.h"
 #include "program/ProgramClockOutput.h"
+#include "program/ProgramTickBacklog.h"
 
 namespace velmorant {
 
@@ -28,6 +30,8 @@ public:
     static constexpr int64_t fullQueue = 9;
     static constexpr int refusalsUntilFailed = 30;
     static constexpr size_t poolBuffers = 15;
+    /// Ticks that may wait on the queue with their picture (about a tenth of a second at 59.94).
+    static constexpr int maximumWaitingPictures = 6;
 
     /// `audioChannels` below 0 counts as 0.
     static std::shared_ptr<HardwareProgramOutput> create(std::shared_ptr<ProgramPlayout> playout, HardwareOutputMode mode,
@@ -36,7 +40,9 @@ public:
 
     /// Starts the playout with a preroll of black; throws CaptureError::hardware with its text.
     void start(HardwareOutputConnection connection);
-    /// Copies the tick; it is handled on the output's queue, in tick order.
+    /// Copies the tick; it is handled on the output's queue, in tick order. Beyond
+    /// `maximumWaitingPictures` waiting ticks a tick keeps its sound and its pictures due but
+    /// airs the last picture handled, counted in the status' framesDropped.
     void didTick(ProgramClock& clock, const ProgramTick& tick) override;
     /// Stops the playout; waits for the queue.
     void stop();
@@ -60,8 +66,8 @@ public:
                           int64_t audioChannels, std::string deviceName);
 
 private:
-    void handle(const ProgramTick& tick);
-    void scheduleTick(const ProgramTick& tick, bool silent);
+    void handle(const ProgramTick& tick, bool pictureLeftOut);
+    void scheduleTick(const ProgramTick& tick, bool silent, bool pictureLeftOut);
     int64_t picturesDue(const ProgramTick& tick);
     PixelBufferRef conform(const PixelBufferRef& source);
     /// Same-size pictures go through the Program path's own kernels; false when they cannot.
@@ -83,6 +89,8 @@ private:
     PixelBufferRef black_;
     /// The last conversion: a strong reference to its source, so a recycled buffer never matches.
     PixelBufferRef convertedSource_, convertedOut_;
+    /// The picture the last tick scheduled, which a tick whose picture was left out repeats.
+    PixelBufferRef lastPicture_;
     std::optional<MediaTime> origin_;
     int64_t outputFrames_ = 0;
     int64_t conversions_ = 0;
@@ -91,9 +99,12 @@ private:
     mutable std::mutex statsMutex_;
     int64_t scheduled_ = 0;
     int64_t corrections_ = 0;
+    /// Program pictures left out while the queue was behind the clock.
+    int64_t picturesLeftOut_ = 0;
     int refusedInARow_ = 0;
     bool shutDown_ = false;
 
+    ProgramTickBacklog backlog_{maximumWaitingPictures};
     SerialQueue queue_;
 };
 
