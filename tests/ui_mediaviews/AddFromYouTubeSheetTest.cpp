@@ -54,11 +54,13 @@ TEST_F(AddFromYouTubeSheetWidget, TheTitleIsAHeadingAndTheSymbolsAreLeftOut) {
     state->youTubeImport.set(finished);
     for (const bool asInput : {false, true}) {
         Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, asInput, "", &window);
+        sheet.present();
         QAccessibleInterface* title = QAccessible::queryAccessibleInterface(sheet.titleLabel());
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->role(), QAccessible::Heading);
         EXPECT_EQ(title->text(QAccessible::Name), asInput ? "Add YouTube Video as Input" : "Add from YouTube");
         for (QLabel* symbol : {sheet.headerSymbol(), sheet.progressSymbol()}) {
+            ASSERT_TRUE(symbol->isVisible());
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(symbol);
             ASSERT_NE(face, nullptr);
             EXPECT_TRUE(face->state().invisible);

@@ -82,6 +82,8 @@ TEST(YouTubeSupportSectionTest, TheStatusSymbolIsLeftOutOfAccessibility) {
     status.info = tool(YTDLPInfo::Source::appManaged);
     state->youTubeSupport.set(status);
     Section section(*state, state->youTubeSupport, timers.after());
+    section.show();
+    ASSERT_TRUE(section.statusSymbol()->isVisible());
     QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(section.statusSymbol());
     ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->state().invisible);
