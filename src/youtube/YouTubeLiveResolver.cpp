@@ -269,17 +269,9 @@ YouTubeResolveError YouTubeLiveResolver::error(std::string_view output) {
     std::string line;
     if (auto first = YTDLP::firstErrorLine(output)) {
         line = *first;
-    } else {
-        // The last line with something in it; lines end at every newline character.
-        size_t end = output.size();
-        while (line.empty() && end > 0) {
-            const size_t start = output.rfind('\n', end - 1);
-            const size_t from = start == std::string_view::npos ? 0 : start + 1;
-            line = std::string(output.substr(from, end - from));
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (start == std::string_view::npos) break;
-            end = start;
-        }
+    } else if (const auto lines = YTDLP::lines(output); !lines.empty()) {
+        // The last line with something in it; a carriage return ends a line as a line feed does.
+        line = std::string(lines.back());
     }
     const std::string lower = asciiLowercased(line);
     const auto any = [&](std::initializer_list<std::string_view> phrases) {

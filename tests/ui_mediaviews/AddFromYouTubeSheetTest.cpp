@@ -2,6 +2,7 @@
 // the trimmed link it hands on, the folder named live, "Use as Input…" on the next turn, and once
 // over the real model and library an import that ends in Media.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
@@ -45,6 +46,26 @@ TEST_F(AddFromYouTubeSheetWidget, ABlankLinkStartsNothingAndATrimmedOneStarts) {
     EXPECT_TRUE(sheet.addButton()->isVisibleTo(&sheet));
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_EQ(state->youTubeImport(), std::nullopt) << "Cancel clears the failed job";
+}
+
+TEST_F(AddFromYouTubeSheetWidget, TheTitleIsAHeadingAndTheSymbolsAreLeftOut) {
+    YouTubeImportJob finished = running(1, "Added to Media");
+    finished.finishedAssetID = Uuid::random();
+    state->youTubeImport.set(finished);
+    for (const bool asInput : {false, true}) {
+        Sheet sheet(*state, *state, state->mediaModel, *state, *state, std::nullopt, asInput, "", &window);
+        sheet.present();
+        QAccessibleInterface* title = QAccessible::queryAccessibleInterface(sheet.titleLabel());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->role(), QAccessible::Heading);
+        EXPECT_EQ(title->text(QAccessible::Name), asInput ? "Add YouTube Video as Input" : "Add from YouTube");
+        for (QLabel* symbol : {sheet.headerSymbol(), sheet.progressSymbol()}) {
+            ASSERT_TRUE(symbol->isVisible());
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(symbol);
+            ASSERT_NE(face, nullptr);
+            EXPECT_TRUE(face->state().invisible);
+        }
+    }
 }
 
 TEST_F(AddFromYouTubeSheetWidget, ForSnapshotsTheLinkIsStaticText) {

@@ -74,6 +74,21 @@ TEST(YouTubeSupportSectionTest, TheSectionShowsEachCopysActions) {
         EXPECT_FALSE(button->isVisibleTo(&section)) << button->text().toStdString();
 }
 
+TEST(YouTubeSupportSectionTest, TheStatusSymbolIsLeftOutOfAccessibility) {
+    test::FakeAppState state;
+    ManualTimers timers;
+    YouTubeSupportStatus status;
+    status.hasChecked = true;
+    status.info = tool(YTDLPInfo::Source::appManaged);
+    state->youTubeSupport.set(status);
+    Section section(*state, state->youTubeSupport, timers.after());
+    section.show();
+    ASSERT_TRUE(section.statusSymbol()->isVisible());
+    QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(section.statusSymbol());
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->state().invisible);
+}
+
 TEST(YouTubeSupportSectionTest, BusyShowsTheProgressSpokenAndDisablesEveryAction) {
     test::FakeAppState state;
     ManualTimers timers;

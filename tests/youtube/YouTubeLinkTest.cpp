@@ -141,6 +141,9 @@ TEST(YouTubeLinks, TheToolsErrorOutputIsClassified) {
         {"ERROR: unable to download video data: HTTP Error 404: Not Found at https://r1.example/v?x=1 now",
          YouTubeResolveError::extractionFailed("unable to download video data: HTTP Error 404: Not Found at <r1.example> now")},
         {"something odd\nlast words\n\n", YouTubeResolveError::extractionFailed("last words")},
+        // A carriage return, and the other line ends, end a line as a line feed does.
+        {"Private video\rlast words\r", YouTubeResolveError::extractionFailed("last words")},
+        {"Video unavailable\vfirst\u2028last words", YouTubeResolveError::extractionFailed("last words")},
         {"", YouTubeResolveError::extractionFailed("")},
         {"\n\n", YouTubeResolveError::extractionFailed("")},
     };

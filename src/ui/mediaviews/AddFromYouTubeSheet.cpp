@@ -18,6 +18,7 @@
 #include "control/OperatorActions.h"
 #include "media/MediaFolder.h"
 #include "settings/RunMode.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -32,6 +33,8 @@ namespace {
 QLabel* symbolLabel(std::string_view name, int size, const QColor& color, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(SymbolIcon::pixmap(name, size, color));
+    // A decoration: the texts beside it say what it means.
+    hideFromAccessibility(label);
     return label;
 }
 
@@ -63,11 +66,13 @@ AddFromYouTubeSheet::AddFromYouTubeSheet(OperatorActions& actions, MediaState& m
 
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(symbolLabel("play.rectangle.fill", 22, secondary, this), 0, Qt::AlignVCenter);
+    headerSymbol_ = symbolLabel("play.rectangle.fill", 22, secondary, this);
+    header->addWidget(headerSymbol_, 0, Qt::AlignVCenter);
     auto* headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(2);
     title_ = new QLabel(this);
     title_->setFont(Fonts::headline());
+    markAsHeading(title_);
     explanation_ = new QLabel(this);
     explanation_->setWordWrap(true);
     explanation_->setFont(Fonts::callout());

@@ -61,6 +61,8 @@ public:
 
     QLineEdit* field() const { return field_; }
     QLabel* titleLabel() const { return title_; }
+    QLabel* headerSymbol() const { return headerSymbol_; }
+    QLabel* progressSymbol() const { return progressSymbol_; }
     QLabel* explanation() const { return explanation_; }
     QFrame* failureBox() const { return failureBox_; }
     QLabel* failureText() const { return failureText_; }
@@ -96,7 +98,7 @@ private:
     std::optional<Uuid> folderID_;
     bool asInput_;
     bool wantsFieldFocus_ = false;
-    QLabel *title_, *explanation_;
+    QLabel *headerSymbol_, *title_, *explanation_;
     QLineEdit* field_;
     QLabel* snapshotField_;
     bool snapshotActive_ = false;

@@ -13,6 +13,7 @@
 
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
@@ -35,7 +36,8 @@ QHBoxLayout* rowLayout(QWidget* row, int spacing) {
 QLabel* symbolLabel(const char* name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(SymbolIcon::pixmap(name, 14, Theme::secondary(colorSchemeOf(parent))));
-    label->setAccessibleName({});
+    // A decoration: the text beside it says what it means.
+    hideFromAccessibility(label);
     return label;
 }
 
@@ -56,6 +58,7 @@ YouTubeSupportSection::YouTubeSupportSection(OperatorActions& actions, ModelProp
     auto* tool = new QWidget;
     QHBoxLayout* toolRow = rowLayout(tool, 6);
     statusSymbol_ = new QLabel(tool);
+    hideFromAccessibility(statusSymbol_);
     statusText_ = new QLabel(tool);
     statusText_->setFont(Fonts::text(statusText_->font().pointSizeF()));
     check_ = new QToolButton(tool);
