@@ -124,8 +124,8 @@ void EngineCoordinator::angleEvent(const ReplayEngine::Event& event) {
     }
     pause();
     model_.alertsModel.post(OperatorAlert::Severity::info, "This angle's recording ends here",
-                            "That camera stopped being recorded. Choose another angle (Ctrl+1–Ctrl+8) or the show "
-                            "(Ctrl+0).");
+                            "That camera stopped being recorded. Choose another angle (Meta+1–Meta+8) or the show "
+                            "(Meta+0).");
 }
 
 }  // namespace velmorant

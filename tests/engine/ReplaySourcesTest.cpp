@@ -264,21 +264,30 @@ TEST_F(AngleTest, AnglesAreRefusedSilentlyWhileAnEarlierRecordingIsOpen) {
 
 TEST_F(AngleTest, ReachingTheEndOfAnAngleTellsLiveFromAStoppedRecording) {
     state->settings().returnToLiveAtBufferEnd.set(false);
-    state->engine.mutate([](EngineStatus& status) { status.frameRate = FrameRate{1, 25}; });
-    // Live is frame 0 here (nothing captured): the angle is live when its recorder was handed
-    // a frame at most 12 frames before.
+    // Live is frame 0 here (nothing captured): the angle is live when its recorder was handed a
+    // frame at most half a second (truncated) before, and never fewer than 5 frames.
+    const std::string ended = "This angle's recording ends here";
     struct Case {
+        FrameRate rate;
         int64_t delivered;
         bool sameRecording;
-        const char* alert;
+        std::string alert;
     };
+    const std::string live = "Vazaro reached live";
     const Case cases[] = {
-        {-12, true, "Vazaro reached live"},
-        {-13, true, "This angle's recording ends here"},
-        {0, false, "This angle's recording ends here"},
+        {FrameRate{1, 25}, -12, true, live},
+        {FrameRate{1, 25}, -13, true, ended},
+        {FrameRate{1001, 60000}, -29, true, live},
+        {FrameRate{1001, 60000}, -30, true, ended},
+        {FrameRate{1001, 30000}, -14, true, live},
+        {FrameRate{1001, 30000}, -15, true, ended},
+        {FrameRate{1, 5}, -5, true, live},
+        {FrameRate{1, 5}, -6, true, ended},
+        {FrameRate{1001, 60000}, 0, false, ended},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.delivered);
+        SCOPED_TRACE(fmt::format("{} fps, delivered {}", c.rate.fps(), c.delivered));
+        state->engine.mutate([&](EngineStatus& status) { status.frameRate = c.rate; });
         state->alertsModel.alerts.set({});
         coordinator->selectReplayAngle(std::nullopt);
         sources[cameraA] = std::make_shared<StillSource>(sources[cameraA]->index()->series);
@@ -298,7 +307,32 @@ TEST_F(AngleTest, ReachingTheEndOfAnAngleTellsLiveFromAStoppedRecording) {
             return !alertTitles().empty();
         }));
         EXPECT_EQ(alertTitles(), std::vector<std::string>{c.alert});
+        if (c.alert != ended) continue;
+        // The angle's end holds replay there and names the deck's angle keys.
+        EXPECT_EQ(state->alertsModel.alerts().front().detail,
+                  "That camera stopped being recorded. Choose another angle (Meta+1\u2013Meta+8) or the show "
+                  "(Meta+0).");
+        EXPECT_FALSE(settled(engine).isPlaying);
+        EXPECT_EQ(state->replay().mode, ProgramMode::replay);
     }
+}
+
+TEST_F(AngleTest, EachSwitchIsLoggedAndTheSameAngleAgainBuildsNothing) {
+    test::LogCapture log;
+    coordinator->selectReplayAngle(cameraA);
+    ReplayEngine* engine = coordinator->replayTransport().angle();
+    coordinator->selectReplayAngle(cameraA);
+    EXPECT_EQ(coordinator->replayTransport().angle(), engine);
+    coordinator->selectReplayAngle(std::nullopt);
+    // An angle recorded on its own but no longer listed is named as the show.
+    state->replayModel.replayAngles.set({});
+    coordinator->selectReplayAngle(cameraB);
+    coordinator->selectReplayAngle(unrecorded);
+    std::vector<std::string> angles;
+    for (const auto& message : log.messages())
+        if (message.starts_with("Vazaro angle: ")) angles.push_back(message);
+    EXPECT_EQ(angles, (std::vector<std::string>{"Vazaro angle: Camera 2", "Vazaro angle: the show",
+                                                "Vazaro angle: the show"}));
 }
 
 TEST_F(AngleTest, ClipsOfTheLiveSeriesComeFromTheAngleOnlyWhileReplaying) {
