@@ -5,6 +5,7 @@
 // the meters.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/kit/PaintedText.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioMixerView.h"
@@ -188,6 +190,24 @@ TEST_F(AudioMixerViewTest, NoInputsShowTheHint) {
     addInputs(1);
     EXPECT_FALSE(mixer->emptyText()->isVisibleTo(mixer.get()));
     EXPECT_NE(mixer->inputStrip(ids[0]), nullptr);
+}
+
+TEST_F(AudioMixerViewTest, TheHintTheInfoSymbolAndTheColumnSymbolReadAsDescribed) {
+    auto mixer = view(false);
+    QLabel* hint = mixer->emptyText();
+    EXPECT_EQ(hint->font().pointSizeF(), Fonts::callout().pointSizeF());
+    EXPECT_EQ(hint->foregroundRole(), QPalette::PlaceholderText) << "the secondary colour";
+    EXPECT_EQ(hint->contentsMargins(), QMargins(8, 8, 8, 8));
+    EXPECT_EQ(hint->contentsRect().width(), 180);
+
+    ASSERT_FALSE(state->switcherMixApplies());
+    QLabel* info = mixer->infoSymbol();
+    EXPECT_FALSE(info->toolTip().isEmpty());
+    EXPECT_EQ(info->accessibleName(), info->toolTip()) << "its help is its label";
+
+    QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(mixer->collapsedSymbol());
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->state().invisible);
 }
 
 TEST_F(AudioMixerViewTest, TheLaunchArgumentOpensTheFirstInputsSheetFromTheDockedViewOnly) {

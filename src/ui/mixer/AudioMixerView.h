@@ -147,6 +147,7 @@ public:
     QLabel* infoSymbol() const { return info_; }
     QWidget* collapsedColumn() const { return column_; }
     QToolButton* expandButton() const { return expand_; }
+    QLabel* collapsedSymbol() const { return collapsedSymbol_; }
     MixerSquareButton* programMuteButton() const { return programMute_; }
     MixerMeterView* programMeter() const { return programMeter_; }
     QLabel* emptyText() const { return empty_; }
@@ -224,6 +225,7 @@ private:
 
     QWidget* column_ = nullptr;
     QToolButton* expand_ = nullptr;
+    QLabel* collapsedSymbol_ = nullptr;
     MixerMeterView* programMeter_ = nullptr;
     MixerSquareButton* programMute_ = nullptr;
 
