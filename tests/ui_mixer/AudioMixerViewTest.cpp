@@ -192,7 +192,7 @@ TEST_F(AudioMixerViewTest, NoInputsShowTheHint) {
     EXPECT_NE(mixer->inputStrip(ids[0]), nullptr);
 }
 
-TEST_F(AudioMixerViewTest, TheHintTheInfoSymbolAndTheColumnSymbolReadAsDescribed) {
+TEST_F(AudioMixerViewTest, TheHintTitleInfoSymbolAndColumnSymbolReadAsDescribed) {
     auto mixer = view(false);
     QLabel* hint = mixer->emptyText();
     EXPECT_EQ(hint->font().pointSizeF(), Fonts::callout().pointSizeF());
@@ -204,6 +204,9 @@ TEST_F(AudioMixerViewTest, TheHintTheInfoSymbolAndTheColumnSymbolReadAsDescribed
     QLabel* info = mixer->infoSymbol();
     EXPECT_FALSE(info->toolTip().isEmpty());
     EXPECT_EQ(info->accessibleName(), info->toolTip()) << "its help is its label";
+
+    EXPECT_EQ(mixer->titleButton()->font().pointSizeF(), 12);
+    EXPECT_EQ(mixer->titleButton()->font().weight(), QFont::DemiBold);
 
     QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(mixer->collapsedSymbol());
     ASSERT_NE(symbol, nullptr);

@@ -136,6 +136,7 @@ AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, 
     title_->setAutoRaise(true);
     title_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     title_->setText("Audio Mixer");
+    title_->setFont(Fonts::text(12, QFont::DemiBold));
     title_->setIcon(SymbolIcon::pixmap("chevron.right", 12, Theme::secondary(colorSchemeOf(this))));
     title_->setToolTip("Collapse the Audio Mixer to a narrow column with Program's meter.");
     title_->setAccessibleName("Collapse the Audio Mixer");
