@@ -180,4 +180,12 @@ TEST_F(MixerInputStripTest, TheTallyBarLiesOverTheTitlesTopEdgeRaisedThreePoints
     EXPECT_FALSE(near(picture.pixelColor(x, titleTop + 1), tally)) << "not inside the row";
 }
 
+TEST_F(MixerInputStripTest, TheControlRowKeepsItsMinimumHeight) {
+    EXPECT_EQ(strip(one)->fader()->minimumHeight(), 60);
+    auto compact = strip(one, true);
+    EXPECT_EQ(compact->fader()->minimumHeight(), 44);
+    compact->setCompact(false);
+    EXPECT_EQ(compact->fader()->minimumHeight(), 60);
+}
+
 }  // namespace

@@ -247,6 +247,7 @@ void MixerInputStrip::refresh() {
     settings_->setVisible(view_.showsSettings);
     autoMix_->setVisible(view_.showsAutoMix);
     routing_->setVisible(view_.showsRouting);
+    fader_->setMinimumHeight(int(view_.controlsMinimumHeight));
     solo_->setOn(view_.soloOn);
     autoMix_->setOn(view_.autoMixOn);
     autoMix_->setToolTip(QString::fromStdString(view_.autoMixHelp));
