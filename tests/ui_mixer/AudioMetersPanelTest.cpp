@@ -158,7 +158,9 @@ TEST_F(PanelTest, HelpMenuAndAccessibility) {
 }
 
 TEST_F(PanelTest, TheColumnCaptionsAreHiddenFromAssistiveTechnology) {
+    show();  // a widget off screen reads as invisible whatever it is
     for (QLabel* caption : {panel->programLabel(), panel->inputLabel()}) {
+        ASSERT_TRUE(caption->isVisible());
         QAccessibleInterface* element = QAccessible::queryAccessibleInterface(caption);
         ASSERT_NE(element, nullptr);
         EXPECT_TRUE(element->state().invisible) << caption->text().toStdString();

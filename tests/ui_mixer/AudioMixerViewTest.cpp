@@ -208,6 +208,11 @@ TEST_F(AudioMixerViewTest, TheHintTitleInfoSymbolAndColumnSymbolReadAsDescribed)
     EXPECT_EQ(mixer->titleButton()->font().pointSizeF(), 12);
     EXPECT_EQ(mixer->titleButton()->font().weight(), QFont::DemiBold);
 
+    // Shown, so that only the hiding can make it invisible to assistive technology.
+    mixer->titleButton()->click();
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    ASSERT_TRUE(mixer->collapsedSymbol()->isVisible());
     QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(mixer->collapsedSymbol());
     ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->state().invisible);
