@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
@@ -216,6 +217,22 @@ TEST_F(AudioMixerViewTest, TheHintTitleInfoSymbolAndColumnSymbolReadAsDescribed)
     QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(mixer->collapsedSymbol());
     ASSERT_NE(symbol, nullptr);
     EXPECT_TRUE(symbol->state().invisible);
+}
+
+TEST_F(AudioMixerViewTest, TheStripsMenuOpensOverTheStripsNotTheHeader) {
+    auto mixer = view(false);
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    const auto menuAt = [&](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, mixer->mapToGlobal(at));
+        QApplication::sendEvent(mixer.get(), &event);
+        QMenu* menu = mixer->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        const bool shown = menu && menu->isVisible();
+        if (menu) menu->close();
+        return shown;
+    };
+    EXPECT_FALSE(menuAt({100, 15})) << "on the header";
+    EXPECT_TRUE(menuAt({100, 200})) << "on the strips area";
 }
 
 TEST_F(AudioMixerViewTest, TheLaunchArgumentOpensTheFirstInputsSheetFromTheDockedViewOnly) {

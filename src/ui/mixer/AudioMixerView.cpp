@@ -601,7 +601,8 @@ void AudioMixerView::resizeEvent(QResizeEvent* event) {
 }
 
 void AudioMixerView::contextMenuEvent(QContextMenuEvent* event) {
-    if (collapsed()) return;
+    // The menu belongs to the strips area, not to the header above it.
+    if (collapsed() || !scroll_->rect().contains(scroll_->mapFrom(this, event->pos()))) return;
     stripsMenu()->popup(event->globalPos());
 }
 
