@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -233,6 +234,17 @@ TEST_F(AudioMixerViewTest, TheStripsMenuOpensOverTheStripsNotTheHeader) {
     };
     EXPECT_FALSE(menuAt({100, 15})) << "on the header";
     EXPECT_TRUE(menuAt({100, 200})) << "on the strips area";
+}
+
+TEST_F(AudioMixerViewTest, TheInputsDividerKeepsEightPointsAboveAndBelow) {
+    auto mixer = view(false);
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    QFrame* divider = mixer->inputsDivider();
+    QWidget* content = divider->parentWidget();
+    // The row's own padding is 6 points; the divider's 8 come on top of it.
+    EXPECT_EQ(divider->geometry().top(), 6 + 8);
+    EXPECT_EQ(content->height() - 1 - divider->geometry().bottom(), 6 + 8);
 }
 
 TEST_F(AudioMixerViewTest, TheLaunchArgumentOpensTheFirstInputsSheetFromTheDockedViewOnly) {

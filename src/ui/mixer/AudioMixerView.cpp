@@ -197,10 +197,13 @@ AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, 
     };
     outputsRow_ = section("Outputs");
     QHBoxLayout* monitorRow = section("Monitor");
-    auto* separator = new QFrame(content_);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setContentsMargins(0, 8, 0, 8);
-    contentRow->addWidget(separator);
+    divider_ = new QFrame(content_);
+    divider_->setFrameShape(QFrame::VLine);
+    // A frame draws its line over its whole height: the padding is the layout's.
+    auto* dividerColumn = new QVBoxLayout;
+    dividerColumn->setContentsMargins(0, 8, 0, 8);
+    dividerColumn->addWidget(divider_);
+    contentRow->addLayout(dividerColumn);
     inputsRow_ = section("Inputs");
     contentRow->addStretch();
     monitor_ = new MixerMonitorStrip(sources_.actions, sources_.settings, sources_.switcher, sources_.switching,
