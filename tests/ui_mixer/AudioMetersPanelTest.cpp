@@ -13,10 +13,14 @@
 #include <QTest>
 
 #include "ViewTestSupport.h"
+#include "audio/AudioDevices.h"
 #include "audio/AudioMeterEngine.h"
 #include "audio/AudioStripProcessor.h"
+#include "audio/support/FakeAudioOutputDirectory.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioMetersPanel.h"
+#include "ui/mixer/AudioMixerView.h"
 #include "ui/mixer/LevelMeterView.h"
 #include "ui/mixer/MeterPainting.h"
 #include "ui/mixer/MeterRefresh.h"
@@ -151,6 +155,45 @@ TEST_F(PanelTest, HelpMenuAndAccessibility) {
     state->settings().meterChannelCount.set(0);
     EXPECT_EQ(panel->visibleChannels(), 1);
     EXPECT_TRUE(panel->makeListenMenu()->isEmpty()) << "no output list was given";
+}
+
+TEST_F(PanelTest, TheColumnCaptionsAreHiddenFromAssistiveTechnology) {
+    show();  // a widget off screen reads as invisible whatever it is
+    for (QLabel* caption : {panel->programLabel(), panel->inputLabel()}) {
+        ASSERT_TRUE(caption->isVisible());
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(caption);
+        ASSERT_NE(element, nullptr);
+        EXPECT_TRUE(element->state().invisible) << caption->text().toStdString();
+    }
+}
+
+TEST_F(PanelTest, TheHeadphoneControlNamesAndChoosesTheSystemsOutputs) {
+    auto directory = std::make_shared<test::FakeAudioOutputDirectory>();
+    directory->defaultDevice = directory->add("desk", "Desk Speakers");
+    directory->add("phones", "Studio Phones");
+    const auto devices = std::make_shared<AudioDevices>(directory);
+    AudioMixerView::setSystemOutputs(devices);
+    state->settings().monitorOutputDeviceUID.set(std::optional<std::string>("phones"));
+    // As the stage monitors make it: no outputs handed in, the application's list is used.
+    AudioMetersPanel deck(*state, true);
+    const auto help = [&] { return deck.listenToggle()->toolTip().toStdString(); };
+    const auto suffix = std::string(" (right-click to choose where). Viewers hear Program whether or not this is on.");
+    EXPECT_EQ(help(), "Listen to Program on Studio Phones" + suffix);
+
+    auto menu = deck.makeListenMenu();
+    ASSERT_FALSE(menu->isEmpty());
+    QAction* computer = menu->actions().front();
+    EXPECT_TRUE(computer->text().contains("Desk Speakers")) << computer->text().toStdString();
+    computer->trigger();
+    EXPECT_EQ(state->settings().monitorOutputDeviceUID(), std::nullopt);
+    EXPECT_EQ(help(), "Listen to Program on Desk Speakers" + suffix) << "follows the chosen device";
+
+    state->settings().monitorOutputDeviceUID.set(std::optional<std::string>("phones"));
+    EXPECT_EQ(help(), "Listen to Program on Studio Phones" + suffix);
+    directory->unplug("phones");
+    directory->announceChange();
+    EXPECT_EQ(help(), "Listen to Program on Desk Speakers" + suffix) << "follows the device list";
+    AudioMixerView::setSystemOutputs(nullptr);
 }
 
 TEST_F(PanelTest, LevelUpdatesRepaintTheBarsNotThePanel) {

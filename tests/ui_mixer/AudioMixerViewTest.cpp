@@ -5,10 +5,13 @@
 // the meters.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include "settings/AppSettings.h"
 #include "settings/DefaultsStore.h"
 #include "ui/kit/PaintedText.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioMixerView.h"
@@ -188,6 +192,59 @@ TEST_F(AudioMixerViewTest, NoInputsShowTheHint) {
     addInputs(1);
     EXPECT_FALSE(mixer->emptyText()->isVisibleTo(mixer.get()));
     EXPECT_NE(mixer->inputStrip(ids[0]), nullptr);
+}
+
+TEST_F(AudioMixerViewTest, TheHintTitleInfoSymbolAndColumnSymbolReadAsDescribed) {
+    auto mixer = view(false);
+    QLabel* hint = mixer->emptyText();
+    EXPECT_EQ(hint->font().pointSizeF(), Fonts::callout().pointSizeF());
+    EXPECT_EQ(hint->foregroundRole(), QPalette::PlaceholderText) << "the secondary colour";
+    EXPECT_EQ(hint->contentsMargins(), QMargins(8, 8, 8, 8));
+    EXPECT_EQ(hint->contentsRect().width(), 180);
+
+    ASSERT_FALSE(state->switcherMixApplies());
+    QLabel* info = mixer->infoSymbol();
+    EXPECT_FALSE(info->toolTip().isEmpty());
+    EXPECT_EQ(info->accessibleName(), info->toolTip()) << "its help is its label";
+
+    EXPECT_EQ(mixer->titleButton()->font().pointSizeF(), 12);
+    EXPECT_EQ(mixer->titleButton()->font().weight(), QFont::DemiBold);
+
+    // Shown, so that only the hiding can make it invisible to assistive technology.
+    mixer->titleButton()->click();
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    ASSERT_TRUE(mixer->collapsedSymbol()->isVisible());
+    QAccessibleInterface* symbol = QAccessible::queryAccessibleInterface(mixer->collapsedSymbol());
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_TRUE(symbol->state().invisible);
+}
+
+TEST_F(AudioMixerViewTest, TheStripsMenuOpensOverTheStripsNotTheHeader) {
+    auto mixer = view(false);
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    const auto menuAt = [&](QPoint at) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, mixer->mapToGlobal(at));
+        QApplication::sendEvent(mixer.get(), &event);
+        QMenu* menu = mixer->findChild<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
+        const bool shown = menu && menu->isVisible();
+        if (menu) menu->close();
+        return shown;
+    };
+    EXPECT_FALSE(menuAt({100, 15})) << "on the header";
+    EXPECT_TRUE(menuAt({100, 200})) << "on the strips area";
+}
+
+TEST_F(AudioMixerViewTest, TheInputsDividerKeepsEightPointsAboveAndBelow) {
+    auto mixer = view(false);
+    mixer->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
+    QFrame* divider = mixer->inputsDivider();
+    QWidget* content = divider->parentWidget();
+    // The row's own padding is 6 points; the divider's 8 come on top of it.
+    EXPECT_EQ(divider->geometry().top(), 6 + 8);
+    EXPECT_EQ(content->height() - 1 - divider->geometry().bottom(), 6 + 8);
 }
 
 TEST_F(AudioMixerViewTest, TheLaunchArgumentOpensTheFirstInputsSheetFromTheDockedViewOnly) {

@@ -16,8 +16,10 @@
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/SegmentedControl.h"
 #include "ui/kit/ToggleSwitch.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
 #include "ui/mixer/AudioSettingsPages.h"
 #include "ui/mixer/MixerControls.h"
@@ -263,6 +265,17 @@ TEST_F(AudioSettingsTest, EqualiserBandsFlatAndTheOffState) {
     EXPECT_EQ(text(page.bandLabel(0)), "31");
     EXPECT_EQ(text(page.bandLabel(9)), "16k");
     EXPECT_EQ(page.band(9)->accessibleName(), "16k Hz");
+}
+
+TEST_F(AudioSettingsTest, BandGainsAndTheGainReductionLineAreSecondary) {
+    addInputs(1);
+    AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
+                                 AudioInputSettingsPage::eq, nullptr);
+    std::vector<QLabel*> labels{sheet.pages()->compressor()->gainReductionLine()};
+    for (size_t i = 0; i < 10; ++i) labels.push_back(sheet.pages()->eq()->bandText(i));
+    for (QLabel* label : labels)
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::secondary(colorSchemeOf(label)))
+            << label->text().toStdString();
 }
 
 TEST_F(AudioSettingsTest, CompressorAndGate) {

@@ -2,7 +2,10 @@
 // its meter maps levels on the −60…0 dBFS scale and reads empty without a source.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 
@@ -46,6 +49,21 @@ TEST(CollapsedMixerStripTest, MeterScaleAndSilence) {
     strip.meter()->refreshTick();
     EXPECT_EQ(strip.meter()->accessibleValueText().toStdString(), "\u2212\u221E");
     EXPECT_EQ(strip.content().tally, Theme::program());
+}
+
+TEST(CollapsedMixerStripTest, TheTallyCapsuleIsRaisedThreePointsOverTheLabel) {
+    CollapsedMixerStrip strip({"1", "Cam", Theme::program(), true}, [] { return StereoMeter::Reading{}; }, [] {});
+    strip.resize(CollapsedMixerStrip::stripWidth, 200);
+    const QImage picture = strip.grab().toImage();
+    const auto isTally = [&](int y) {
+        const QColor c = picture.pixelColor(CollapsedMixerStrip::stripWidth / 2, y);
+        const QColor t = Theme::program();
+        return std::abs(c.red() - t.red()) <= 2 && std::abs(c.green() - t.green()) <= 2 &&
+               std::abs(c.blue() - t.blue()) <= 2;
+    };
+    // The label's frame starts below the 6-point padding; the capsule covers 3…6.
+    EXPECT_TRUE(isTally(4));
+    EXPECT_FALSE(isTally(7));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // reads silence without an engine.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
+#include <QImage>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
@@ -17,6 +20,7 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
+#include "ui/mixer/model/MixerControlRules.h"
 
 using namespace velmorant;
 
@@ -140,6 +144,48 @@ TEST_F(MixerInputStripTest, WithoutTheMixTheStripIsInertAndDimmed) {
     state->switcher.set(both);
     EXPECT_TRUE(strip->fader()->isEnabled());
     EXPECT_EQ(strip->graphicsEffect(), nullptr);
+}
+
+TEST_F(MixerInputStripTest, ARenameReachesEveryTextThatNamesTheInput) {
+    auto strip = this->strip(one);
+    SwitcherState renamed = state->switcher();
+    renamed.inputs[0].name = "Host";
+    state->switcher.set(renamed);
+    state.drain();
+    EXPECT_EQ(strip->settingsButton()->accessibleName(), "Audio Settings for Host");
+    EXPECT_EQ(strip->soloButton()->accessibleName(), "Solo Host");
+    EXPECT_TRUE(strip->soloButton()->toolTip().startsWith("Solo (monitor only): hear Host in your headphones"));
+    EXPECT_EQ(strip->autoMixButton()->accessibleName(), "Automatically mix Host");
+    EXPECT_EQ(strip->muteButton()->accessibleName(), "Mute Host");
+    EXPECT_EQ(strip->busButton(AudioBus::b)->accessibleName(), "Host to Bus B");
+    EXPECT_EQ(strip->fader()->accessibleName().toStdString(), MixerFaderRules::accessibilityLabel("Host"));
+    EXPECT_TRUE(strip->fader()->toolTip().contains("Host"));
+    EXPECT_EQ(strip->balance()->accessibleName().toStdString(), MixerBalanceRules::accessibilityLabel("Host"));
+    EXPECT_EQ(strip->meter()->accessibleName(), "Host level");
+}
+
+TEST_F(MixerInputStripTest, TheTallyBarLiesOverTheTitlesTopEdgeRaisedThreePoints) {
+    auto strip = this->strip(two);  // on Preview
+    strip->resize(strip->width(), 300);
+    strip->layout()->activate();
+    const QImage picture = strip->grab().toImage();
+    const int x = strip->width() / 2;
+    const int titleTop = strip->title()->y();
+    ASSERT_EQ(titleTop, 6) << "the strip's top padding";
+    const QColor tally = Theme::program();
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+    };
+    EXPECT_TRUE(near(picture.pixelColor(x, titleTop - 2), tally)) << "in the padding above the row";
+    EXPECT_FALSE(near(picture.pixelColor(x, titleTop + 1), tally)) << "not inside the row";
+}
+
+TEST_F(MixerInputStripTest, TheControlRowKeepsItsMinimumHeight) {
+    EXPECT_EQ(strip(one)->fader()->minimumHeight(), 60);
+    auto compact = strip(one, true);
+    EXPECT_EQ(compact->fader()->minimumHeight(), 44);
+    compact->setCompact(false);
+    EXPECT_EQ(compact->fader()->minimumHeight(), 60);
 }
 
 }  // namespace

@@ -30,8 +30,11 @@
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/model/LevelMeterLayout.h"
+#include "ui/kit/ControlAccessibility.h"
+#include "ui/mixer/AudioMixerView.h"
 #include "ui/mixer/LevelMeterView.h"
 #include "ui/mixer/MeterPainting.h"
+#include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/mixer/SoloButton.h"
 
 namespace velmorant {
@@ -200,10 +203,11 @@ AudioMetersPanel::AudioMetersPanel(const AudioMetersPanelSources& sources, bool 
     programLabel_ = new QLabel("PGM", this);
     programLabel_->setFont(captionFont(QFont::DemiBold));
     programLabel_->setAlignment(Qt::AlignCenter);
-    programLabel_->setAccessibleName({});
+    hideFromAccessibility(programLabel_);
     inputLabel_ = new QLabel("Input", this);
     inputLabel_->setFont(captionFont(QFont::DemiBold));
     inputLabel_->setAlignment(Qt::AlignCenter);
+    hideFromAccessibility(inputLabel_);
     {
         QPalette p = inputLabel_->palette();
         p.setColor(QPalette::WindowText, whiteAt(0.7));
@@ -249,6 +253,7 @@ AudioMetersPanel::AudioMetersPanel(const AudioMetersPanelSources& sources, bool 
 
     connections_.push_back(sources_.edits.programMuted.connect([this](bool) { applyMute(); }));
     connections_.push_back(sources_.settings.monitorLive.connect([this](bool) { applyHeadphones(); }));
+    connections_.push_back(sources_.settings.monitorOutputDeviceUID.connect([this](const auto&) { applyHeadphones(); }));
     connections_.push_back(sources_.settings.meterChannelCount.connect([this](int64_t) { applyChannels(); }));
     connections_.push_back(sources_.settings.programDelayEnabled.connect([this](bool) { applyHelp(); }));
     connections_.push_back(sources_.settings.programDelaySeconds.connect([this](double) { applyHelp(); }));
@@ -259,9 +264,10 @@ AudioMetersPanel::AudioMetersPanel(const AudioMetersPanelSources& sources, bool 
     connections_.push_back(sources_.media.mediaPreviewCue.connect([this](const auto&) { applyHeadphones(); }));
 
     applyMute();
-    applyHeadphones();
     applyHelp();
     applyChannels();
+    modelChooser_ = std::make_unique<ModelMonitorOutputChooser>(sources_.actions, sources_.settings);
+    setHeadphoneOutputs(AudioMixerView::systemOutputDevices(), modelChooser_.get());
 }
 
 AudioMetersPanel::~AudioMetersPanel() = default;
@@ -270,6 +276,7 @@ void AudioMetersPanel::setHeadphoneOutputs(std::shared_ptr<const AudioDevices> d
                                            MonitorOutputChooser* chooser) {
     devices_ = std::move(devices);
     chooser_ = chooser;
+    devicesWatch_ = devices_ ? devices_->observeChanges([this] { applyHeadphones(); }) : Connection();
     shownHeadphones_.reset();
     applyHeadphones();
 }

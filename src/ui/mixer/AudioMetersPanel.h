@@ -30,6 +30,7 @@ class KeepsFocusAcrossRestyle;
 class LevelMeterView;
 class MediaModel;
 class Meters;
+class ModelMonitorOutputChooser;
 class MonitorOutputChooser;
 class OperatorActions;
 class SwitcherQueries;
@@ -93,8 +94,9 @@ public:
         : AudioMetersPanel(AudioMetersPanelSources::of(model), compact, parent) {}
     ~AudioMetersPanel() override;
 
-    /// Where the headphone menu lists and chooses outputs; without them the menu is empty and
-    /// the output is named "this computer's output".
+    /// Where the headphone menu lists and chooses outputs. A panel starts with the system's
+    /// output list (`AudioMixerView::systemOutputDevices`) and the model's headphone choice;
+    /// without a list the menu is empty and the output is named "this computer's output".
     void setHeadphoneOutputs(std::shared_ptr<const AudioDevices> devices, MonitorOutputChooser* chooser);
 
     bool showAll() const;
@@ -105,6 +107,7 @@ public:
     std::unique_ptr<QMenu> makeListenMenu();
 
     QLabel* programLabel() const { return programLabel_; }
+    QLabel* inputLabel() const { return inputLabel_; }
     QWidget* programMeter() const { return programMeter_; }
     PanelToggle* muteToggle() const { return muteToggle_; }
     QWidget* inputMeter() const { return inputMeter_; }
@@ -140,7 +143,10 @@ private:
     bool compact_;
     bool snapshot_;
     std::shared_ptr<const AudioDevices> devices_;
+    std::unique_ptr<ModelMonitorOutputChooser> modelChooser_;
     MonitorOutputChooser* chooser_ = nullptr;
+    // The output's name in the help follows devices coming and going.
+    Connection devicesWatch_;
 
     QLabel* programLabel_;
     QWidget* programMeter_;

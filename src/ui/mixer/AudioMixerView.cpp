@@ -29,6 +29,8 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "settings/SettingsReaders.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/AudioInputSettingsView.h"
@@ -134,6 +136,7 @@ AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, 
     title_->setAutoRaise(true);
     title_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     title_->setText("Audio Mixer");
+    title_->setFont(Fonts::text(12, QFont::DemiBold));
     title_->setIcon(SymbolIcon::pixmap("chevron.right", 12, Theme::secondary(colorSchemeOf(this))));
     title_->setToolTip("Collapse the Audio Mixer to a narrow column with Program's meter.");
     title_->setAccessibleName("Collapse the Audio Mixer");
@@ -194,10 +197,13 @@ AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, 
     };
     outputsRow_ = section("Outputs");
     QHBoxLayout* monitorRow = section("Monitor");
-    auto* separator = new QFrame(content_);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setContentsMargins(0, 8, 0, 8);
-    contentRow->addWidget(separator);
+    divider_ = new QFrame(content_);
+    divider_->setFrameShape(QFrame::VLine);
+    // A frame draws its line over its whole height: the padding is the layout's.
+    auto* dividerColumn = new QVBoxLayout;
+    dividerColumn->setContentsMargins(0, 8, 0, 8);
+    dividerColumn->addWidget(divider_);
+    contentRow->addLayout(dividerColumn);
     inputsRow_ = section("Inputs");
     contentRow->addStretch();
     monitor_ = new MixerMonitorStrip(sources_.actions, sources_.settings, sources_.switcher, sources_.switching,
@@ -205,7 +211,11 @@ AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, 
     monitorRow->addWidget(monitor_);
     empty_ = new QLabel("Add inputs with the + tile: each one gets a strip here.", content_);
     empty_->setWordWrap(true);
-    empty_->setFixedWidth(180);
+    empty_->setFont(Fonts::callout());
+    empty_->setForegroundRole(QPalette::PlaceholderText);
+    // A 180-point text column with 8 points around it.
+    empty_->setContentsMargins(8, 8, 8, 8);
+    empty_->setFixedWidth(180 + 16);
     scroll_->setWidget(content_);
     scroll_->viewport()->installEventFilter(this);
     expandedLayout->addWidget(scroll_, 1);
@@ -224,9 +234,10 @@ AudioMixerView::AudioMixerView(const AudioMixerSources& sources, bool inWindow, 
     setHelp(expand_, "Expand the Audio Mixer");
     connect(expand_, &QToolButton::clicked, this, [this] { store(WorkspaceLayout::mixerCollapsedKey, false); });
     columnLayout->addWidget(expand_, 0, Qt::AlignHCenter);
-    auto* symbol = new QLabel(column_);
+    auto* symbol = collapsedSymbol_ = new QLabel(column_);
     symbol->setPixmap(SymbolIcon::pixmap("slider.vertical.3", 14, Theme::secondary(colorSchemeOf(this))));
     symbol->setToolTip("Audio Mixer (collapsed): Program's level. Double-click or the chevron expands it.");
+    hideFromAccessibility(symbol);
     columnLayout->addWidget(symbol, 0, Qt::AlignHCenter);
     programMeter_ = new MixerMeterView([this] { return MixerBusReading::programReading(sources_.meters); }, true,
                                        "Program level", column_);
@@ -331,7 +342,7 @@ void AudioMixerView::applyHeader() {
     const auto note = AudioSettingsTexts::mixNote(sources_.switcher.switcherMixApplies(),
                                                   sources_.recording.engine().captureState.isActive());
     info_->setVisible(note.has_value());
-    info_->setToolTip(QString::fromStdString(note.value_or("")));
+    setHelp(info_, QString::fromStdString(note.value_or("")));
 }
 
 void AudioMixerView::applyProgramMute() {
@@ -593,7 +604,8 @@ void AudioMixerView::resizeEvent(QResizeEvent* event) {
 }
 
 void AudioMixerView::contextMenuEvent(QContextMenuEvent* event) {
-    if (collapsed()) return;
+    // The menu belongs to the strips area, not to the header above it.
+    if (collapsed() || !scroll_->rect().contains(scroll_->mapFrom(this, event->pos()))) return;
     stripsMenu()->popup(event->globalPos());
 }
 

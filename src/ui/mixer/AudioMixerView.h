@@ -27,6 +27,7 @@
 #include "base/WholeModelFor.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -147,6 +148,9 @@ public:
     QLabel* infoSymbol() const { return info_; }
     QWidget* collapsedColumn() const { return column_; }
     QToolButton* expandButton() const { return expand_; }
+    QLabel* collapsedSymbol() const { return collapsedSymbol_; }
+    /// The line between the Monitor and Inputs sections.
+    QFrame* inputsDivider() const { return divider_; }
     MixerSquareButton* programMuteButton() const { return programMute_; }
     MixerMeterView* programMeter() const { return programMeter_; }
     QLabel* emptyText() const { return empty_; }
@@ -224,6 +228,8 @@ private:
 
     QWidget* column_ = nullptr;
     QToolButton* expand_ = nullptr;
+    QLabel* collapsedSymbol_ = nullptr;
+    QFrame* divider_ = nullptr;
     MixerMeterView* programMeter_ = nullptr;
     MixerSquareButton* programMute_ = nullptr;
 

@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 
 #include "control/OperatorActions.h"
-#include "ui/kit/InkFollower.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/kit/ToggleSwitch.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerMeterView.h"
@@ -74,7 +74,7 @@ QLabel* note(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Fonts::caption());
     label->setWordWrap(true);
-    followInk(label, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
+    useSecondaryText(label);
     return label;
 }
 
@@ -283,6 +283,7 @@ EQPage::EQPage(OperatorActions& actions, QWidget* parent) : AudioSettingsPageBas
         column->setSpacing(4);
         texts_[i] = new QLabel(bandRow_);
         texts_[i]->setFont(Fonts::text(9));
+        useSecondaryText(texts_[i]);
         column->addWidget(texts_[i], 0, Qt::AlignHCenter);
         sliders_[i] = new VerticalSlider(
             [this, i] { return i < input_.audio.eq.bandsDB.size() ? input_.audio.eq.bandsDB[i] : 0.0; },
@@ -346,6 +347,7 @@ CompressorPage::CompressorPage(OperatorActions& actions, InputMeterReadings read
 
     reduction_ = new QLabel(this);
     reduction_->setFont(Fonts::callout());
+    useSecondaryText(reduction_);
     layout->addWidget(reduction_);
     layout->addWidget(note("Sound above the threshold is turned down by the ratio: at 4:1, 8 dB over comes out 2 dB "
                            "over. A ratio of 1:1 is off. Gain (General) comes after it, to bring the level back up.",

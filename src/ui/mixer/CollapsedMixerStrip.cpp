@@ -59,7 +59,8 @@ void CollapsedMixerStrip::paintEvent(QPaintEvent*) {
     const QRectF label(0, 6, stripWidth, labelHeight);
     if (content_.tally) {
         painter.setBrush(*content_.tally);
-        painter.drawRoundedRect(QRectF(4, label.top(), stripWidth - 8, 3), 1.5, 1.5);
+        // Over the label's top edge, raised 3 points into the strip's top padding.
+        painter.drawRoundedRect(QRectF(4, label.top() - 3, stripWidth - 8, 3), 1.5, 1.5);
     }
     painter.setFont(Fonts::text(10, QFont::Bold));
     painter.setPen(palette().color(QPalette::WindowText));

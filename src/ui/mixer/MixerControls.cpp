@@ -84,6 +84,13 @@ MixerFaderView::MixerFaderView(Getter db, Setter setDB, std::string name, MixerF
     refresh();
 }
 
+void MixerFaderView::setName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    setAccessibleName(QString::fromStdString(MixerFaderRules::accessibilityLabel(name_)));
+    refresh();
+}
+
 QString MixerFaderView::accessibleValueText() const {
     return QString::fromStdString(MixerFaderRules::valueText(value()));
 }
@@ -134,6 +141,13 @@ MixerBalanceView::MixerBalanceView(Getter balance, Setter setBalance, std::strin
     : MixerControl(std::move(balance), std::move(setBalance), parent), name_(std::move(name)) {
     setAccessibleName(QString::fromStdString(MixerBalanceRules::accessibilityLabel(name_)));
     setFixedHeight(int(MixerBalanceRules::height));
+    refresh();
+}
+
+void MixerBalanceView::setName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    setAccessibleName(QString::fromStdString(MixerBalanceRules::accessibilityLabel(name_)));
     refresh();
 }
 

@@ -64,6 +64,8 @@ class MixerFaderView : public MixerControl {
 public:
     MixerFaderView(Getter db, Setter setDB, std::string name, MixerFaderRules::Range range, double thumbHeight,
                    QWidget* parent = nullptr);
+    /// The strip's name in the accessibility label and help (the input was renamed).
+    void setName(std::string name);
 
     QString accessibleValueText() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
@@ -91,6 +93,7 @@ private:
 class MixerBalanceView : public MixerControl {
 public:
     MixerBalanceView(Getter balance, Setter setBalance, std::string name, QWidget* parent = nullptr);
+    void setName(std::string name);
 
     QString accessibleValueText() const override;
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }

@@ -58,11 +58,7 @@ void MixerStripTitle::set(std::optional<std::string> number, std::string name, s
 void MixerStripTitle::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (tally_) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(*tally_);
-        painter.drawRoundedRect(QRectF(6, 0, width() - 12, 3), 1.5, 1.5);
-    }
+    // The tally bar sits above the row, in the strip's padding: the strip draws it.
     // One point in from the sides: the name needs the strip's width.
     QRectF area = QRectF(rect()).adjusted(1, 3, -1, -3);
     if (number_) {
@@ -147,21 +143,19 @@ MixerInputStrip::MixerInputStrip(OperatorActions& actions, SwitchingState& switc
     controls->setSpacing(5);
     auto* toggles = new QVBoxLayout;
     toggles->setSpacing(5);
-    settings_ = new MixerSquareButton({{}, "slider.horizontal.3"}, Theme::program(), "Audio Settings for " + name,
+    // The texts that name the input are set by applyName, at the first refresh and after a rename.
+    settings_ = new MixerSquareButton({{}, "slider.horizontal.3"}, Theme::program(), "",
                                       "Audio Settings: channel, gain, delay, EQ, compressor and noise gate.",
                                       [this] { if (onSettings_) onSettings_(); }, this);
-    solo_ = new MixerSquareButton({"S", {}}, SoloButton::colour(), "Solo " + name,
-                                  "Solo (monitor only): hear " + name +
-                                      " in your headphones instead of Program, after its effects and fader, even "
-                                      "when it is muted. Viewers never hear Solo.",
-                                  [this] { actions_.toggleSolo(inputID_); }, this);
-    autoMix_ = new MixerSquareButton({{}, "arrow.left.arrow.right"}, Theme::caution(), "Automatically mix " + name, "",
+    solo_ = new MixerSquareButton({"S", {}}, SoloButton::colour(), "", "", [this] { actions_.toggleSolo(inputID_); },
+                                  this);
+    autoMix_ = new MixerSquareButton({{}, "arrow.left.arrow.right"}, Theme::caution(), "", "",
                                      [this] {
                                          if (const auto now = input())
                                              actions_.setAutoMix(now->audio.mode != SwitcherAudioMode::follow, *now);
                                      },
                                      this);
-    mute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "Mute " + name, "",
+    mute_ = new MixerSquareButton({{}, "speaker.wave.2.fill"}, Theme::onAir(), "", "",
                                   [this] {
                                       if (const auto now = input()) actions_.toggleMute(*now);
                                   },
@@ -188,8 +182,7 @@ MixerInputStrip::MixerInputStrip(OperatorActions& actions, SwitchingState& switc
     routing->setSpacing(3);
     for (const AudioBus bus : allAudioBuses) {
         buses_[size_t(bus)] = new MixerSquareButton(
-            {AudioSettingsTexts::busLabel(bus), {}}, Theme::program(), name + " to " + std::string(displayName(bus)),
-            AudioSettingsTexts::busHelp(bus),
+            {AudioSettingsTexts::busLabel(bus), {}}, Theme::program(), "", AudioSettingsTexts::busHelp(bus),
             [this, bus] { write([&](SwitcherAudioSetting& a) { a.buses = toggledBus(a.buses, bus); }); }, routing_);
         routing->addWidget(buses_[size_t(bus)]);
     }
@@ -248,11 +241,13 @@ void MixerInputStrip::refresh() {
 
     title_->set(std::to_string(now->number), now->name,
                 tallyColour(view_.tally, palette().color(QPalette::WindowText)));
+    applyName(now->name);
     setFixedWidth(int(view_.width));
     balance_->setVisible(view_.showsBalance);
     settings_->setVisible(view_.showsSettings);
     autoMix_->setVisible(view_.showsAutoMix);
     routing_->setVisible(view_.showsRouting);
+    fader_->setMinimumHeight(int(view_.controlsMinimumHeight));
     solo_->setOn(view_.soloOn);
     autoMix_->setOn(view_.autoMixOn);
     autoMix_->setToolTip(QString::fromStdString(view_.autoMixHelp));
@@ -278,6 +273,24 @@ void MixerInputStrip::refresh() {
     QWidget::update();
 }
 
+void MixerInputStrip::applyName(const std::string& name) {
+    // The strip outlives a rename: every text that names the input follows it.
+    if (named_ == name) return;
+    named_ = name;
+    settings_->setAccessibleName(QString::fromStdString("Audio Settings for " + name));
+    solo_->setAccessibleName(QString::fromStdString("Solo " + name));
+    solo_->setToolTip(QString::fromStdString("Solo (monitor only): hear " + name +
+                                             " in your headphones instead of Program, after its effects and fader, "
+                                             "even when it is muted. Viewers never hear Solo."));
+    autoMix_->setAccessibleName(QString::fromStdString("Automatically mix " + name));
+    mute_->setAccessibleName(QString::fromStdString("Mute " + name));
+    for (const AudioBus bus : allAudioBuses)
+        buses_[size_t(bus)]->setAccessibleName(QString::fromStdString(name + " to " + std::string(displayName(bus))));
+    fader_->setName(name);
+    balance_->setName(name);
+    meter_->setLabel(name + " level");
+}
+
 QMenu* MixerInputStrip::contextMenu() {
     delete menu_;
     menu_ = new QMenu(this);
@@ -299,6 +312,17 @@ void paintStripBackground(QWidget& strip) {
     painter.drawRoundedRect(QRectF(strip.rect()), 6, 6);
 }
 
-void MixerInputStrip::paintEvent(QPaintEvent*) { paintStripBackground(*this); }
+void MixerInputStrip::paintEvent(QPaintEvent*) {
+    paintStripBackground(*this);
+    const std::optional<QColor> tally = title_->tally();
+    if (!tally) return;
+    // Over the title row's top edge, inset 6 points and raised 3.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(*tally);
+    const QRect row = title_->geometry();
+    painter.drawRoundedRect(QRectF(row.left() + 6, row.top() - 3, row.width() - 12, 3), 1.5, 1.5);
+}
 
 }  // namespace velmorant

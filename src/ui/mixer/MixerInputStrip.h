@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QLabel>
@@ -107,6 +108,7 @@ protected:
 
 private:
     void refresh();
+    void applyName(const std::string& name);
     void write(const std::function<void(SwitcherAudioSetting&)>& change);
     std::optional<SwitcherInputState> input() const;
 
@@ -123,6 +125,8 @@ private:
     MixerInputStripRules::Inputs inputs_;
     MixerInputStripRules::ViewState view_;
     bool drawn_ = false;
+    /// The name the input's texts were last written with.
+    std::optional<std::string> named_;
 
     MixerStripTitle* title_ = nullptr;
     MixerBalanceView* balance_ = nullptr;

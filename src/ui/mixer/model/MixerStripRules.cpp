@@ -21,6 +21,7 @@ MixerInputStripRules::ViewState MixerInputStripRules::derive(const Inputs& in) {
 
     view.width = in.compact ? compactWidth : width;
     view.showsBalance = view.showsSettings = view.showsAutoMix = view.showsRouting = !in.compact;
+    view.controlsMinimumHeight = in.compact ? 44 : 60;
     view.titleHelp = in.name + ". Double-click to collapse this strip.";
     view.accessibilityLabel = std::to_string(in.number) + " " + in.name;
 

@@ -43,6 +43,8 @@ struct MixerInputStripRules {
         bool showsSettings = true;
         bool showsAutoMix = true;
         bool showsRouting = true;
+        /// The row of toggles, fader and meter is at least this high.
+        double controlsMinimumHeight = 60;
         std::string titleHelp;
         std::string accessibilityLabel;
         /// "MUTED" while muted or off, else the fader level ("−∞" at −60 dB).
