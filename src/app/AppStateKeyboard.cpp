@@ -27,6 +27,9 @@ public:
         connections_.push_back(state.program.connect([tell](const auto&) { tell(); }));
         connections_.push_back(state.engine.connect([tell](const auto&) { tell(); }));
         connections_.push_back(state.sidebar.connect([tell](const auto&) { tell(); }));
+        // Preview's source also follows the replay player's mode and Edit mode's review.
+        connections_.push_back(state.replay.connect([tell](const auto&) { tell(); }));
+        connections_.push_back(state.replayModel.isReviewing.connect([tell](const auto&) { tell(); }));
         connections_.push_back(state.mediaPreviewCue.connect([tell](const auto&) { tell(); }));
         connections_.push_back(state.switcher.connect([tell](const auto&) { tell(); }));
         connections_.push_back(state.replayModel.archive.connect([tell](const auto&) { tell(); }));

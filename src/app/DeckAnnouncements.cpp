@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/AlertText.h"
 #include "app/AppState.h"
 #include "base/MainScheduler.h"
 #include "control/DeckCue.h"
@@ -82,7 +83,8 @@ void DeckAnnouncements::recheck() {
         if (now.alertIDs != was.alertIDs) {
             std::vector<AnnouncedAlert> alerts;
             for (const OperatorAlert& alert : state_.alertsModel.alerts())
-                alerts.push_back({alert.id, AnnouncedAlert::Severity(int(alert.severity)), alert.title, alert.detail});
+                alerts.push_back({alert.id, AnnouncedAlert::Severity(int(alert.severity)), alert.title,
+                                  AlertText::displayDetail(alert), AlertText::displayTitle(alert)});
             announcer_.alertsChanged(was.alertIDs, alerts);
         }
         if (now.build != was.build) announcer_.buildChanged(was.build, now.build);

@@ -52,6 +52,7 @@
 #include "ui/outputs/QScreenDirectory.h"
 #include "ui/outputs/StageConfidenceEntries.h"
 #include "ui/settingsviews/SettingsView.h"
+#include "ui/settingsviews/KeyboardSettings.h"
 #include "ui/settingsviews/MoreSettingsPages.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
@@ -275,6 +276,7 @@ int main(int argc, char** argv) {
         keys.isSnapshotActive = [snapshot = mode.snapshotRun] { return snapshot; };
         keys.closeDrawer = [deck] { return deck->root().closeDrawer(); };
         keys.toggleKeyHelp = [deck] { deck->root().toggleKeyHelp(); };
+        keys.spaceAlwaysPlays = [&state] { return KeyboardSettings::spaceAlwaysPlays(state.settings()); };
         keys.isMediaGrid = &MediaGridKeys::isFocusedGrid;
         keys.mediaGridSpaceCues = [model = &state] {
             return MediaGridKeys::focusedGridSpaceCues(mediaTallyInputs(*model, *model, *model).previewCue);

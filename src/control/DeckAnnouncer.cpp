@@ -224,8 +224,9 @@ void DeckAnnouncer::alertsChanged(const std::vector<Uuid>& oldIDs, const std::ve
         const std::string title = lower(alert.title);
         if (title == "emergency cut" || title.starts_with("stream ") || title == "program delay low") continue;
         if (alert.severity == AnnouncedAlert::Severity::info && !afterKey) continue;
+        const std::string& shown = alert.shownTitle.empty() ? alert.title : alert.shownTitle;
         const std::string detail = trimmedText(alert.detail);
-        say(detail.empty() ? alert.title + "." : alert.title + ". " + detail,
+        say(detail.empty() ? shown + "." : shown + ". " + detail,
             alert.severity == AnnouncedAlert::Severity::critical);
     }
 }

@@ -51,8 +51,12 @@ struct AnnouncedAlert {
     enum class Severity { info, warning, critical };
     Uuid id;
     Severity severity = Severity::info;
+    /// The raw title, which the rules of what is spoken read.
     std::string title;
+    /// The detail as the operator reads it.
     std::string detail;
+    /// The title as the operator reads it; empty: the raw title.
+    std::string shownTitle;
 };
 
 class DeckAnnouncer {

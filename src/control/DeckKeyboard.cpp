@@ -151,8 +151,10 @@ bool DeckKeyboard::handle(const KeyPress& press, const KeyFocus& focus) {
     const KeyPosition position = press.position;
 
     // A button, drop-down or slider the operator moved to with the keyboard works with its keys.
+    // With "Space always plays" on, Space stays the deck's.
     const KeyFocus::ControlKeys& control = focus.controlKeys;
-    if ((position == KeyPosition::space && control.space) ||
+    const bool spaceToControl = control.space && !(shell_.spaceAlwaysPlays && shell_.spaceAlwaysPlays());
+    if ((position == KeyPosition::space && spaceToControl) ||
         ((position == KeyPosition::up || position == KeyPosition::down) && control.upDown) ||
         ((position == KeyPosition::left || position == KeyPosition::right) && control.leftRight))
         return false;

@@ -107,6 +107,9 @@ struct DeckKeyShell {
     /// Takes the focus from the text field to the window itself.
     std::function<void()> endTextEditing;
     std::function<void()> activateDeckWindow;
+    /// The operator's preference, read at every press: Space plays and pauses the deck even
+    /// while a control reached with the keyboard would press or open itself with it.
+    std::function<bool()> spaceAlwaysPlays;
 };
 
 /// The titles and details of the keyboard's own refusals.

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AppStateKeyboard.h"
+#include "base/MainScheduler.h"
 #include "control/DeckCue.h"
 #include "replay/ReplayInputDevice.h"
 
@@ -166,6 +167,39 @@ TEST_F(AppStateDeckTest, TheDecksRecordCarriesTheKeysReadsOfTheModel) {
         state->delayEditsModel.editIn.set(c.in);
         state->delayEditsModel.editOut.set(c.out);
         EXPECT_EQ(state->deckValues().hasEditSelection, c.selection) << c.in.value_or(-1) << "…" << c.out.value_or(-1);
+    }
+}
+
+TEST_F(AppStateDeckTest, TheWatcherDropsAnArmedTakeWhenOnlyThePlayersChangeWhatPreviewShows) {
+    struct Case {
+        const char* name;
+        SidebarItem sidebar;
+        std::function<void(AppState&)> engage, park;
+        ProgramSource armed;
+    };
+    const Case cases[] = {
+        {"the replay player goes back to the feed", SidebarItem::replay,
+         [](AppState& s) { s.replay.mutate([](ReplayStatus& r) { r.mode = ProgramMode::replay; }); },
+         [](AppState& s) { s.replay.mutate([](ReplayStatus& r) { r.mode = ProgramMode::live; }); }, ProgramSource::replay},
+        {"Edit mode's review ends", SidebarItem::dashboard, [](AppState& s) { s.replayModel.isReviewing.set(true); },
+         [](AppState& s) { s.replayModel.isReviewing.set(false); }, ProgramSource::replay},
+    };
+    for (const Case& c : cases) {
+        DeckProgramWatcher::stop();  // the process's one watcher, for this model
+        ManualScheduler timers;
+        std::unique_ptr<AppState> model = test::makeState();
+        model->sidebar.set(c.sidebar);
+        c.engage(*model);
+        const std::shared_ptr<ProgramWatchModel> watch = startProgramWatcher(*model, timers);
+        model->streamsModel.pendingProgramSource.set(c.armed);
+        timers.advance(0);
+        ASSERT_EQ(model->streamsModel.pendingProgramSource(), c.armed) << c.name;
+
+        c.park(*model);
+        ASSERT_EQ(model->previewSource(), ProgramSource::live) << c.name;
+        timers.advance(0);
+        EXPECT_EQ(model->streamsModel.pendingProgramSource(), std::nullopt) << c.name << ": Preview no longer shows it";
+        DeckProgramWatcher::stop();
     }
 }
 

@@ -100,5 +100,13 @@ TEST_F(DeckAnnouncementsTest, NewWarningAlertsAreSpokenOnceWithTheirDetail) {
     EXPECT_EQ(spoken, (std::vector<std::string>{"Disk slow. Writes fall behind."}));
 }
 
+TEST_F(DeckAnnouncementsTest, AlertsAreSpokenInTheWordsTheOperatorReads) {
+    start();
+    state->alertsModel.alerts.set(
+        {OperatorAlert::make(OperatorAlert::Severity::warning, "NOTHING TO PLAY", "Add media in the Media section.")});
+    ASSERT_EQ(spoken.size(), 1u);
+    EXPECT_EQ(spoken[0], "Nothing to play. Add media in the Media inspector (Ctrl+Alt+2).");
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -311,6 +311,25 @@ TEST_F(DeckKeyboardTest, AControlReachedWithTheKeyboardKeepsTheKeysItUses) {
     }
 }
 
+TEST_F(DeckKeyboardTest, SpaceAlwaysPlaysTakesSpaceFromAControlReachedWithTheKeyboard) {
+    bool spaceAlwaysPlays = false;
+    keyboard.setShell({.spaceAlwaysPlays = [&] { return spaceAlwaysPlays; }});
+    const KeyPress space = positionKey(KeyPosition::space, {}, false, U' ');
+    const KeyPress heldSpace = positionKey(KeyPosition::space, {}, true, U' ');
+    const KeyPress left = positionKey(KeyPosition::left);
+    focus.controlKeys = {.space = true, .upDown = true, .leftRight = true};
+    deck.v.sidebarIsReplay = true;
+
+    EXPECT_EQ(press(space), KeyAnswer::pass) << "off: the focused control presses or opens itself";
+    EXPECT_TRUE(deck.calls.empty());
+
+    spaceAlwaysPlays = true;  // read at the press, not when the keyboard was made
+    EXPECT_EQ(press(space), KeyAnswer::consume);
+    EXPECT_EQ(press(heldSpace), KeyAnswer::consume) << "held down it repeats nothing";
+    EXPECT_EQ(press(left), KeyAnswer::pass) << "only Space: the control keeps its arrows";
+    EXPECT_EQ(deck.calls, std::vector<std::string>{"services.play"});
+}
+
 TEST_F(DeckKeyboardTest, LettersReachTheirDeckOperations) {
     deck.v.programDelayEnabled = true;
     deck.v.hasEditSelection = true;

@@ -45,6 +45,7 @@ protected:
         keyboard->setModel(&deck);
         DeckKeyFilter::Hooks hooks;
         hooks.isOutputWindow = [this](const QWidget* widget) { return widget == &output; };
+        hooks.spaceAlwaysPlays = [this] { return spaceAlwaysPlays; };
         filter = std::make_unique<DeckKeyFilter>(keyboard, &window, hooks);
         filter->install();
         window.show();
@@ -68,6 +69,7 @@ public:
     QAction* decoyAction = nullptr;
     int recordings = 0;
     int decoys = 0;
+    bool spaceAlwaysPlays = false;
     FakeDeck deck;
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     std::shared_ptr<DeckKeyboard> keyboard = std::make_shared<DeckKeyboard>([this] { return now; });
@@ -159,6 +161,29 @@ TEST_F(DeckKeyFilterTest, ADropDownOrButtonReachedWithTabTakesSpaceAndArrowsAndA
     ASSERT_TRUE(QTest::qWaitFor([&] { return stop->hasFocus(); }));
     QTest::keyClick(stop, Qt::Key_Space);
     EXPECT_FALSE(deck.calls.empty()) << "Space played the deck, not the control the focus fell to";
+}
+
+TEST_F(DeckKeyFilterTest, WithSpaceAlwaysPlaysAButtonReachedWithTabLeavesSpaceToTheDeck) {
+    auto* start = new QPushButton("Start", &window);
+    int pressed = 0;
+    QObject::connect(start, &QPushButton::clicked, [&] { ++pressed; });
+    window.layout()->addWidget(start);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start->isVisible(); }));
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+    QTest::keyClick(list, Qt::Key_Tab);
+    ASSERT_TRUE(start->hasFocus());
+
+    spaceAlwaysPlays = true;
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(pressed, 0) << "the button was not pressed";
+    EXPECT_FALSE(deck.calls.empty()) << "Space played the deck";
+
+    spaceAlwaysPlays = false;
+    deck.calls.clear();
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1) << "the preference off: Space presses the button";
+    EXPECT_TRUE(deck.calls.empty());
 }
 
 TEST_F(DeckKeyFilterTest, JInTheOutputWindowShuttlesAndTheDeckWindowComesBack) {

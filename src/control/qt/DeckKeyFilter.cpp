@@ -68,7 +68,8 @@ void DeckKeyFilter::install() {
                         .activateDeckWindow =
                             [this] {
                                 if (deckWindow_) deckWindow_->activateWindow();
-                            }});
+                            },
+                        .spaceAlwaysPlays = hooks_.spaceAlwaysPlays});
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) { focusWindowChanged(window); });
 }

@@ -43,6 +43,8 @@ public:
         /// the Keyboard Shortcuts window.
         std::function<bool()> closeDrawer;
         std::function<void()> toggleKeyHelp;
+        /// The "Space always plays and pauses" preference, read at every press.
+        std::function<bool()> spaceAlwaysPlays;
     };
 
     /// Filters for `deckWindow`, held weakly: once it is gone every key goes on untouched. It may

@@ -212,7 +212,7 @@ void AppStateMenuCommands::addMedia() {
 }
 
 void AppStateMenuCommands::playManually(const MediaPlaylist& playlist) {
-    if (!playlist.items.empty() && s_.program().source != ProgramSource::media) DeckCue::shared().delayCued.set(false);
+    dropDelayCueForManualPlaylist(s_.deckValues(), playlist.items.size());
     s_.playPlaylist(playlist, 0);
 }
 
