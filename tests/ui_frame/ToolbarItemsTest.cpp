@@ -24,6 +24,7 @@
 #include "ui/frame/ProjectMenu.h"
 #include "ui/frame/model/ToolbarArrangement.h"
 #include "ui/kit/ElidingLabel.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -190,6 +191,25 @@ TEST(OutputToggleView, OutputOnIsFilledWithTheOnAirRedInBothAppearances) {
         EXPECT_EQ(toggle.text(), "Output Waiting");
         EXPECT_FALSE(toggle.isProminent());
         EXPECT_EQ(toggle.accessibleDescription(), "Waiting for its display");
+    }
+}
+
+TEST(OutputToggleView, TheLabelFollowsTheWindowsAppearance) {
+    test::FakeAppState model;
+    FakeScreenDirectory screens;
+    QWidget window;
+    window.setPalette(WindowRegistry::palette(AppearanceMode::light).value_or(QPalette()));
+    auto* toggle = new OutputToggleView(*model, *model, model->settings(), &screens, &window);
+    // "Output" in the primary colour, "Output Waiting" in the caution ink.
+    for (bool wanted : {false, true}) {
+        model->settings().showOutputWindow.set(wanted);
+        for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark, AppearanceMode::light}) {
+            window.setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+            const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+            const QColor expected = wanted ? Theme::inkColor(Theme::Role::caution, scheme) : Theme::primary(scheme);
+            EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), expected)
+                << toggle->text().toStdString() << " " << int(mode);
+        }
     }
 }
 
