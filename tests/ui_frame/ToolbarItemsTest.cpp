@@ -22,6 +22,7 @@
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/OutputToggle.h"
 #include "ui/frame/ProjectMenu.h"
+#include "ui/frame/RecordControls.h"
 #include "ui/frame/model/ToolbarArrangement.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Theme.h"
@@ -210,6 +211,32 @@ TEST(OutputToggleView, TheLabelFollowsTheWindowsAppearance) {
             EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), expected)
                 << toggle->text().toStdString() << " " << int(mode);
         }
+    }
+}
+
+/// The colour of an icon's drawn part (a symbol is drawn in one colour).
+QColor iconInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+    return {};
+}
+
+TEST(ToolbarSymbols, TheRecordLibraryAndInspectorSymbolsFollowTheWindowsAppearance) {
+    test::FakeAppState model;
+    QWidget window;
+    window.setPalette(WindowRegistry::palette(AppearanceMode::light).value_or(QPalette()));
+    auto* record = new RecordControlsView(*model, *model, *model, model->settings(), &window);
+    auto* library = new LibraryMenuView({}, &window);
+    auto* inspector = new InspectorButtonView(model->settings(), DeckShellActions{}, &window);
+    for (AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        const QPalette palette = WindowRegistry::palette(mode).value_or(QPalette());
+        window.setPalette(palette);
+        const QColor text = palette.color(QPalette::ButtonText);
+        EXPECT_EQ(iconInk(record->button()->icon()), text) << int(mode);
+        EXPECT_EQ(iconInk(library->icon()), text) << int(mode);
+        EXPECT_EQ(iconInk(inspector->icon()), text) << int(mode);
     }
 }
 
