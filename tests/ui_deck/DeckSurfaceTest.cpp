@@ -249,5 +249,29 @@ TEST(DeckSurface, PushesTheDeckValuesAndShowsThePicturesPlaceholders) {
     EXPECT_EQ(deck.accessibleName(), "Deck");
 }
 
+TEST(DeckSurface, TheStageLimitFollowsTheModelsRecording) {
+    // As the window builds it: no recording query of its own, so the model's is read.
+    test::FakeAppState model;
+    DeckSurface deck(*model, placeholders());
+    show(deck, 1400, 900);
+    // What the timeline leaves the stage, with the rows as last laid out.
+    auto limitWith = [&](double timelineRoom) {
+        const DeckLayout& laid = deck.deckLayout();
+        return std::max(160.0, 900 - (laid.fixedRowsHeight + 48 + timelineRoom + laid.statusBarHeight));
+    };
+    EXPECT_EQ(deck.deckLayout().stageLimit, limitWith(158));
+    EngineStatus status = model->engine();
+    status.frameRate = FrameRate{1, 25};
+    status.hasFrames = true;
+    status.seriesID = Uuid::random();
+    model->engine.set(status);
+    EXPECT_EQ(deck.deckLayout().stageLimit, limitWith(190)) << "the timeline takes 190 with a recording";
+    EXPECT_GT(deck.deckLayout().stageLimit, 160);
+    status.hasFrames = false;
+    status.seriesID.reset();
+    model->engine.set(status);
+    EXPECT_EQ(deck.deckLayout().stageLimit, limitWith(158));
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -22,8 +22,10 @@
 #include "ui/frame/MainWindow.h"
 #include "ui/frame/OutputToggle.h"
 #include "ui/frame/ProjectMenu.h"
+#include "ui/frame/RecordControls.h"
 #include "ui/frame/model/ToolbarArrangement.h"
 #include "ui/kit/ElidingLabel.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -190,6 +192,51 @@ TEST(OutputToggleView, OutputOnIsFilledWithTheOnAirRedInBothAppearances) {
         EXPECT_EQ(toggle.text(), "Output Waiting");
         EXPECT_FALSE(toggle.isProminent());
         EXPECT_EQ(toggle.accessibleDescription(), "Waiting for its display");
+    }
+}
+
+TEST(OutputToggleView, TheLabelFollowsTheWindowsAppearance) {
+    test::FakeAppState model;
+    FakeScreenDirectory screens;
+    QWidget window;
+    window.setPalette(WindowRegistry::palette(AppearanceMode::light).value_or(QPalette()));
+    auto* toggle = new OutputToggleView(*model, *model, model->settings(), &screens, &window);
+    // "Output" in the primary colour, "Output Waiting" in the caution ink.
+    for (bool wanted : {false, true}) {
+        model->settings().showOutputWindow.set(wanted);
+        for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark, AppearanceMode::light}) {
+            window.setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+            const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+            const QColor expected = wanted ? Theme::inkColor(Theme::Role::caution, scheme) : Theme::primary(scheme);
+            EXPECT_EQ(toggle->palette().color(QPalette::ButtonText), expected)
+                << toggle->text().toStdString() << " " << int(mode);
+        }
+    }
+}
+
+/// The colour of an icon's drawn part (a symbol is drawn in one colour).
+QColor iconInk(const QIcon& icon) {
+    const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) return QColor(image.pixel(x, y));
+    return {};
+}
+
+TEST(ToolbarSymbols, TheRecordLibraryAndInspectorSymbolsFollowTheWindowsAppearance) {
+    test::FakeAppState model;
+    QWidget window;
+    window.setPalette(WindowRegistry::palette(AppearanceMode::light).value_or(QPalette()));
+    auto* record = new RecordControlsView(*model, *model, *model, model->settings(), &window);
+    auto* library = new LibraryMenuView({}, &window);
+    auto* inspector = new InspectorButtonView(model->settings(), DeckShellActions{}, &window);
+    for (AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        const QPalette palette = WindowRegistry::palette(mode).value_or(QPalette());
+        window.setPalette(palette);
+        const QColor text = palette.color(QPalette::ButtonText);
+        EXPECT_EQ(iconInk(record->button()->icon()), text) << int(mode);
+        EXPECT_EQ(iconInk(library->icon()), text) << int(mode);
+        EXPECT_EQ(iconInk(inspector->icon()), text) << int(mode);
     }
 }
 

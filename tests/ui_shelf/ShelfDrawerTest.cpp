@@ -12,6 +12,7 @@
 #include "ui/playlists/ClipBrowserView.h"
 #include "ui/recordings/RecordingsView.h"
 #include "ui/shelf/TabBadge.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -126,6 +127,25 @@ TEST_F(DrawerFixture, TheWindowDecidesTheSelectionAndOpenInWindowOpensTheSelecte
               "Open in Window. Shows Media in its own window, for example on a second display.");
     EXPECT_EQ(bar->row()->accessibleName(), "Inspector tabs");
     EXPECT_EQ(bar->height(), ShelfTabBar::barHeight);
+}
+
+TEST_F(DrawerFixture, TheOpenInWindowSymbolFollowsTheAppearance) {
+    auto shelf = drawer(ShelfTab::clips);
+    QToolButton* open = shelf->tabBar()->openInWindowButton();
+    // The colour of the symbol's most opaque pixel.
+    auto drawnIn = [&] {
+        const QImage image = open->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QRgb most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(most)) most = image.pixel(x, y);
+        return QColor(most).rgb();
+    };
+    for (AppearanceMode mode : {AppearanceMode::dark, AppearanceMode::light}) {
+        shelf->setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        EXPECT_EQ(drawnIn(), Theme::secondary(scheme).rgb()) << int(mode);
+    }
 }
 
 TEST_F(DrawerFixture, TabButtonsFollowTheModel) {

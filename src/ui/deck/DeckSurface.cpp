@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 
 #include "app/AppState.h"
+#include "recording/EngineStatus.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
 #include "ui/deck/DeckResizeHandle.h"
@@ -41,7 +42,8 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     setObjectName("DeckSurface");
     setAccessibleName("Deck");
     operatorMode_ = state_.settings().operatorMode();
-    hasRecording_ = options_.hasRecording && options_.hasRecording();
+    if (!options_.hasRecording) options_.hasRecording = [&state] { return state.hasRecording(); };
+    hasRecording_ = options_.hasRecording();
 
     stage_ = new StageView(state_, options_.placeholderPictures.value_or(RunMode::current().snapshotRun), this);
     stageHeightConnection_ = stage_->connectHeightChanged([this] { relayout(); });
@@ -102,6 +104,9 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     };
     mixerPlacementConnection_ = mixerKey(DeckStoredSizes::mixerPlacementKey);
     mixerCollapsedConnection_ = mixerKey(DeckStoredSizes::mixerCollapsedKey);
+    // The footage is the recording's, or an open archive's.
+    engineConnection_ = state_.engine.connect([this](const EngineStatus&) { recordingChanged(); });
+    archiveConnection_ = state_.replayModel.archive.connect([this](const auto&) { recordingChanged(); });
     relayout();
 }
 
@@ -161,7 +166,14 @@ void DeckSurface::relayout() {
 
 void DeckSurface::refresh() {
     sizing_.reload();
-    hasRecording_ = options_.hasRecording && options_.hasRecording();
+    hasRecording_ = options_.hasRecording();
+    relayout();
+}
+
+void DeckSurface::recordingChanged() {
+    // The engine reports many times a second: lay out again only when the answer changes.
+    if (options_.hasRecording() == hasRecording_) return;
+    hasRecording_ = !hasRecording_;
     relayout();
 }
 

@@ -38,7 +38,7 @@ public:
     struct Options {
         /// Opens a shelf tab; without one the sidebar shows the section of the tab's name.
         std::function<void(ShelfTab)> onOpenTab;
-        /// Whether a recording exists (the timeline then needs more room); none: no recording.
+        /// Whether a recording exists (the timeline then needs more room); none: the model's.
         std::function<bool()> hasRecording;
         /// The snapshot placeholders instead of live pictures; none: as the run mode says.
         std::optional<bool> placeholderPictures;
@@ -86,6 +86,8 @@ protected:
 
 private:
     void operatorModeChanged();
+    /// A recording came or went: the timeline's room, and so the stage limit, changes.
+    void recordingChanged();
     DeckMeasures measures() const;
 
     AppState& state_;
@@ -114,6 +116,8 @@ private:
     Connection mixerPlacementConnection_;
     Connection mixerCollapsedConnection_;
     Connection stageHeightConnection_;
+    Connection engineConnection_;
+    Connection archiveConnection_;
 };
 
 }  // namespace velmorant

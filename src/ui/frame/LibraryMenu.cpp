@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "settings/AppSettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/QtText.h"
@@ -26,7 +27,9 @@ LibraryMenuView::LibraryMenuView(CommandAction commandAction, QWidget* parent)
     : QToolButton(parent), commandAction_(std::move(commandAction)) {
     setObjectName("library");
     setText("Library");
-    setIcon(QIcon(SymbolIcon::pixmap("books.vertical", iconPixels, palette().color(QPalette::ButtonText))));
+    followAppearance(this, [this] {
+        setIcon(QIcon(SymbolIcon::pixmap("books.vertical", iconPixels, palette().color(QPalette::ButtonText))));
+    });
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setToolTip(q(help()));
@@ -60,7 +63,9 @@ InspectorButtonView::InspectorButtonView(AppSettings& settings, DeckShellActions
     : QToolButton(parent), settings_(settings), shell_(std::move(shell)) {
     setObjectName("inspector");
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setIcon(QIcon(SymbolIcon::pixmap("sidebar.trailing", iconPixels, palette().color(QPalette::ButtonText))));
+    followAppearance(this, [this] {
+        setIcon(QIcon(SymbolIcon::pixmap("sidebar.trailing", iconPixels, palette().color(QPalette::ButtonText))));
+    });
     connect(this, &QToolButton::clicked, this, [this] {
         if (shell_.toggleDrawer) shell_.toggleDrawer();
     });

@@ -1,5 +1,7 @@
 #include "ui/frame/OutputToggle.h"
 
+#include <QEvent>
+
 #include "app/ProgramState.h"
 #include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
@@ -58,12 +60,25 @@ void OutputToggleView::refresh() {
     setChecked(next.checked);
     setProminent(glassStyleBranch(next.prominent) == ToolbarButtonStyle::borderedProminent);
     focusKeeper_->setProminent(next.prominent);
-    QPalette ink = palette();
-    ink.setColor(QPalette::ButtonText, toolbarInkColor(next.ink, colorSchemeOf(this)));
-    setPalette(ink);
+    applyInk();
     setToolTip(q(next.help));
     setAccessibleDescription(q(next.accessibleValue));
     updateGeometry();
+}
+
+void OutputToggleView::applyInk() {
+    const QColor ink = toolbarInkColor(shown_.ink, colorSchemeOf(this));
+    // Setting the colour sends a palette change of its own: only a changed colour is set.
+    if (palette().color(QPalette::ButtonText) == ink) return;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::ButtonText, ink);
+    setPalette(palette);
+}
+
+void OutputToggleView::changeEvent(QEvent* event) {
+    // The window's appearance changed: the label takes that appearance's colour.
+    if (event->type() == QEvent::PaletteChange && everApplied_) applyInk();
+    CapsuleButton::changeEvent(event);
 }
 
 }  // namespace velmorant

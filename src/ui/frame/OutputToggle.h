@@ -32,7 +32,13 @@ public:
     /// Draws the output as on or off by `on` instead of the model (none: the model again).
     void setPreviewOn(std::optional<bool> on);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    /// The label's colour for the appearance the toggle is drawn in now.
+    void applyInk();
+
     OperatorActions& actions_;
     ProgramState& program_;
     AppSettings& settings_;

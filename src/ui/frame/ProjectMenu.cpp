@@ -45,7 +45,9 @@ ProjectMenuView::ProjectMenuView(OperatorActions& actions, ProjectModel& project
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(labelSpacing);
     auto* symbol = new QLabel(label_);
-    symbol->setPixmap(SymbolIcon::pixmap("doc.text", menuSymbolSize, palette().color(QPalette::ButtonText)));
+    followAppearance(symbol, [symbol] {
+        symbol->setPixmap(SymbolIcon::pixmap("doc.text", menuSymbolSize, symbol->palette().color(QPalette::ButtonText)));
+    });
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     name_ = new ElidingLabel(label_);
     name_->setObjectName("projectName");

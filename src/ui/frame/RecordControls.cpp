@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "ui/frame/RecordingElapsedPill.h"
 #include "ui/frame/model/ToolbarStyle.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/QtText.h"
 
@@ -112,6 +113,11 @@ RecordControlsView::RecordControlsView(OperatorActions& actions, RecordingState&
 
     engine_ = recording_.engine.connect([this](const EngineStatus&) { refresh(); });
     refresh();
+    followAppearance(button_, [this] { paintIcon(); });
+}
+
+void RecordControlsView::paintIcon() {
+    button_->setIcon(QIcon(SymbolIcon::pixmap(shown_.symbol, 32, button_->palette().color(QPalette::ButtonText))));
 }
 
 RecordControlsView::~RecordControlsView() = default;
@@ -124,7 +130,7 @@ void RecordControlsView::refresh() {
     shown_ = next;
     pillSpace_->setVisible(next.recording);
     button_->setText(q(next.title));
-    button_->setIcon(QIcon(SymbolIcon::pixmap(next.symbol, 32, palette().color(QPalette::ButtonText))));
+    paintIcon();
     button_->setToolTip(q(next.help));
     button_->setAccessibleName(q(next.accessible));
 }

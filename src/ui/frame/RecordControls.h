@@ -46,6 +46,8 @@ public:
 
 private:
     void refresh();
+    /// The state's symbol in the button's text colour of its appearance now.
+    void paintIcon();
 
     OperatorActions& actions_;
     RecordingState& recording_;

@@ -13,4 +13,9 @@ namespace velmorant {
 /// later call replaces the earlier one.
 void followInk(QWidget* widget, std::function<QColor(const QWidget* where)> ink);
 
+/// Calls `paint` now and whenever `widget`'s appearance may have changed, for what a palette
+/// role cannot carry (a symbol drawn into a pixmap in the widget's text colour). Lives as long
+/// as the widget.
+void followAppearance(QWidget* widget, std::function<void()> paint);
+
 }  // namespace velmorant

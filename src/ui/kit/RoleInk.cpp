@@ -40,7 +40,26 @@ private:
     std::function<QColor(const QWidget*)> ink_;
 };
 
+/// Repaints what a widget draws in its appearance's colours each time that appearance may change.
+class AppearanceFollower : public QObject {
+public:
+    AppearanceFollower(QWidget* widget, std::function<void()> paint) : QObject(widget), paint_(std::move(paint)) {
+        widget->installEventFilter(this);
+        paint_();
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) paint_();
+        return false;
+    }
+
+private:
+    std::function<void()> paint_;
+};
+
 }  // namespace
+
+void followAppearance(QWidget* widget, std::function<void()> paint) { new AppearanceFollower(widget, std::move(paint)); }
 
 void followInk(QWidget* label, std::function<QColor(const QWidget* where)> ink) {
     // The follower has no meta-object of its own, so `findChildren` would take every child of

@@ -10,6 +10,7 @@
 
 #include "app/AppState.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -136,7 +137,9 @@ ShelfTabBar::ShelfTabBar(ReplayActionsModel& replay, MediaState& media, Streamin
     openInWindow_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     openInWindow_->setText("Open in Window");
     openInWindow_->setFixedSize(openButtonSize, openButtonSize);
-    openInWindow_->setIcon(QIcon(SymbolIcon::pixmap("macwindow", 32, Theme::secondary(colorSchemeOf(this)))));
+    followAppearance(openInWindow_, [button = openInWindow_] {
+        button->setIcon(QIcon(SymbolIcon::pixmap("macwindow", 32, Theme::secondary(colorSchemeOf(button)))));
+    });
     connect(openInWindow_, &QToolButton::clicked, this, [this] {
         // Always the selected tab's window, read when clicked.
         if (environment_.openWindow) environment_.openWindow(ShelfTabs::rawValue(tab_));
