@@ -4,6 +4,7 @@
 // title, and the picture-in-picture's chip.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
@@ -107,6 +108,13 @@ TEST(DeckChips, FollowTheClocksAndTheScrub) {
     TransportChip transport(state, state.replayModel, state, deck, false, true);
     EXPECT_EQ(transport.title()->text(), "Paused");
     EXPECT_EQ(transport.accessibleName(), "Paused");
+    // One element for assistive technology: its icon and title are hidden from it.
+    for (QLabel* part : transport.findChildren<QLabel*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(part);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::NoRole) << part->text().toStdString();
+        EXPECT_TRUE(face->state().invisible) << part->text().toStdString();
+    }
 
     ManualHold scrub;
     PreviewMediaTime time(state, state.clocks, scrub.hold, false);

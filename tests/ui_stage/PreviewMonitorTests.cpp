@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -141,6 +142,27 @@ TEST(MonitorSlateView, ShortRectanglesFallBackToTheOneLineLabel) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisibleTo(&fixture.host));
     EXPECT_EQ(label->text(), "Ready to record");
+}
+
+TEST(MonitorSlateView, TheTightVariantsTitleIsAHeadingAndItsSymbolIsHidden) {
+    SlateFixture fixture(slateWith());
+    const auto& candidates = fixture.view->content()->candidates();
+    for (size_t variant : {1u, 2u, 3u}) {
+        SCOPED_TRACE(variant);
+        auto* title = candidates[variant]->findChild<QLabel*>("slateTitle");
+        ASSERT_NE(title, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Heading);
+    }
+    // The symbol is drawn for the eye only: assistive technology reads the title.
+    int symbols = 0;
+    for (QLabel* label : candidates[1]->findChildren<QLabel*>()) {
+        if (label->pixmap().isNull()) continue;
+        ++symbols;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::NoRole);
+    }
+    EXPECT_EQ(symbols, 1);
 }
 
 using Mode = PreviewMonitor::Mode;
@@ -291,6 +313,18 @@ TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {
     line->trigger();
     EXPECT_EQ(chosen, std::vector<std::optional<Uuid>>{cam});
     EXPECT_EQ(model->replayAngle(), std::nullopt) << "the model's own choice is not used";
+
+    // In Vazaro mode the picker shows while the model offers an angle, and only then.
+    PreviewMonitor::Extras engaged;
+    engaged.deckIsParked = false;
+    monitor.setExtras(engaged);
+    model->deckFocus.set(DeckFocus::replay);
+    ASSERT_EQ(monitor.viewState().mode, Mode::replay);
+    EXPECT_TRUE(monitor.viewState().showsAnglePicker);
+    EXPECT_FALSE(picker->isHidden());
+    model->replayModel.replayAngles.set({});
+    EXPECT_FALSE(monitor.viewState().showsAnglePicker);
+    EXPECT_TRUE(picker->isHidden());
 }
 
 }  // namespace

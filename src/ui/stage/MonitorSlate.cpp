@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/Popover.h"
@@ -282,17 +283,22 @@ QWidget* MonitorSlateView::tightVariant(bool message, bool symbol) {
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(6);
     layout->addStretch();
-    if (symbol)
-        layout->addWidget(symbolLabel(shown_.systemImage, 22, Theme::secondary(ColorScheme::dark), box), 0,
-                          Qt::AlignHCenter);
+    if (symbol) {
+        // The symbol repeats the title for the eye only.
+        QLabel* image = symbolLabel(shown_.systemImage, 22, Theme::secondary(ColorScheme::dark), box);
+        hideFromAccessibility(image);
+        layout->addWidget(image, 0, Qt::AlignHCenter);
+    }
     auto* titleRow = new QWidget;
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(6);
     titleLayout->addStretch();
     QLabel* title = textLabel(shown_.title, Fonts::text(13, QFont::DemiBold), Theme::primary(ColorScheme::dark), titleRow);
+    title->setObjectName("slateTitle");
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);
+    markAsHeading(title);
     titleLayout->addWidget(title);
     if (shown_.showsSpinner) titleLayout->addWidget(new SlateSpinner(12));
     titleLayout->addStretch();

@@ -18,6 +18,7 @@
 #include "control/DeckModel.h"
 #include "control/DeckTransport.h"
 #include "control/OperatorActions.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -202,6 +203,9 @@ TransportChip::TransportChip(ReplayState& players, ReplayActionsModel& replayAct
     title_ = new QLabel(content);
     title_->setFont(compact ? Fonts::caption() : Fonts::callout());
     title_->setStyleSheet("QLabel { color: white; }");
+    // Read as one element: its name says what the icon and the title show.
+    hideFromAccessibility(icon_);
+    hideFromAccessibility(title_);
     row->addWidget(icon_);
     row->addWidget(title_);
     flatRow(this)->addWidget(hudChip(content, compact));

@@ -72,7 +72,9 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(const PreviewMonitorSources& s
     in.monitorSignal = engine.monitorSignal.kind();
     in.mediaPreviewAssetID = extras.mediaPreviewAssetID ? extras.mediaPreviewAssetID : preview.assetID;
     in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable || preview.unplayable;
-    in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
+    in.hasReplayAngleChoices =
+        extras.hasReplayAngleChoices ||
+        !sources.switching.replayAngleChoices(sources.settings, sources.replay.replayAngles()).empty();
     const ProgramStatusTexts::Inputs status = sources.status.programStatusInputs();
     in.tallyKind = ProgramStatusTexts::tallyKind(status);
     in.emergencyBadgeTitle = ProgramStatusTexts::emergencyBadgeTitle(status);
@@ -116,6 +118,10 @@ PreviewMonitor::PreviewMonitor(const PreviewMonitorSources& sources, bool compac
     connections_.push_back(sources_.players.replay.connect(refresh));
     connections_.push_back(sources_.players.review.connect(refresh));
     connections_.push_back(sources_.replay.isReviewing.connect(refresh));
+    // The replay angles on offer: an input counts once picked for replay and recording.
+    connections_.push_back(sources_.replay.replayAngles.connect(refresh));
+    connections_.push_back(sources_.settings.switcherInputs.connect(refresh));
+    connections_.push_back(sources_.settings.switcherPrimaryRecordsForReplay.connect(refresh));
     connections_.push_back(sources_.sections.deckFocus.connect([this](const DeckFocus&) {
         modelChanged();
         focusChanged();
