@@ -19,6 +19,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/TranslucentSurface.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/VideoSurfaceHost.h"
@@ -142,6 +143,15 @@ TEST(MonitorSlateView, ShortRectanglesFallBackToTheOneLineLabel) {
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(label->isVisibleTo(&fixture.host));
     EXPECT_EQ(label->text(), "Ready to record");
+}
+
+TEST(MonitorSlateView, ACardFloatsOnRoundedCornersOf12) {
+    MonitorSlate card = slateWith();
+    card.style = MonitorSlate::Style::card;
+    SlateFixture fixture(card);
+    auto* surface = fixture.view->findChild<HUDSurface*>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->cornerRadius(), 12);
 }
 
 TEST(MonitorSlateView, TheTightVariantsTitleIsAHeadingAndItsSymbolIsHidden) {
@@ -275,6 +285,37 @@ TEST(PreviewMonitor, TheNotOnAirNoteShowsItsIconAloneOnlyWhenTheHeaderLacksRoom)
         EXPECT_TRUE(unsqueezed()) << width;
         EXPECT_EQ(note->accessibleName(), "Preview is not on air") << "the icon alone still says it";
     }
+}
+
+TEST(PreviewMonitor, TheLivePictureInPictureSitsAtTheChipRowsEndAndOverMediaInTheTopCorner) {
+    test::FakeAppState model;
+    PreviewMonitor monitor(*model, false, true);
+    PreviewMonitor::Extras extras;
+    extras.deckIsParked = false;  // review: the chips and the picture-in-picture show
+    monitor.setExtras(extras);
+    monitor.resize(800, 500);
+    monitor.show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(monitor.viewState().mode, Mode::review);
+    QWidget* overlay = monitor.frame()->overlay();
+    auto* pip = overlay->findChild<QWidget*>("LivePiP");
+    auto* chip = overlay->findChild<QWidget*>("HeadTimecodeChip");
+    ASSERT_FALSE(pip->isHidden());
+    ASSERT_FALSE(chip->isHidden());
+    // The chip row's trailing end, on the bottom edge with the chips.
+    EXPECT_EQ(pip->geometry().right(), overlay->width() - 1 - 8);
+    EXPECT_EQ(pip->geometry().bottom(), chip->geometry().bottom());
+    EXPECT_GT(pip->geometry().left(), chip->geometry().right());
+
+    extras.mediaPreviewCue = MediaCue{Uuid::random(), {}, 0, "Clip", false};
+    monitor.setExtras(extras);
+    settle();
+    ASSERT_EQ(monitor.viewState().mode, Mode::media);
+    ASSERT_FALSE(pip->isHidden());
+    EXPECT_EQ(pip->geometry().topLeft(), QPoint(8, 8));
 }
 
 TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {

@@ -133,7 +133,9 @@ void MonitorSlateView::rebuild() {
         const int pad = compact_ ? 10 : 16;
         layout->setContentsMargins(pad, pad, pad, pad);
         layout->addWidget(chooser);
-        surface_ = new HUDSurface(padded, SurfaceShape::roundedRectangle, std::nullopt, this);
+        auto* card = new HUDSurface(padded, SurfaceShape::roundedRectangle, std::nullopt, this);
+        card->setCornerRadius(12);
+        surface_ = card;
     } else {
         chooser->setParent(this);
         surface_ = chooser;

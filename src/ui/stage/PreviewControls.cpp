@@ -54,6 +54,7 @@ QHBoxLayout* hudBar(QWidget* owner, bool compact) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* surface = new HUDSurface(row, SurfaceShape::roundedRectangle, std::nullopt, owner);
+    surface->setCornerRadius(10);
     const int vertical = compact ? 2 : 4;
     surface->layout()->setContentsMargins(10, vertical, 10, vertical);
     flatRow(owner)->addWidget(surface);
