@@ -72,6 +72,28 @@ TEST(StageView, StoredShareHandlesAndHeight) {
     EXPECT_FALSE(stage.live()->isHidden());
 }
 
+TEST(StageView, ASplitOrMeterChoiceWrittenElsewhereReLaysTheStageOut) {
+    // A workspace writes the split, the meter panel's menu writes "show all": the stage follows.
+    test::FakeAppState model;
+    StageView stage(*model, true);
+    stage.setDeckEnvironment({false, 1200, 10000});
+    stage.resize(1200, 2000);
+    int heightChanges = 0;
+    Connection heard = stage.connectHeightChanged([&] { ++heightChanges; });
+    ASSERT_EQ(stage.layout().previewWidth, stage.layout().programWidth);
+
+    model->settings().defaults()->set(StageLayout::previewShareKey, 0.75);
+    EXPECT_EQ(stage.layout(), computeStageLayout(1200, 2000, 0.75, false, 2, false));
+    EXPECT_TRUE(stage.leadingHandle()->isCustom());
+    EXPECT_GE(heightChanges, 1);
+
+    model->settings().meterChannelCount.set(8);
+    const StageLayout before = stage.layout();
+    model->settings().defaults()->set(StageLayout::metersShowAllKey, true);
+    EXPECT_EQ(stage.layout(), computeStageLayout(1200, 2000, 0.75, false, stage.meterChannels(), false));
+    EXPECT_NE(stage.layout(), before);
+}
+
 TEST(StageView, BypassSinceKeepsTheFirstMomentAndClocksNeverRelayout) {
     test::FakeAppState model;
     Date now{};

@@ -4,10 +4,13 @@
 #include <optional>
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/SurfaceForm.h"
 #include "ui/kit/model/SurfaceLook.h"
+#include "ui/kit/model/SurfacePainting.h"
 #include "ui/kit/model/Theme.h"
 
 namespace velmorant {
@@ -70,6 +73,29 @@ TEST(FloatingSurface, OpaqueStrokedMaterialShadowedGlassPlain) {
     const SurfaceLook glass = FloatingSurfaceRules::look(SurfaceForm::glass, window, ColorScheme::light);
     EXPECT_EQ(glass.strokeWidth, 0);
     EXPECT_EQ(glass.shadowOpacity, 0);
+}
+
+}  // namespace
+}  // namespace velmorant
+
+namespace velmorant {
+namespace {
+
+TEST(SurfacePainting, ARoundedRectangleTakesTheRadiusItsMakerGives) {
+    // A point 3 points in along the top edge and 1 down: inside corners of 4, outside those of 12.
+    SurfaceLook look;
+    look.fill = Qt::white;
+    const auto alphaNearCorner = [&](double radius) {
+        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintSurface(painter, QRectF(0, 0, 40, 40), SurfaceShape::roundedRectangle, look, radius);
+        painter.end();
+        return qAlpha(image.pixel(3, 1));
+    };
+    EXPECT_EQ(alphaNearCorner(4), 255);
+    EXPECT_EQ(alphaNearCorner(12), 0);
+    EXPECT_EQ(defaultSurfaceRadius, 8);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // title, and the picture-in-picture's chip.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include "app/support/FakeServices.h"
 #include "program/MediaInputOptions.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/TranslucentSurface.h"
 #include "ui/mixer/ModelMonitorOutputChooser.h"
 #include "ui/mixer/SoloButton.h"
 #include "ui/stage/LivePiP.h"
@@ -107,6 +109,13 @@ TEST(DeckChips, FollowTheClocksAndTheScrub) {
     TransportChip transport(state, state.replayModel, state, deck, false, true);
     EXPECT_EQ(transport.title()->text(), "Paused");
     EXPECT_EQ(transport.accessibleName(), "Paused");
+    // One element for assistive technology: its icon and title are hidden from it.
+    for (QLabel* part : transport.findChildren<QLabel*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(part);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::NoRole) << part->text().toStdString();
+        EXPECT_TRUE(face->state().invisible) << part->text().toStdString();
+    }
 
     ManualHold scrub;
     PreviewMediaTime time(state, state.clocks, scrub.hold, false);
@@ -131,6 +140,10 @@ TEST(PreviewScrubBar, SeeksOnEveryChangeAndHoldsTheDragForAWhile) {
     player.duration = 4;
     model->mediaPreview.set(player);
     EXPECT_EQ(bar.slider()->maximum(), 4000);
+    // The bars over the picture have corners of 10 points (chips are capsules, cards 12).
+    auto* surface = bar.findChild<HUDSurface*>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->cornerRadius(), 10);
 
     // Without engines the drag still moves the scrub and the play button does nothing.
     drag(bar.slider(), {500, 1500});
@@ -306,6 +319,8 @@ TEST(LiveMediaBar, CutsALongTitleInTheMiddleAndNamesItselfLive) {
     QTest::mouseClick(bar.autoPlayToggle(), Qt::LeftButton);
     EXPECT_FALSE(m.model->mediaInputOptions(m.first)->autoPlay);
     EXPECT_EQ(bar.status()->toolTip(), "Live: these controls change what goes to Program.");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar.status())->role(), QAccessible::NoRole)
+        << "the status symbol is hidden from assistive technology";
 }
 
 TEST(LivePiP, NamesTheRecordedInputAndMarksALostSignal) {
@@ -321,6 +336,12 @@ TEST(LivePiP, NamesTheRecordedInputAndMarksALostSignal) {
     EXPECT_EQ(pip.chip()->text(), "REC \u00B7 3 Clip 3");
     EXPECT_FALSE(pip.noSignalMark()->isHidden()) << "the signal is unknown";
     EXPECT_EQ(pip.accessibleName(), "Input picture-in-picture, no signal");
+    // One element: the picture, the mark and the chip are hidden from assistive technology.
+    for (QWidget* part : pip.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(part);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::NoRole) << part->metaObject()->className();
+    }
 
     EngineStatus engine = m.model->engine();
     engine.signal = SignalStatus::locked(CaptureFormat{});

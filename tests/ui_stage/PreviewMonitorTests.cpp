@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QAccessible>
 #include <QAction>
 #include <QMenu>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/TranslucentSurface.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/VideoSurfaceHost.h"
@@ -143,6 +145,36 @@ TEST(MonitorSlateView, ShortRectanglesFallBackToTheOneLineLabel) {
     EXPECT_EQ(label->text(), "Ready to record");
 }
 
+TEST(MonitorSlateView, ACardFloatsOnRoundedCornersOf12) {
+    MonitorSlate card = slateWith();
+    card.style = MonitorSlate::Style::card;
+    SlateFixture fixture(card);
+    auto* surface = fixture.view->findChild<HUDSurface*>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->cornerRadius(), 12);
+}
+
+TEST(MonitorSlateView, TheTightVariantsTitleIsAHeadingAndItsSymbolIsHidden) {
+    SlateFixture fixture(slateWith());
+    const auto& candidates = fixture.view->content()->candidates();
+    for (size_t variant : {1u, 2u, 3u}) {
+        SCOPED_TRACE(variant);
+        auto* title = candidates[variant]->findChild<QLabel*>("slateTitle");
+        ASSERT_NE(title, nullptr);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(title);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Heading);
+    }
+    // The symbol is drawn for the eye only: assistive technology reads the title.
+    int symbols = 0;
+    for (QLabel* label : candidates[1]->findChildren<QLabel*>()) {
+        if (label->pixmap().isNull()) continue;
+        ++symbols;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(label)->role(), QAccessible::NoRole);
+    }
+    EXPECT_EQ(symbols, 1);
+}
+
 using Mode = PreviewMonitor::Mode;
 
 TEST(PreviewMonitor, SpeaksARealModeChangeOnceAndClearsTheScrubOnANewCue) {
@@ -255,6 +287,37 @@ TEST(PreviewMonitor, TheNotOnAirNoteShowsItsIconAloneOnlyWhenTheHeaderLacksRoom)
     }
 }
 
+TEST(PreviewMonitor, TheLivePictureInPictureSitsAtTheChipRowsEndAndOverMediaInTheTopCorner) {
+    test::FakeAppState model;
+    PreviewMonitor monitor(*model, false, true);
+    PreviewMonitor::Extras extras;
+    extras.deckIsParked = false;  // review: the chips and the picture-in-picture show
+    monitor.setExtras(extras);
+    monitor.resize(800, 500);
+    monitor.show();
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
+    };
+    settle();
+    ASSERT_EQ(monitor.viewState().mode, Mode::review);
+    QWidget* overlay = monitor.frame()->overlay();
+    auto* pip = overlay->findChild<QWidget*>("LivePiP");
+    auto* chip = overlay->findChild<QWidget*>("HeadTimecodeChip");
+    ASSERT_FALSE(pip->isHidden());
+    ASSERT_FALSE(chip->isHidden());
+    // The chip row's trailing end, on the bottom edge with the chips.
+    EXPECT_EQ(pip->geometry().right(), overlay->width() - 1 - 8);
+    EXPECT_EQ(pip->geometry().bottom(), chip->geometry().bottom());
+    EXPECT_GT(pip->geometry().left(), chip->geometry().right());
+
+    extras.mediaPreviewCue = MediaCue{Uuid::random(), {}, 0, "Clip", false};
+    monitor.setExtras(extras);
+    settle();
+    ASSERT_EQ(monitor.viewState().mode, Mode::media);
+    ASSERT_FALSE(pip->isHidden());
+    EXPECT_EQ(pip->geometry().topLeft(), QPoint(8, 8));
+}
+
 TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {
     test::FakeAppState model;
     std::vector<std::string> calls;
@@ -291,6 +354,18 @@ TEST(PreviewMonitor, ItsButtonsAndItsAngleChoiceActThroughItsSources) {
     line->trigger();
     EXPECT_EQ(chosen, std::vector<std::optional<Uuid>>{cam});
     EXPECT_EQ(model->replayAngle(), std::nullopt) << "the model's own choice is not used";
+
+    // In Vazaro mode the picker shows while the model offers an angle, and only then.
+    PreviewMonitor::Extras engaged;
+    engaged.deckIsParked = false;
+    monitor.setExtras(engaged);
+    model->deckFocus.set(DeckFocus::replay);
+    ASSERT_EQ(monitor.viewState().mode, Mode::replay);
+    EXPECT_TRUE(monitor.viewState().showsAnglePicker);
+    EXPECT_FALSE(picker->isHidden());
+    model->replayModel.replayAngles.set({});
+    EXPECT_FALSE(monitor.viewState().showsAnglePicker);
+    EXPECT_TRUE(picker->isHidden());
 }
 
 }  // namespace

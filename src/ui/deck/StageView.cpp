@@ -10,6 +10,7 @@
 #include "app/MainScheduler.h"
 #include "settings/AppSettings.h"
 #include "settings/RunMode.h"
+#include "settings/DefaultsKeyChanges.h"
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"
@@ -74,6 +75,15 @@ StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
     connections_.push_back(state_.program.connect(again));
     connections_.push_back(state_.programDelay.connect(again));
     connections_.push_back(state_.replayModel.archive.connect(again));
+    // The split and the meter column follow whoever writes their keys: the handles, a
+    // workspace, the meter panel's menu or the settings window.
+    for (const char* key : {StageLayout::previewShareKey, StageLayout::metersShowAllKey})
+        connections_.push_back(DefaultsKeyChanges::observe(*state_.settings().defaults(), key, [this] {
+            for (auto* handle : handles_) handle->setCustom(shareIsCustom());
+            relayout();
+            updateGeometry();
+            heightChanged_.emit();
+        }));
     // The armed take bar shows or hides first (it listens first); the banners below it follow.
     connections_.push_back(state_.streamsModel.pendingProgramSource.connect([this](const auto&) { relayout(); }));
     relayout();
@@ -94,11 +104,8 @@ double StageView::storedShare() const {
 
 void StageView::setShare(double share) {
     // Every write is clamped; a reset writes the automatic value rather than removing the key.
+    // The key's listener (above) re-lays the stage out.
     state_.settings().defaults()->set(StageLayout::previewShareKey, StageLayout::clampedShare(share));
-    for (auto* handle : handles_) handle->setCustom(shareIsCustom());
-    relayout();
-    updateGeometry();
-    heightChanged_.emit();
 }
 
 bool StageView::delayEnabled() const { return state_.settings().programDelayEnabled(); }

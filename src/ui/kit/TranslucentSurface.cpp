@@ -43,6 +43,13 @@ void TranslucentSurface::restyle() {
     update();
 }
 
+void TranslucentSurface::setCornerRadius(double radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    drawn_ = QPixmap();
+    update();
+}
+
 void TranslucentSurface::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) restyle();
@@ -62,7 +69,7 @@ void TranslucentSurface::paintEvent(QPaintEvent*) {
 
 void TranslucentSurface::paintLook(QPaintDevice& device) const {
     QPainter painter(&device);
-    paintSurface(painter, QRectF(rect()), shape_, look_);
+    paintSurface(painter, QRectF(rect()), shape_, look_, radius_);
 }
 
 // ---- FloatingSurface

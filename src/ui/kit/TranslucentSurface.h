@@ -31,6 +31,9 @@ public:
     QWidget* content() const { return content_; }
     SurfaceForm form() const { return form_; }
     const SurfaceLook& currentLook() const { return look_; }
+    /// The corners of a rounded-rectangle surface (8 points unless set).
+    double cornerRadius() const { return radius_; }
+    void setCornerRadius(double radius);
 
 protected:
     TranslucentSurface(QWidget* content, SurfaceShape shape, QWidget* parent);
@@ -46,6 +49,7 @@ private:
 
     QWidget* content_;
     SurfaceShape shape_;
+    double radius_ = defaultSurfaceRadius;
     SurfaceForm form_ = SurfaceForm::material;
     SurfaceLook look_;
     bool styled_ = false;

@@ -7,6 +7,7 @@
 #include "app/RecordingState.h"
 #include "app/SwitchingState.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -59,6 +60,10 @@ LivePiP::LivePiP(RecordingState& recording, SwitchingState& switching, AppSettin
     chip_ = hudChip(chipText_, true, std::nullopt, this);
     chip_->setAttribute(Qt::WA_TransparentForMouseEvents);
     border_ = new PiPBorder(this);
+    // One element for assistive technology: its name says what the parts show.
+    for (QWidget* part : {static_cast<QWidget*>(picture_), static_cast<QWidget*>(mark_), static_cast<QWidget*>(chip_),
+                          static_cast<QWidget*>(chipText_), static_cast<QWidget*>(border_)})
+        hideFromAccessibility(part);
     auto redraw = [this](const auto&) { refresh(); };
     connections_.push_back(recording_.engine.connect(redraw));
     connections_.push_back(switching_.switcher.connect(redraw));

@@ -17,6 +17,7 @@
 #include "control/OperatorActions.h"
 #include "program/MediaInputOptions.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -222,6 +223,8 @@ LiveMediaBar::LiveMediaBar(const LiveMediaBarSources& sources, std::optional<Swi
     QWidget* row = layout->parentWidget();
     status_ = new QLabel(row);
     status_->setObjectName("liveStatus");
+    // Its meaning is in the help text; assistive technology reads the bar's own name.
+    hideFromAccessibility(status_);
     play_ = hudIconButton(row, "playLive");
     QObject::connect(play_, &QToolButton::clicked, this, [this] { sources_.actions.switcherLiveMediaTogglePlay(); });
     back_ = hudIconButton(row, "backToStart");

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/Popover.h"
@@ -132,7 +133,9 @@ void MonitorSlateView::rebuild() {
         const int pad = compact_ ? 10 : 16;
         layout->setContentsMargins(pad, pad, pad, pad);
         layout->addWidget(chooser);
-        surface_ = new HUDSurface(padded, SurfaceShape::roundedRectangle, std::nullopt, this);
+        auto* card = new HUDSurface(padded, SurfaceShape::roundedRectangle, std::nullopt, this);
+        card->setCornerRadius(12);
+        surface_ = card;
     } else {
         chooser->setParent(this);
         surface_ = chooser;
@@ -282,17 +285,22 @@ QWidget* MonitorSlateView::tightVariant(bool message, bool symbol) {
     layout->setContentsMargins(12, 0, 12, 0);
     layout->setSpacing(6);
     layout->addStretch();
-    if (symbol)
-        layout->addWidget(symbolLabel(shown_.systemImage, 22, Theme::secondary(ColorScheme::dark), box), 0,
-                          Qt::AlignHCenter);
+    if (symbol) {
+        // The symbol repeats the title for the eye only.
+        QLabel* image = symbolLabel(shown_.systemImage, 22, Theme::secondary(ColorScheme::dark), box);
+        hideFromAccessibility(image);
+        layout->addWidget(image, 0, Qt::AlignHCenter);
+    }
     auto* titleRow = new QWidget;
     auto* titleLayout = new QHBoxLayout(titleRow);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     titleLayout->setSpacing(6);
     titleLayout->addStretch();
     QLabel* title = textLabel(shown_.title, Fonts::text(13, QFont::DemiBold), Theme::primary(ColorScheme::dark), titleRow);
+    title->setObjectName("slateTitle");
     title->setWordWrap(true);
     title->setAlignment(Qt::AlignHCenter);
+    markAsHeading(title);
     titleLayout->addWidget(title);
     if (shown_.showsSpinner) titleLayout->addWidget(new SlateSpinner(12));
     titleLayout->addStretch();

@@ -18,6 +18,7 @@
 #include "control/DeckModel.h"
 #include "control/DeckTransport.h"
 #include "control/OperatorActions.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -53,6 +54,7 @@ QHBoxLayout* hudBar(QWidget* owner, bool compact) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* surface = new HUDSurface(row, SurfaceShape::roundedRectangle, std::nullopt, owner);
+    surface->setCornerRadius(10);
     const int vertical = compact ? 2 : 4;
     surface->layout()->setContentsMargins(10, vertical, 10, vertical);
     flatRow(owner)->addWidget(surface);
@@ -202,6 +204,9 @@ TransportChip::TransportChip(ReplayState& players, ReplayActionsModel& replayAct
     title_ = new QLabel(content);
     title_->setFont(compact ? Fonts::caption() : Fonts::callout());
     title_->setStyleSheet("QLabel { color: white; }");
+    // Read as one element: its name says what the icon and the title show.
+    hideFromAccessibility(icon_);
+    hideFromAccessibility(title_);
     row->addWidget(icon_);
     row->addWidget(title_);
     flatRow(this)->addWidget(hudChip(content, compact));

@@ -72,7 +72,9 @@ PreviewMonitor::Inputs PreviewMonitor::inputsFrom(const PreviewMonitorSources& s
     in.monitorSignal = engine.monitorSignal.kind();
     in.mediaPreviewAssetID = extras.mediaPreviewAssetID ? extras.mediaPreviewAssetID : preview.assetID;
     in.mediaPreviewUnplayable = extras.mediaPreviewUnplayable || preview.unplayable;
-    in.hasReplayAngleChoices = extras.hasReplayAngleChoices;
+    in.hasReplayAngleChoices =
+        extras.hasReplayAngleChoices ||
+        !sources.switching.replayAngleChoices(sources.settings, sources.replay.replayAngles()).empty();
     const ProgramStatusTexts::Inputs status = sources.status.programStatusInputs();
     in.tallyKind = ProgramStatusTexts::tallyKind(status);
     in.emergencyBadgeTitle = ProgramStatusTexts::emergencyBadgeTitle(status);
@@ -116,6 +118,10 @@ PreviewMonitor::PreviewMonitor(const PreviewMonitorSources& sources, bool compac
     connections_.push_back(sources_.players.replay.connect(refresh));
     connections_.push_back(sources_.players.review.connect(refresh));
     connections_.push_back(sources_.replay.isReviewing.connect(refresh));
+    // The replay angles on offer: an input counts once picked for replay and recording.
+    connections_.push_back(sources_.replay.replayAngles.connect(refresh));
+    connections_.push_back(sources_.settings.switcherInputs.connect(refresh));
+    connections_.push_back(sources_.settings.switcherPrimaryRecordsForReplay.connect(refresh));
     connections_.push_back(sources_.sections.deckFocus.connect([this](const DeckFocus&) {
         modelChanged();
         focusChanged();
@@ -217,6 +223,12 @@ void PreviewMonitor::apply(const ViewState& next) {
     QWidget* overlay = frame_->overlay();
     overlay->findChild<QWidget*>("PreviewScrubBar")->setVisible(view_.showsScrubBar);
     auto* pip = overlay->findChild<LivePiP*>("LivePiP");
+    QHBoxLayout* place = view_.mode == Mode::media ? pipCorner_ : chipRow_;
+    if (place->indexOf(pip) < 0) {
+        (place == pipCorner_ ? chipRow_ : pipCorner_)->removeWidget(pip);
+        if (place == pipCorner_) place->insertWidget(0, pip, 0, Qt::AlignTop | Qt::AlignLeft);
+        else place->addWidget(pip, 0, Qt::AlignBottom | Qt::AlignRight);
+    }
     pip->setCompact(view_.livePiPCompact);
     pip->setVisible(view_.showsLivePiP);
     overlay->findChild<QWidget*>("HeadTimecodeChip")->setVisible(view_.showsChipCluster);
@@ -276,11 +288,12 @@ QWidget* PreviewMonitor::buildOverlay() {
     auto* column = new QVBoxLayout(overlay);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
-    auto* top = new QHBoxLayout;
-    top->addWidget(new LivePiP(sources_.recording, sources_.switching, sources_.settings, sources_.pictures,
-                               view_.livePiPCompact, placeholderPictures_, overlay), 0, Qt::AlignTop);
-    top->addStretch();
-    column->addLayout(top);
+    pipCorner_ = new QHBoxLayout;
+    pipCorner_->addWidget(new LivePiP(sources_.recording, sources_.switching, sources_.settings, sources_.pictures,
+                                      view_.livePiPCompact, placeholderPictures_, overlay),
+                          0, Qt::AlignTop | Qt::AlignLeft);
+    pipCorner_->addStretch();
+    column->addLayout(pipCorner_);
     column->addStretch();
     column->addWidget(new PreviewScrubBar(sources_.actions, sources_.media, sources_.mediaModel, sources_.clocks, *scrub_,
                             std::make_unique<ModelMonitorOutputChooser>(sources_.actions, sources_.settings), compact_,
@@ -289,13 +302,20 @@ QWidget* PreviewMonitor::buildOverlay() {
         new SwitcherMediaCueBar(sources_.actions, sources_.switcher, sources_.switching, sources_.mediaModel,
                                 sources_.clocks, sources_.settings,
                                 extras_.switcherMediaCue.value_or(SwitcherMediaCue{}), compact_, overlay));
+    // The chip row: the timecode and transport chips, then the Live picture-in-picture at the
+    // trailing end (placed by apply()), all on the bottom edge.
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    chipRow_ = row;
+    row->setSpacing(8);
     const DeckValuesReader deck = [&status = sources_.status] { return status.deckValues(); };
-    row->addWidget(new HeadTimecodeChip(sources_.clocks, sources_.recording, sources_.players, sources_.replay,
-                                      sources_.sections, deck, compact_, overlay));
-    row->addWidget(new TransportChip(sources_.players, sources_.replay, sources_.sections, deck, view_.transportCaution,
-                                   compact_, overlay));
+    auto* chips = new QHBoxLayout;
+    chips->setSpacing(6);
+    chips->addWidget(new HeadTimecodeChip(sources_.clocks, sources_.recording, sources_.players, sources_.replay,
+                                          sources_.sections, deck, compact_, overlay));
+    chips->addWidget(new TransportChip(sources_.players, sources_.replay, sources_.sections, deck,
+                                       view_.transportCaution, compact_, overlay));
+    row->addLayout(chips);
+    row->setAlignment(chips, Qt::AlignBottom);
     row->addStretch();
     column->addLayout(row);
     return overlay;

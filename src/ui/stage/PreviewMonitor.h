@@ -26,6 +26,7 @@
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/model/PreviewMonitorRules.h"
 
+class QHBoxLayout;
 class QMenu;
 class QToolButton;
 
@@ -193,6 +194,10 @@ private:
     std::function<void(QMenu&)> contextEntries_;
     std::function<void(const std::string&)> say_;
     int derivations_ = 0;
+    /// Where the Live picture-in-picture sits: the top leading corner over media, the trailing
+    /// end of the chip row at the bottom otherwise.
+    QHBoxLayout* pipCorner_ = nullptr;
+    QHBoxLayout* chipRow_ = nullptr;
     Signal<> inputsChanged_;
     std::vector<Connection> connections_;
 };

@@ -8,13 +8,13 @@
 
 namespace velmorant {
 
-void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look) {
+void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look, double radius) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     auto pathIn = [&](const QRectF& area) {
         QPainterPath path;
-        const double radius = shape == SurfaceShape::capsule ? area.height() / 2 : 8;
-        path.addRoundedRect(area, radius, radius);
+        const double corner = shape == SurfaceShape::capsule ? area.height() / 2 : radius;
+        path.addRoundedRect(area, corner, corner);
         return path;
     };
     const QPainterPath path = pathIn(bounds);

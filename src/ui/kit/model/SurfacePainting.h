@@ -15,8 +15,13 @@ namespace velmorant {
 
 enum class SurfaceShape { capsule, roundedRectangle };
 
-/// Paints `look` in `shape` over `bounds` (what a surface paints behind its content).
-void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look);
+/// The corner radius of a rounded-rectangle surface unless its maker gives another.
+inline constexpr double defaultSurfaceRadius = 8;
+
+/// Paints `look` in `shape` over `bounds` (what a surface paints behind its content); a rounded
+/// rectangle takes `radius`.
+void paintSurface(QPainter& painter, const QRectF& bounds, SurfaceShape shape, const SurfaceLook& look,
+                  double radius = defaultSurfaceRadius);
 
 /// The chip's padding around its content: 6 points left and right and 2 top and bottom when
 /// compact, 8 and 4 otherwise.
