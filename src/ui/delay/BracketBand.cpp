@@ -262,6 +262,7 @@ void BracketBand::applyFonts() {
     const QFont clock = Fonts::text(compact_ ? 14 : 17, QFont::DemiBold);
     for (BandLeaf* leaf : {inputValue_, playheadValue_, programValue_}) {
         leaf->setFont(clock);
+        leaf->setMinimumScale(0.6);
         leaf->updateGeometry();
     }
     figure_->setFont(Fonts::text(compact_ ? 17 : 22, QFont::DemiBold));
