@@ -102,6 +102,28 @@ TEST_F(BracketBandTest, ASqueezedClockShrinksToSixTenthsBeforeItIsCut) {
     EXPECT_EQ(band.figure()->paintFont(), band.figure()->font());
 }
 
+TEST_F(BracketBandTest, EachLabelledStackIsReadAsOneElement) {
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    const auto name = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face ? face->text(QAccessible::Name).toStdString() : std::string();
+    };
+    m.state.engine.mutate([](EngineStatus& s) { s.hasFrames = false; });
+    EXPECT_EQ(name(band.inputClock()), "Input, none");
+    m.state.engine.mutate([](EngineStatus& s) { s.hasFrames = true; });
+    running();
+    const std::string clock = band.inputClock()->shownText().toStdString();
+    EXPECT_EQ(name(band.inputClock()), "Input, " + clock);
+    EXPECT_EQ(name(band.playheadClock()).rfind("Playhead, ", 0), 0u) << name(band.playheadClock());
+    for (QLabel* caption : {band.inputLabel(), band.playheadLabel()}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(caption);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->state().invisible) << caption->text().toStdString();
+    }
+}
+
 TEST_F(BracketBandTest, ElementsFollowTheModel) {
     BracketBand band(m.state);
     band.resize(1400, band.sizeHint().height());
