@@ -79,10 +79,22 @@ QString accessibleName(const QWidget& widget) {
     return face ? face->text(QAccessible::Name) : widget.accessibleName();
 }
 
+// What assistive technology reads for `widget`: its own name, or, for a text left out of
+// accessibility because the element around it reads it (a stat cell), that element's name.
+QString readName(const QWidget& widget) {
+    const QWidget* reader = &widget;
+    while (reader->parentWidget()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(reader));
+        if (!face || !face->state().invisible) break;
+        reader = reader->parentWidget();
+    }
+    return accessibleName(*reader);
+}
+
 // The whole text is in the tool tip and in what assistive technology reads (a tile's tool tip
 // may say more than the name it shows, as long as the name is there whole).
 bool carriesWholeText(const QWidget& widget, const QString& whole) {
-    return !whole.isEmpty() && widget.toolTip().contains(whole) && accessibleName(widget).contains(whole);
+    return !whole.isEmpty() && widget.toolTip().contains(whole) && readName(widget).contains(whole);
 }
 
 // A button's text as drawn: a single "&" marks the mnemonic and is not shown.

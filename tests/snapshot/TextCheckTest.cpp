@@ -14,6 +14,7 @@
 #include "ViewTestSupport.h"
 #include "snapshot/SnapshotRender.h"
 #include "snapshot/TextCheck.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/PaintedText.h"
 #include "ui/kit/model/FontFit.h"
@@ -53,6 +54,18 @@ ElidingLabel* eliding(QWidget* parent, const QString& text, int width, bool whol
         made->setAccessibleName(text);
     }
     return made;
+}
+
+// An eliding text as a stat cell holds one: the whole text as its tool tip, left out of
+// accessibility, inside an element read as `cellName` (the element is returned).
+QWidget* insideCell(QWidget* parent, const QString& cellName, const QString& text) {
+    auto* cell = new QWidget(parent);
+    cell->setAccessibleName(cellName);
+    cell->setFixedSize(80, 20);
+    ElidingLabel* made = eliding(cell, text, 60, false);
+    made->setToolTip(text);
+    hideFromAccessibility(made);
+    return cell;
 }
 
 // A lane name as the timeline's gutter shows a collapsed lane's: a bare tool button 8 high.
@@ -132,6 +145,12 @@ TEST(TextCheck, ListsEveryVisibleTextThatDoesNotFitItsRoom) {
          },
          false},
         {"elided with nothing carrying the whole text", [&](QWidget* p) { return eliding(p, longText, 60, false); }, true},
+        {"elided, left out of accessibility in an element that reads the whole text",
+         [&](QWidget* p) { return insideCell(p, "Path: " + longText + ", /media/" + longText, longText); },
+         false},
+        {"elided, left out of accessibility in an element that reads less",
+         [&](QWidget* p) { return insideCell(p, "Path", longText); },
+         true},
         {"elided with tool tip and name that hold the whole text among more",
          [&](QWidget* p) {
              ElidingLabel* made = eliding(p, longText, 60, false);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -75,6 +76,51 @@ TEST_F(BracketBandTest, ClocksAndFigureShareOneValueLine) {
         EXPECT_EQ(band.distanceBar()->isVisibleTo(&band), !compact);
         if (compact) EXPECT_FALSE(band.playheadClock()->isVisibleTo(&band));
         EXPECT_EQ(band.figure()->shownText(), "30.0 s");
+    }
+}
+
+TEST_F(BracketBandTest, ASqueezedClockShrinksToSixTenthsBeforeItIsCut) {
+    running();
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    BandLeaf* clock = band.inputClock();
+    const QFont full = clock->font();
+    EXPECT_EQ(clock->paintFont(), full) << "room enough: the clock's own size";
+    // A band narrower than it asks for squeezes its sides, and the clock shrinks to fit.
+    band.resize(band.sizeHint().width() - 40, band.height());
+    ASSERT_LT(clock->width(), clock->sizeHint().width());
+    EXPECT_LT(clock->paintFont().pointSizeF(), full.pointSizeF());
+    const double text = QFontMetricsF(full).horizontalAdvance(clock->shownText());
+    for (double share : {0.8, 0.3}) {
+        clock->resize(int(text * share), clock->height());
+        const double expected = std::max(0.6, clock->width() / text);
+        EXPECT_NEAR(clock->paintFont().pointSizeF(), full.pointSizeF() * expected, 0.01) << share;
+    }
+    // The figure keeps its size at any width.
+    band.figure()->resize(10, band.figure()->height());
+    EXPECT_EQ(band.figure()->paintFont(), band.figure()->font());
+}
+
+TEST_F(BracketBandTest, EachLabelledStackIsReadAsOneElement) {
+    BracketBand band(m.state);
+    band.resize(1400, band.sizeHint().height());
+    band.show();
+    const auto name = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        return face ? face->text(QAccessible::Name).toStdString() : std::string();
+    };
+    m.state.engine.mutate([](EngineStatus& s) { s.hasFrames = false; });
+    EXPECT_EQ(name(band.inputClock()), "Input, none");
+    m.state.engine.mutate([](EngineStatus& s) { s.hasFrames = true; });
+    running();
+    const std::string clock = band.inputClock()->shownText().toStdString();
+    EXPECT_EQ(name(band.inputClock()), "Input, " + clock);
+    EXPECT_EQ(name(band.playheadClock()).rfind("Playhead, ", 0), 0u) << name(band.playheadClock());
+    for (QLabel* caption : {band.inputLabel(), band.playheadLabel()}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(caption);
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->state().invisible) << caption->text().toStdString();
     }
 }
 

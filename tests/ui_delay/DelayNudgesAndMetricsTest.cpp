@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 #include "DelayTestModel.h"
@@ -11,7 +12,9 @@
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/delay/model/DelayModelWatch.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -102,6 +105,40 @@ TEST(DelayMetricsLine, ShowsTheLongestCandidateThatFits) {
     EXPECT_EQ(candidates[2], line.parts()[0] + " \u00B7 " + line.parts()[1]);
     line.resize(1, 14);  // nothing fits: the first part alone
     EXPECT_EQ(line.shown(), line.parts()[0]);
+}
+
+TEST(DelayMetricsLine, TurnsFromSecondaryToPrimaryWithIncreasedContrast) {
+    test::ScopedAccessibility accessibility;
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    DelayMetricsLine line(delayMetricsFeed(m.state));
+    line.resize(line.sizeHint());
+    line.show();
+    ASSERT_FALSE(line.shown().empty());
+    const QColor primary = Theme::primary(colorSchemeOf(&line));
+    const auto primaryPixels = [&] {
+        const QImage image = line.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += test::near(image.pixelColor(x, y), primary, 24);
+        return count;
+    };
+    EXPECT_EQ(primaryPixels(), 0) << "secondary ink with standard contrast";
+    accessibility.set({.increaseContrast = true});
+    EXPECT_GT(primaryPixels(), 0) << "primary ink with increased contrast";
+    accessibility.set({});
+    EXPECT_EQ(primaryPixels(), 0) << "back to secondary";
+}
+
+TEST(DelayDistanceBar, IsHiddenFromAccessibility) {
+    DelayTestModel m;
+    m.setDelay(ProgramDelayState::onAir(), 20);
+    DelayDistanceBar bar(delayMetricsFeed(m.state));
+    bar.resize(260, 9);
+    bar.show();
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_TRUE(a11y->state().invisible);
 }
 
 TEST(DelayDistanceBar, DrawsTheFillAndTwoMarks) {

@@ -338,5 +338,25 @@ TEST(DelayControlsAccessibility, ScreenReadersHearTheControlsByName) {
     for (const auto& [widget, name] : table) EXPECT_EQ(accessibleName(widget).toStdString(), name);
 }
 
+TEST(DelayControlsAccessibility, EachPresetSegmentIsSpokenWithItsUnit) {
+    test::DelayTestModel m;
+    DelayPopover popover(m.state, false, {});
+    popover.show();
+    const struct {
+        SegmentedControl* row;
+        std::vector<std::string> spoken;
+    } rows[] = {
+        {popover.secondsRow(), {"10 seconds", "15 seconds", "30 seconds", "45 seconds", "60 seconds", "90 seconds"}},
+        {popover.minutesRow(), {"5 minutes", "10 minutes", "15 minutes", "20 minutes", "25 minutes", "30 minutes"}},
+    };
+    for (const auto& [row, spoken] : rows) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+        ASSERT_NE(face, nullptr);
+        ASSERT_EQ(face->childCount(), int(spoken.size()));
+        for (int i = 0; i < face->childCount(); ++i)
+            EXPECT_EQ(face->child(i)->text(QAccessible::Name).toStdString(), spoken[size_t(i)]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace velmorant

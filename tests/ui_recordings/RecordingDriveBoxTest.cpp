@@ -88,6 +88,14 @@ TEST_F(BoxFixture, ShowsTheDriveAndLabelsEachCell) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(box.cell(0))->text(QAccessible::Name),
               "Status: Ready, 1.20 TB free");
     EXPECT_EQ(box.cell(1)->accessibleName(), "Write rate: 0 MB/s, Nominal 220 MB/s");
+    // Each cell is one element: its title, figure and detail are not read again one by one.
+    for (int i = 0; i < 4; ++i) {
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(box.cell(i));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_GT(cell->childCount(), 0);
+        for (int c = 0; c < cell->childCount(); ++c)
+            EXPECT_TRUE(cell->child(c)->state().invisible) << "cell " << i << " child " << c;
+    }
     // The long path keeps its start and its end.
     const QString shown = box.cell(3)->detailLabel()->shownText();
     EXPECT_TRUE(shown.startsWith("/media")) << shown.toStdString();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,10 +104,26 @@ void BandLeaf::paintEvent(QPaintEvent*) {
         painter.setBrush(plate);
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    painter.setFont(font());
+    const QString text = QString::fromStdString(line_.text);
+    const QFont shown = paintFont();
+    painter.setFont(shown);
     painter.setPen(line_.colour.isValid() ? line_.colour : Theme::primary(colorSchemeOf(this)));
-    painter.drawText(QRect(0, 0, width(), height()), Qt::AlignHCenter | Qt::AlignTop,
-                     QString::fromStdString(line_.text));
+    if (shown == font()) {
+        painter.drawText(QRect(0, 0, width(), height()), Qt::AlignHCenter | Qt::AlignTop, text);
+        return;
+    }
+    // Shrunk: still centred, and still on the band's value line.
+    const double advance = QFontMetricsF(shown).horizontalAdvance(text);
+    painter.drawText(QPointF((width() - advance) / 2, valueBaseline()), text);
+}
+
+QFont BandLeaf::paintFont() const {
+    const double advance = QFontMetricsF(font()).horizontalAdvance(QString::fromStdString(line_.text));
+    const double room = width() - (clickable_ ? 2 * platePadding : 0);
+    if (minimumScale_ >= 1 || advance <= room || advance <= 0) return font();
+    QFont shrunk = font();
+    shrunk.setPointSizeF(font().pointSizeF() * std::max(minimumScale_, room / advance));
+    return shrunk;
 }
 
 }  // namespace velmorant

@@ -49,6 +49,11 @@ public:
         return clickListeners_.connect(std::move(listener));
     }
     bool hovering() const { return hovering_; }
+    /// Lets the text shrink down to `scale` of its font size when the leaf is given less than
+    /// its width, before it is cut (1, the default: never shrinks).
+    void setMinimumScale(double scale) { minimumScale_ = scale; }
+    /// The font the line is painted in at the leaf's present width.
+    QFont paintFont() const;
 
     QSize sizeHint() const override;
 
@@ -66,6 +71,7 @@ private:
     BandLine line_;
     bool clickable_ = false;
     bool hovering_ = false;
+    double minimumScale_ = 1;
     int paints_ = 0;
     Signal<> clickListeners_;
     std::vector<Connection> connections_;

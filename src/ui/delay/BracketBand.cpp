@@ -153,9 +153,14 @@ BracketBand::BracketBand(const BracketBandSources& sources, QWidget* parent, std
         return BandLine{text, colourOf(role, none), {clockReserve}, none ? "none" : text};
     };
 
+    // A labelled stack is one element to accessibility: its caption is read with its value.
+    const auto stacked = [](const std::string& label, BandLine line) {
+        line.spoken = label + ", " + line.spoken;
+        return line;
+    };
     inputLabel_ = caption("Input", this);
-    inputValue_ = new BandLeaf(sources_.clocks, QFont(), {Field::liveDate}, [this, clockLine] {
-        return clockLine(sources_.footage.footageLiveDate(), std::nullopt, texts_.idle);
+    inputValue_ = new BandLeaf(sources_.clocks, QFont(), {Field::liveDate}, [this, clockLine, stacked] {
+        return stacked(texts_.inputLabel, clockLine(sources_.footage.footageLiveDate(), std::nullopt, texts_.idle));
     }, this);
     inputValue_->setObjectName("inputClock");
     playheadLabel_ = caption("Playhead", this);
@@ -163,7 +168,10 @@ BracketBand::BracketBand(const BracketBandSources& sources, QWidget* parent, std
     playheadValue_ = new BandLeaf(sources_.clocks, QFont(),
                                   {Field::replayDate, Field::reviewDate, Field::replayFrame, Field::reviewFrame,
                                    Field::liveDate, Field::liveFrame},
-                                  [this, clockLine] { return clockLine(sources_.status.deckHeadDate(), texts_.playheadRole, false); },
+                                  [this, clockLine, stacked] {
+                                      return stacked("Playhead", clockLine(sources_.status.deckHeadDate(),
+                                                                           texts_.playheadRole, false));
+                                  },
                                   this);
     playheadValue_->setObjectName("playheadClock");
     playheadValue_->setToolTip(playheadLabel_->toolTip());
@@ -196,6 +204,8 @@ BracketBand::BracketBand(const BracketBandSources& sources, QWidget* parent, std
     // The captions over the switch and the figure are read through those controls.
     hideFromAccessibility(switchLabel_);
     hideFromAccessibility(figureLabel_);
+    hideFromAccessibility(inputLabel_);
+    hideFromAccessibility(playheadLabel_);
     figureClicks_ = figure_->connectClick([this] { togglePopover(); });
 
     badge_ = new SafetyBadgeView(this);
@@ -262,6 +272,7 @@ void BracketBand::applyFonts() {
     const QFont clock = Fonts::text(compact_ ? 14 : 17, QFont::DemiBold);
     for (BandLeaf* leaf : {inputValue_, playheadValue_, programValue_}) {
         leaf->setFont(clock);
+        leaf->setMinimumScale(0.6);
         leaf->updateGeometry();
     }
     figure_->setFont(Fonts::text(compact_ ? 17 : 22, QFont::DemiBold));

@@ -8,7 +8,9 @@
 
 #include "ui/delay/model/DelayDistanceBarRules.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 
@@ -21,6 +23,8 @@ DelayMetricsLine::DelayMetricsLine(DelayMetricsFeed feed, QWidget* parent)
         "reaches Minimum Delay and Program holds for safety. Buffer: the footage held on the drive for replay and "
         "edits."));
     connections_ = feed.watch([this] { refresh(); });
+    // Increased contrast turns the line from secondary to primary ink.
+    connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { update(); }));
     refresh();
 }
 
@@ -58,11 +62,16 @@ void DelayMetricsLine::resizeEvent(QResizeEvent* event) {
     refit();
 }
 
+QColor DelayMetricsLine::ink() const {
+    return AccessibilitySettings::current().increaseContrast() ? Theme::primary(colorSchemeOf(this))
+                                                               : palette().color(QPalette::PlaceholderText);
+}
+
 void DelayMetricsLine::paintEvent(QPaintEvent*) {
     ++paints_;
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.setPen(ink());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(shown_));
 }
 
@@ -71,7 +80,8 @@ DelayDistanceBar::DelayDistanceBar(DelayMetricsFeed feed, QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(QStringLiteral(
         "Live to Program: the delay viewers get (filled), Minimum Delay (orange mark) and the target (white mark)."));
-    setAccessibleName(QString());
+    // The band's figures say the same in words; the bar is only a picture of them.
+    hideFromAccessibility(this);
     connections_ = feed.watch([this] { refresh(); });
     bar_ = metrics_().bar();
 }

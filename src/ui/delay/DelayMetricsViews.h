@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QColor>
 #include <QWidget>
 
 #include "base/Connection.h"
@@ -22,6 +23,8 @@ public:
     /// The line shown now.
     const std::string& shown() const { return shown_; }
     int paints() const { return paints_; }
+    /// The colour the line is painted in: secondary, primary with increased contrast.
+    QColor ink() const;
     QSize sizeHint() const override;
 
     /// The first of `candidates` whose advance in `metrics` fits `width` (the last when none does).

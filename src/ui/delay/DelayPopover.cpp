@@ -157,7 +157,7 @@ SegmentedControl* DelayPopover::presetRow(QWidget* parent, QLayout* into, const 
     auto* picker = new SegmentedControl(texts, parent);
     picker->setFont(Fonts::text(12));
     picker->setAccessibleName(QString::fromUtf8(title));
-    picker->setAccessibleDescription(spokenTexts.join(", "));
+    picker->setSpokenLabels(spokenTexts);
     picker->setToolTip(QString::fromUtf8(help));
     connections_.push_back(picker->connectChange([this, presets](int index) {
         if (index < 0 || size_t(index) >= presets.size()) return;

@@ -12,6 +12,7 @@
 #include "app/ListingsState.h"
 #include "app/RecordingState.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
@@ -275,8 +276,10 @@ StatCell::StatCell(DiagnosticsState& diagnostics, QWidget* parent) : QWidget(par
     value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     detail_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    // One element for assistive technologies, labelled as a whole (`relabel`).
+    // One element for assistive technologies, labelled as a whole (`relabel`): its texts are
+    // not read again one by one.
     setFocusPolicy(Qt::NoFocus);
+    for (QWidget* text : std::initializer_list<QWidget*>{title_, value_, detail_}) hideFromAccessibility(text);
 }
 
 StatCell::~StatCell() = default;
@@ -296,6 +299,7 @@ void StatCell::setStat(const Stat& stat) {
     if (stat.valueLeaf && !hadLeaf) {
         // The live figure: its own label, the only one that hears the diagnostics tick.
         leaf_ = new ElidingLabel(this);
+        hideFromAccessibility(leaf_);
         leaf_->setFont(figureFont());
         leaf_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         static_cast<QVBoxLayout*>(layout())->replaceWidget(value_, leaf_);
