@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QMap>
 #include <QMetaObject>
@@ -36,12 +38,10 @@ void shutdownSharedThread() { KeychainThread::shared().shutdown(); }
 /// How long the locked-item check waits for the Secret Service.
 constexpr int lockCheckTimeoutMs = 2000;
 
-/// True when the Secret Service holds an item of `service` and `account` in a locked
-/// collection. libsecret answers a read of such an item as "not found" when the unlock prompt
-/// can't be shown or is dismissed; taken for "no secret", an SRT input set up with a
-/// passphrase would open unencrypted. The search lists locked items without unlocking them.
-/// False when the service can't be asked. On the keychain thread.
-bool lockedItemExists(const QString& service, const QString& account) {
+/// The items of `service` and `account` the Secret Service holds: first those that can be read,
+/// then those in a locked collection (listed without unlocking them). Both empty when the service
+/// can't be asked. On the keychain thread.
+std::pair<QList<QDBusObjectPath>, QList<QDBusObjectPath>> searchItems(const QString& service, const QString& account) {
     QDBusMessage search = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
         QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
@@ -49,9 +49,31 @@ bool lockedItemExists(const QString& service, const QString& account) {
     QMap<QString, QString> attributes{{QStringLiteral("user"), account}, {QStringLiteral("server"), service}};
     search << QVariant::fromValue(attributes);
     const QDBusMessage reply = QDBusConnection::sessionBus().call(search, QDBus::Block, lockCheckTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return false;
-    const auto locked = qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1));
-    return !locked.isEmpty();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) return {};
+    return {qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(0)),
+            qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1))};
+}
+
+/// True when the Secret Service holds an item of `service` and `account` in a locked
+/// collection. libsecret answers a read of such an item as "not found" when the unlock prompt
+/// can't be shown or is dismissed; taken for "no secret", an SRT input set up with a
+/// passphrase would open unencrypted.
+bool lockedItemExists(const QString& service, const QString& account) {
+    return !searchItems(service, account).second.isEmpty();
+}
+
+/// Gives the written item of `service` and `account` the label the keyring's own windows show.
+/// qtkeychain labels it "service:account" on every write; a label that can't be set leaves
+/// the secret stored all the same.
+void labelWrittenItem(const QString& service, const QString& account) {
+    for (const QDBusObjectPath& item : searchItems(service, account).first) {
+        QDBusMessage set = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), item.path(),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Set"));
+        set << QStringLiteral("org.freedesktop.Secret.Item") << QStringLiteral("Label")
+            << QVariant::fromValue(QDBusVariant(QString::fromUtf8(KeychainThread::itemLabel)));
+        QDBusConnection::sessionBus().call(set, QDBus::Block, lockCheckTimeoutMs);
+    }
 }
 
 }  // namespace
@@ -137,6 +159,8 @@ void KeychainThread::post(const std::shared_ptr<Request>& request, Operation ope
                     answer.error = int(QKeychain::AccessDenied);
                     answer.errorText.clear();
                 }
+                if (operation == Operation::write && done->error() == QKeychain::NoError)
+                    labelWrittenItem(done->service(), done->key());
                 finish(request, std::move(answer));
             });
             job->start();

@@ -52,6 +52,9 @@ class KeychainThread {
 public:
     enum class Operation { read, write, remove };
 
+    /// The label of every item this process writes, stream keys and SRT passphrases alike.
+    static constexpr const char* itemLabel = "Velmorant stream key";
+
     /// The process's one keychain thread (made on first use, never destroyed).
     static KeychainThread& shared();
 

@@ -137,6 +137,11 @@ protected:
         ASSERT_EQ(::kill(keyringPid(), signal), 0);
     }
 
+    /// What the keyring shows for the item of `service` and `account`, as secret-tool lists it.
+    static std::string itemListing(const std::string& service, const std::string& account) {
+        return test::commandOutput("secret-tool search --all server '" + service + "' user '" + account + "' 2>&1");
+    }
+
     static void lockTheKeyring() {
         const std::string output = test::commandOutput(
             "gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
@@ -158,6 +163,17 @@ TEST_F(InsideSession, unlockedKeyringKeepsSecretsFromEveryThread) {
         other.store("theirs", "shared-account");
         EXPECT_EQ(store.secret("shared-account").secret(), "ours");
         EXPECT_EQ(other.secret("shared-account").secret(), "theirs");
+
+        // Every item carries the application's label, the first write and a replacing one alike.
+        for (const std::string& account : {passphraseAccount, streamKeyAccount}) {
+            store.store("first", account);
+            EXPECT_NE(itemListing(store.service(), account).find("label = Velmorant stream key\n"), std::string::npos)
+                << itemListing(store.service(), account);
+            store.store("second", account);
+            const std::string listing = itemListing(store.service(), account);
+            EXPECT_NE(listing.find("label = Velmorant stream key\n"), std::string::npos) << listing;
+            EXPECT_NE(listing.find("secret = second\n"), std::string::npos) << listing;
+        }
 
         // From the main thread, then from workers while the main loop turns, then both at once.
         saveAndRead(store, "main");
