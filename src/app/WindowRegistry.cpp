@@ -41,7 +41,7 @@ const std::vector<WindowRegistry::Scene>& WindowRegistry::scenes() {
         {"recordings", "Recordings", {900, 600}, {640, 420}, false, true, true},
         {"stream", "Stream", {720, 760}, {640, 420}, false, true, true},
         {"diagnostics", "Diagnostics", {1000, 700}, {640, 420}, false, true, true},
-        {"audio-mixer", "Audio Mixer", {720, 420}, {480, 0}, false, false, false},
+        {"audio-mixer", "Audio Mixer", {720, 420}, {480, 0}, false, false, false, true},
         {"settings", "Settings", {}, {}, false, true, true},
     };
     return list;
@@ -92,8 +92,13 @@ QWidget* WindowRegistry::create(const Scene& scene) {
     layout->setContentsMargins(0, 0, 0, 0);
     if (auto factory = factories_.find(scene.id); factory != factories_.end() && factory->second)
         if (QWidget* content = factory->second(state_)) layout->addWidget(content);
-    if (scene.minimumSize.width() > 0) window->setMinimumWidth(scene.minimumSize.width());
-    if (scene.minimumSize.height() > 0) window->setMinimumHeight(scene.minimumSize.height());
+    if (scene.minimumFollowsContent) {
+        // A minimum set on the window would replace the content's: the layout keeps the larger.
+        if (scene.minimumSize.width() > 0) layout->addStrut(scene.minimumSize.width());
+    } else {
+        if (scene.minimumSize.width() > 0) window->setMinimumWidth(scene.minimumSize.width());
+        if (scene.minimumSize.height() > 0) window->setMinimumHeight(scene.minimumSize.height());
+    }
     if (!scene.defaultSize.isEmpty()) window->resize(scene.defaultSize.expandedTo(window->minimumSize()));
     if (scene.followsAppearance) applyAppearance(window);
     window->installEventFilter(this);

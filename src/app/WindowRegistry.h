@@ -41,6 +41,9 @@ public:
         /// Opened again at the next launch when open at quit.
         bool restored = true;
         bool followsAppearance = false;
+        /// The window may shrink only as far as its content allows, and never below
+        /// `minimumSize`'s width; the content's own minimum is followed as it changes.
+        bool minimumFollowsContent = false;
     };
     using ContentFactory = std::function<QWidget*(AppState& state)>;
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPixmap>
 
@@ -88,6 +89,30 @@ TEST_F(Windows, SizesFollowTheSceneTable) {
         EXPECT_GE(window->width(), row.minimum.width()) << row.id;
         EXPECT_GE(window->height(), row.minimum.height()) << row.id;
     }
+}
+
+TEST_F(Windows, TheMixerWindowShrinksOnlyAsFarAsItsContentAllows) {
+    // The mixer's strips need more than the window's own 480: the content's minimum wins, in
+    // both dimensions, and follows it when it grows.
+    QWidget* strips = nullptr;
+    registry_->setContent("audio-mixer", [&strips](AppState&) {
+        strips = new QWidget;
+        strips->setMinimumSize(700, 300);
+        return strips;
+    });
+    QWidget* mixer = registry_->open("audio-mixer");
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(strips, nullptr);
+    EXPECT_GE(mixer->minimumWidth(), 700);
+    EXPECT_GE(mixer->minimumHeight(), 300);
+    mixer->resize(100, 100);
+    EXPECT_GE(mixer->width(), 700);
+    EXPECT_GE(mixer->height(), 300);
+
+    strips->setMinimumWidth(900);
+    mixer->layout()->activate();
+    EXPECT_GE(mixer->minimumWidth(), 900);
+    mixer->close();
 }
 
 TEST_F(Windows, TheFollowingWindowsTakeTheAppearanceAtOnce) {
