@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -525,6 +526,27 @@ TEST(ProgramMonitor, ChipsAndAccessibilityFollowTheModel) {
     EXPECT_EQ(monitor.baseSlate()->title, "Program Starts with Recording");
     EXPECT_TRUE(monitor.chipRow()->isHidden());
     ASSERT_NE(monitor.frame()->slateView(), nullptr);
+}
+
+TEST(ProgramMonitor, TheTitleHelpFollowsTheDelaySwitchAndStateWhileTheDelayHoldsSteady) {
+    test::FakeAppState model;
+    building(*model, 30);
+    setDelayState(*model, ProgramDelayState::onAir());
+    ProgramMonitor monitor(*model, false, std::nullopt, true);
+    QLabel* title = monitor.frame()->titleLabel();
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 30 s behind live.");
+    // The delay figure holds steady while the delay stops or is switched off: the help still
+    // follows the state and the setting.
+    setDelayState(*model, ProgramDelayState::off());
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see.");
+    setDelayState(*model, ProgramDelayState::onAir());
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 30 s behind live.");
+    model->settings().programDelayEnabled.set(false);
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see.");
+    // A new frame rate with the same frame count is another delay.
+    model->settings().programDelayEnabled.set(true);
+    model->engine.mutate([](EngineStatus& s) { s.frameRate = FrameRate(1, 25); });
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 1:00 behind live.");
 }
 
 TEST(LiveMonitor, ShowsTheRecordingStateAndTheLiveTimecode) {

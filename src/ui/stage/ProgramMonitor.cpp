@@ -25,6 +25,7 @@
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/stage/ClockLeaf.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"
@@ -191,6 +192,9 @@ void ProgramMonitor::buildAudience() {
 
 void ProgramMonitor::modelChanged() {
     ++derivations_;
+    // The title help reads the delay switch, state and frame rate besides the delay figure,
+    // which holds steady while the delay runs.
+    if (ClockLeafHelp* help = frame_->titleHelpLeaf()) help->binding().refresh();
     const ProgramMonitorInputs next = ProgramMonitorInputs::from(sources_.status, sources_.program, sources_.recording,
                                                                  sources_.delayEdits, sources_.replay, sources_.settings);
     if (derived_ && next == inputs_) return;
