@@ -549,6 +549,19 @@ TEST(ProgramMonitor, TheTitleHelpFollowsTheDelaySwitchAndStateWhileTheDelayHolds
     EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 1:00 behind live.");
 }
 
+TEST(ProgramMonitor, ItsSummaryFollowsTheDelaySafetyTheMonitorItselfDoesNotDrawFrom) {
+    test::FakeAppState model;
+    building(*model, 30);
+    setDelayState(*model, ProgramDelayState::onAir());
+    model->programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::safe; });
+    ProgramMonitor monitor(*model, false, std::nullopt, true);
+    EXPECT_EQ(monitor.accessibleName().toStdString(), model->programAccessibilitySummary());
+    ASSERT_NE(monitor.accessibleName().indexOf("safe"), -1) << monitor.accessibleName().toStdString();
+    model->programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::critical; });
+    EXPECT_EQ(monitor.accessibleName().toStdString(), model->programAccessibilitySummary());
+    EXPECT_NE(monitor.accessibleName().indexOf("do not go live"), -1) << monitor.accessibleName().toStdString();
+}
+
 TEST(LiveMonitor, ShowsTheRecordingStateAndTheLiveTimecode) {
     test::FakeAppState model;
     EngineStatus engine = model->engine();

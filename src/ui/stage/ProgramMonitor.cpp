@@ -192,9 +192,11 @@ void ProgramMonitor::buildAudience() {
 
 void ProgramMonitor::modelChanged() {
     ++derivations_;
-    // The title help reads the delay switch, state and frame rate besides the delay figure,
-    // which holds steady while the delay runs.
+    // The title help and the summary read more than the monitor derives (the delay switch, its
+    // state and safety, the frame rate, the media on Program) besides the delay figure, which
+    // holds steady while the delay runs: both follow every change the monitor hears of.
     if (ClockLeafHelp* help = frame_->titleHelpLeaf()) help->binding().refresh();
+    if (summary_) summary_->refresh();
     const ProgramMonitorInputs next = ProgramMonitorInputs::from(sources_.status, sources_.program, sources_.recording,
                                                                  sources_.delayEdits, sources_.replay, sources_.settings);
     if (derived_ && next == inputs_) return;
@@ -247,7 +249,6 @@ void ProgramMonitor::modelChanged() {
     }
     refreshBypass();
     applyBanner();
-    if (summary_) summary_->refresh();
     placeOverlay();
 }
 
