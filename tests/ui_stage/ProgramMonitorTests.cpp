@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/DisplayTitles.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MediaCueBars.h"
@@ -560,6 +562,32 @@ TEST(ProgramMonitor, ItsSummaryFollowsTheDelaySafetyTheMonitorItselfDoesNotDrawF
     model->programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::critical; });
     EXPECT_EQ(monitor.accessibleName().toStdString(), model->programAccessibilitySummary());
     EXPECT_NE(monitor.accessibleName().indexOf("do not go live"), -1) << monitor.accessibleName().toStdString();
+}
+
+QPalette paletteOf(ColorScheme scheme) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
+    return palette;
+}
+
+TEST(StageMonitors, TheirSecondaryInksFollowTheAppearance) {
+    test::FakeAppState model;
+    LiveMonitor live(*model, *model, *model, *model, model->clocks, model->settings(), monitorPictures(*model),
+                     new LiveMediaBar(*model, std::nullopt, false), false, true);
+    ProgramMonitor program(*model, false, std::nullopt, true);
+    auto* icon = program.findChild<QLabel*>("AudienceBadgeIcon");
+    ASSERT_NE(icon, nullptr);
+    const QString symbol = "antenna.radiowaves.left.and.right.slash";
+    ASSERT_NE(Theme::secondary(ColorScheme::light), Theme::secondary(ColorScheme::dark));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+        live.setPalette(paletteOf(scheme));
+        program.setPalette(paletteOf(scheme));
+        ASSERT_EQ(live.recordingMark()->text(), "Not recording");
+        EXPECT_NE(live.recordingMark()->styleSheet().indexOf(Theme::secondary(scheme).name()), -1)
+            << live.recordingMark()->styleSheet().toStdString();
+        EXPECT_EQ(icon->pixmap().toImage(),
+                  SymbolIcon::pixmap(symbol.toStdString(), 14, Theme::secondary(scheme)).toImage());
+    }
 }
 
 TEST(LiveMonitor, ShowsTheRecordingStateAndTheLiveTimecode) {

@@ -1,6 +1,7 @@
 #include "ui/stage/ProgramMonitor.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -230,11 +231,7 @@ void ProgramMonitor::modelChanged() {
     const auto small = ProgramMonitorRules::audienceBadge(inputs_.programIsOnAir, true);
     static_cast<TallyBadgeView*>(audience_->candidates()[0])->setBadge(full.badge);
     static_cast<TallyBadgeView*>(audience_->candidates()[1])->setBadge(small.badge);
-    auto* icon = static_cast<QLabel*>(audience_->candidates()[2]);
-    icon->setPixmap(SymbolIcon::pixmap(full.iconSymbol, 14,
-                                       inputs_.programIsOnAir ? Theme::onAir() : Theme::secondary(colorSchemeOf(this))));
-    icon->setToolTip(QString::fromStdString(full.iconHelp));
-    icon->setAccessibleName(QString::fromStdString(full.iconLabel));
+    applyAudienceIcon();
 
     overlay_->setGuides(inputs_.showSafeAreas);
     const auto cue = sources_.switching.switcherLiveMediaCue();
@@ -250,6 +247,15 @@ void ProgramMonitor::modelChanged() {
     refreshBypass();
     applyBanner();
     placeOverlay();
+}
+
+void ProgramMonitor::applyAudienceIcon() {
+    const auto badge = ProgramMonitorRules::audienceBadge(inputs_.programIsOnAir, compact_);
+    auto* icon = static_cast<QLabel*>(audience_->candidates()[2]);
+    icon->setPixmap(SymbolIcon::pixmap(badge.iconSymbol, 14,
+                                       inputs_.programIsOnAir ? Theme::onAir() : Theme::secondary(colorSchemeOf(this))));
+    icon->setToolTip(QString::fromStdString(badge.iconHelp));
+    icon->setAccessibleName(QString::fromStdString(badge.iconLabel));
 }
 
 void ProgramMonitor::refreshBypass() {
@@ -402,6 +408,12 @@ void ProgramMonitor::resizeEvent(QResizeEvent* event) {
 void ProgramMonitor::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu = makeMenu();
     menu->exec(event->globalPos());
+}
+
+void ProgramMonitor::changeEvent(QEvent* event) {
+    // The dimmed ink of the Off Air icon is the appearance's.
+    if (event->type() == QEvent::PaletteChange && derived_) applyAudienceIcon();
+    QWidget::changeEvent(event);
 }
 
 void ProgramMonitor::showEvent(QShowEvent* event) {
