@@ -405,7 +405,7 @@ TEST(ProgramMonitor, HoldTimeIsKeptThroughTheHoldAndHandedOnOnlyForTheDelay) {
     EXPECT_EQ(monitor.holdStartedAt(), now);
 }
 
-TEST(ProgramMonitor, ASourceChangeFlashesTheWellForItsFullTime) {
+TEST(ProgramMonitor, ASourceChangeFlashesTheWellUntilTheFirstRunningTaskEnds) {
     test::FakeAppState model;
     setSource(*model, ProgramSource::editedDelay);
     std::vector<std::pair<int, std::function<void()>>> timers;
@@ -426,15 +426,23 @@ TEST(ProgramMonitor, ASourceChangeFlashesTheWellForItsFullTime) {
     ASSERT_EQ(timers.size(), 2u);
     EXPECT_EQ(timers[0].first, 300);
     timers[0].second();
-    EXPECT_TRUE(monitor.flash()) << "the first change's timer leaves the second its full time";
+    EXPECT_FALSE(monitor.flash()) << "the first task to finish ends the highlight";
+    EXPECT_FALSE(monitor.frame()->highlighted());
     timers[1].second();
     EXPECT_FALSE(monitor.flash());
     EXPECT_FALSE(monitor.frame()->highlighted());
+    // A single change keeps it for its whole 0.3 s.
+    setSource(*model, ProgramSource::live);
+    ASSERT_EQ(timers.size(), 3u);
+    EXPECT_EQ(timers[2].first, 300);
+    EXPECT_TRUE(monitor.flash());
+    timers[2].second();
+    EXPECT_FALSE(monitor.flash());
 
     test::ScopedAccessibility reduced({.reduceMotion = true});
-    setSource(*model, ProgramSource::live);
+    setSource(*model, ProgramSource::replay);
     EXPECT_FALSE(monitor.flash());
-    EXPECT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers.size(), 3u);
 }
 
 /// Counts layout requests of `root` and its descendants.

@@ -318,13 +318,11 @@ void ProgramMonitor::sourceChanged() {
     lastSource_ = source;
     applyBanner();
     if (AccessibilitySettings::current().reduceMotion()) return;
-    // Each change gets its full highlight: a later change restarts it, and only the latest
-    // change's timer clears it.
+    // Each change starts its own 0.3 s task; the first to finish ends the highlight, so a quick
+    // second change shortens it rather than stretching it.
     flash_ = true;
-    const int generation = ++flashGeneration_;
     frame_->setHighlighted(true);
-    auto clear = [this, generation] {
-        if (generation != flashGeneration_) return;
+    auto clear = [this] {
         flash_ = false;
         frame_->setHighlighted(false);
     };

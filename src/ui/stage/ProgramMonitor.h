@@ -190,7 +190,6 @@ private:
     std::optional<MonitorSlate> slate_;
     MonitorTally tally_ = MonitorTally::neutral;
     bool flash_ = false;
-    int flashGeneration_ = 0;
     std::optional<ProgramSource> lastSource_;
     std::optional<Date> holdStartedAt_;
     bool appeared_ = false;
