@@ -6,7 +6,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QPalette>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,6 +18,7 @@
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/DisplayTitles.h"
+#include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MediaCueBars.h"
@@ -402,7 +405,7 @@ TEST(ProgramMonitor, HoldTimeIsKeptThroughTheHoldAndHandedOnOnlyForTheDelay) {
     EXPECT_EQ(monitor.holdStartedAt(), now);
 }
 
-TEST(ProgramMonitor, ASourceChangeFlashesTheWellForItsFullTime) {
+TEST(ProgramMonitor, ASourceChangeFlashesTheWellUntilTheFirstRunningTaskEnds) {
     test::FakeAppState model;
     setSource(*model, ProgramSource::editedDelay);
     std::vector<std::pair<int, std::function<void()>>> timers;
@@ -423,15 +426,23 @@ TEST(ProgramMonitor, ASourceChangeFlashesTheWellForItsFullTime) {
     ASSERT_EQ(timers.size(), 2u);
     EXPECT_EQ(timers[0].first, 300);
     timers[0].second();
-    EXPECT_TRUE(monitor.flash()) << "the first change's timer leaves the second its full time";
+    EXPECT_FALSE(monitor.flash()) << "the first task to finish ends the highlight";
+    EXPECT_FALSE(monitor.frame()->highlighted());
     timers[1].second();
     EXPECT_FALSE(monitor.flash());
     EXPECT_FALSE(monitor.frame()->highlighted());
+    // A single change keeps it for its whole 0.3 s.
+    setSource(*model, ProgramSource::live);
+    ASSERT_EQ(timers.size(), 3u);
+    EXPECT_EQ(timers[2].first, 300);
+    EXPECT_TRUE(monitor.flash());
+    timers[2].second();
+    EXPECT_FALSE(monitor.flash());
 
     test::ScopedAccessibility reduced({.reduceMotion = true});
-    setSource(*model, ProgramSource::live);
+    setSource(*model, ProgramSource::replay);
     EXPECT_FALSE(monitor.flash());
-    EXPECT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers.size(), 3u);
 }
 
 /// Counts layout requests of `root` and its descendants.
@@ -525,6 +536,66 @@ TEST(ProgramMonitor, ChipsAndAccessibilityFollowTheModel) {
     EXPECT_EQ(monitor.baseSlate()->title, "Program Starts with Recording");
     EXPECT_TRUE(monitor.chipRow()->isHidden());
     ASSERT_NE(monitor.frame()->slateView(), nullptr);
+}
+
+TEST(ProgramMonitor, TheTitleHelpFollowsTheDelaySwitchAndStateWhileTheDelayHoldsSteady) {
+    test::FakeAppState model;
+    building(*model, 30);
+    setDelayState(*model, ProgramDelayState::onAir());
+    ProgramMonitor monitor(*model, false, std::nullopt, true);
+    QLabel* title = monitor.frame()->titleLabel();
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 30 s behind live.");
+    // The delay figure holds steady while the delay stops or is switched off: the help still
+    // follows the state and the setting.
+    setDelayState(*model, ProgramDelayState::off());
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see.");
+    setDelayState(*model, ProgramDelayState::onAir());
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 30 s behind live.");
+    model->settings().programDelayEnabled.set(false);
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see.");
+    // A new frame rate with the same frame count is another delay.
+    model->settings().programDelayEnabled.set(true);
+    model->engine.mutate([](EngineStatus& s) { s.frameRate = FrameRate(1, 25); });
+    EXPECT_EQ(title->toolTip(), "Program: what viewers see. It runs 1:00 behind live.");
+}
+
+TEST(ProgramMonitor, ItsSummaryFollowsTheDelaySafetyTheMonitorItselfDoesNotDrawFrom) {
+    test::FakeAppState model;
+    building(*model, 30);
+    setDelayState(*model, ProgramDelayState::onAir());
+    model->programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::safe; });
+    ProgramMonitor monitor(*model, false, std::nullopt, true);
+    EXPECT_EQ(monitor.accessibleName().toStdString(), model->programAccessibilitySummary());
+    ASSERT_NE(monitor.accessibleName().indexOf("safe"), -1) << monitor.accessibleName().toStdString();
+    model->programDelay.mutate([](ProgramDelayStatus& s) { s.safety = SafetyLevel::critical; });
+    EXPECT_EQ(monitor.accessibleName().toStdString(), model->programAccessibilitySummary());
+    EXPECT_NE(monitor.accessibleName().indexOf("do not go live"), -1) << monitor.accessibleName().toStdString();
+}
+
+QPalette paletteOf(ColorScheme scheme) {
+    QPalette palette;
+    palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(30, 30, 30) : QColor(236, 236, 236));
+    return palette;
+}
+
+TEST(StageMonitors, TheirSecondaryInksFollowTheAppearance) {
+    test::FakeAppState model;
+    LiveMonitor live(*model, *model, *model, *model, model->clocks, model->settings(), monitorPictures(*model),
+                     new LiveMediaBar(*model, std::nullopt, false), false, true);
+    ProgramMonitor program(*model, false, std::nullopt, true);
+    auto* icon = program.findChild<QLabel*>("AudienceBadgeIcon");
+    ASSERT_NE(icon, nullptr);
+    const QString symbol = "antenna.radiowaves.left.and.right.slash";
+    ASSERT_NE(Theme::secondary(ColorScheme::light), Theme::secondary(ColorScheme::dark));
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+        live.setPalette(paletteOf(scheme));
+        program.setPalette(paletteOf(scheme));
+        ASSERT_EQ(live.recordingMark()->text(), "Not recording");
+        EXPECT_NE(live.recordingMark()->styleSheet().indexOf(Theme::secondary(scheme).name()), -1)
+            << live.recordingMark()->styleSheet().toStdString();
+        EXPECT_EQ(icon->pixmap().toImage(),
+                  SymbolIcon::pixmap(symbol.toStdString(), 14, Theme::secondary(scheme)).toImage());
+    }
 }
 
 TEST(LiveMonitor, ShowsTheRecordingStateAndTheLiveTimecode) {

@@ -1,5 +1,6 @@
 // The stage's switching pieces: the armed take bar's look and buttons, and the replay angle menu
 // read as actions.
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -93,6 +94,14 @@ TEST_F(StagePieces, TheAngleMenuFollowsTheModelAfterARefusal) {
                              [&state = *model](const std::optional<Uuid>& angle) { state.selectReplayAngle(angle); });
     EXPECT_EQ(picker.text(), "Program");
     EXPECT_EQ(picker.accessibleName(), "Camera angle");
+    // Assistive technology reads the angle in use as the menu button's value.
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&picker);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->text(QAccessible::Name), "Camera angle");
+    EXPECT_EQ(a11y->text(QAccessible::Value), "Program");
+    EXPECT_EQ(a11y->role(), QAccessible::ButtonMenu);
+    ASSERT_NE(a11y->actionInterface(), nullptr);
+    EXPECT_TRUE(a11y->actionInterface()->actionNames().contains(QAccessibleActionInterface::showMenuAction()));
     picker.rebuildMenu();
     const QList<QAction*> actions = picker.angleMenu()->actions();
     ASSERT_FALSE(actions.isEmpty());
@@ -140,6 +149,7 @@ TEST_F(StagePieces, TheAngleTitleFollowsTheInputsRecordedOnTheirOwn) {
     EXPECT_EQ(picker.text(), "Program") << "picked for replay, but not recorded on its own yet";
     model->replayModel.replayAngles.set({{one.id, 1, "Cam"}});
     EXPECT_EQ(picker.text(), "1 Cam");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&picker)->text(QAccessible::Value), "1 Cam");
     model->replayModel.replayAngles.set({});
     EXPECT_EQ(picker.text(), "Program");
 }

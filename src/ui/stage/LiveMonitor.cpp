@@ -1,6 +1,7 @@
 #include "ui/stage/LiveMonitor.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QMenu>
 #include <QToolButton>
 
@@ -93,6 +94,15 @@ void LiveMonitor::modelChanged() {
     frame_->setSlate(LiveMonitorRules::slate(
         inputs_, {[this] { window_.isDeviceSheetPresented.set(true); }, [this] { actions_.startCapture(); }}));
 
+    applyMark();
+
+    mediaBar_->setCue(inputs_.liveMediaCue);
+    mediaBar_->setVisible(inputs_.liveMediaCue.has_value());
+    if (timecodeChanged) timecode_->refresh();
+    placeOverlay();
+}
+
+void LiveMonitor::applyMark() {
     const auto mark = LiveMonitorRules::recordingMark(inputs_);
     const ColorScheme scheme = colorSchemeOf(this);
     const QColor ink = mark.ink == LiveMonitorRules::RecordingMark::Ink::caution     ? Theme::caution()
@@ -105,11 +115,6 @@ void LiveMonitor::modelChanged() {
     mark_->setFont(Fonts::caption(mark.semibold ? QFont::DemiBold : QFont::Normal));
     mark_->setStyleSheet(QString("QToolButton { color: %1; border: none; }").arg(ink.name()));
     AdaptiveLabelStyle{compact_}.apply(mark_);
-
-    mediaBar_->setCue(inputs_.liveMediaCue);
-    mediaBar_->setVisible(inputs_.liveMediaCue.has_value());
-    if (timecodeChanged) timecode_->refresh();
-    placeOverlay();
 }
 
 void LiveMonitor::placeOverlay() {
@@ -142,6 +147,12 @@ int LiveMonitor::heightForWidth(int width) const { return frame_->heightForWidth
 void LiveMonitor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     frame_->setGeometry(rect());
+}
+
+void LiveMonitor::changeEvent(QEvent* event) {
+    // The dimmed ink of "Not recording" is the appearance's.
+    if (event->type() == QEvent::PaletteChange && derived_) applyMark();
+    QWidget::changeEvent(event);
 }
 
 void LiveMonitor::contextMenuEvent(QContextMenuEvent* event) { execContextEntries(this, contextEntries_, event->globalPos()); }

@@ -61,10 +61,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Overlay;
     void modelChanged();
+    /// The recording mark in the ink of the monitor's appearance.
+    void applyMark();
     void placeOverlay();
 
     OperatorActions& actions_;

@@ -88,6 +88,8 @@ public:
     /// The leaf that shows the live subtitle in the full candidate; none without one.
     ClockLeafText* subtitleLeafText() const { return subtitleLeafText_; }
     const ClockLeafHelp* titleHelpLeaf() const { return titleHelpLeaf_; }
+    /// The owner refreshes it when a model value its function reads, other than the clocks, changed.
+    ClockLeafHelp* titleHelpLeaf() { return titleHelpLeaf_; }
     /// The picture rectangle inside the well, in the well's coordinates.
     QRectF pictureRect() const;
     /// The corner radius of the well.

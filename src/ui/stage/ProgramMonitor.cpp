@@ -1,6 +1,7 @@
 #include "ui/stage/ProgramMonitor.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +26,7 @@
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/TallyBadge.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/stage/ClockLeaf.h"
 #include "ui/stage/FitChooser.h"
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/ProgramChips.h"
@@ -191,6 +193,11 @@ void ProgramMonitor::buildAudience() {
 
 void ProgramMonitor::modelChanged() {
     ++derivations_;
+    // The title help and the summary read more than the monitor derives (the delay switch, its
+    // state and safety, the frame rate, the media on Program) besides the delay figure, which
+    // holds steady while the delay runs: both follow every change the monitor hears of.
+    if (ClockLeafHelp* help = frame_->titleHelpLeaf()) help->binding().refresh();
+    if (summary_) summary_->refresh();
     const ProgramMonitorInputs next = ProgramMonitorInputs::from(sources_.status, sources_.program, sources_.recording,
                                                                  sources_.delayEdits, sources_.replay, sources_.settings);
     if (derived_ && next == inputs_) return;
@@ -224,11 +231,7 @@ void ProgramMonitor::modelChanged() {
     const auto small = ProgramMonitorRules::audienceBadge(inputs_.programIsOnAir, true);
     static_cast<TallyBadgeView*>(audience_->candidates()[0])->setBadge(full.badge);
     static_cast<TallyBadgeView*>(audience_->candidates()[1])->setBadge(small.badge);
-    auto* icon = static_cast<QLabel*>(audience_->candidates()[2]);
-    icon->setPixmap(SymbolIcon::pixmap(full.iconSymbol, 14,
-                                       inputs_.programIsOnAir ? Theme::onAir() : Theme::secondary(colorSchemeOf(this))));
-    icon->setToolTip(QString::fromStdString(full.iconHelp));
-    icon->setAccessibleName(QString::fromStdString(full.iconLabel));
+    applyAudienceIcon();
 
     overlay_->setGuides(inputs_.showSafeAreas);
     const auto cue = sources_.switching.switcherLiveMediaCue();
@@ -243,8 +246,16 @@ void ProgramMonitor::modelChanged() {
     }
     refreshBypass();
     applyBanner();
-    if (summary_) summary_->refresh();
     placeOverlay();
+}
+
+void ProgramMonitor::applyAudienceIcon() {
+    const auto badge = ProgramMonitorRules::audienceBadge(inputs_.programIsOnAir, compact_);
+    auto* icon = static_cast<QLabel*>(audience_->candidates()[2]);
+    icon->setPixmap(SymbolIcon::pixmap(badge.iconSymbol, 14,
+                                       inputs_.programIsOnAir ? Theme::onAir() : Theme::secondary(colorSchemeOf(this))));
+    icon->setToolTip(QString::fromStdString(badge.iconHelp));
+    icon->setAccessibleName(QString::fromStdString(badge.iconLabel));
 }
 
 void ProgramMonitor::refreshBypass() {
@@ -307,13 +318,11 @@ void ProgramMonitor::sourceChanged() {
     lastSource_ = source;
     applyBanner();
     if (AccessibilitySettings::current().reduceMotion()) return;
-    // Each change gets its full highlight: a later change restarts it, and only the latest
-    // change's timer clears it.
+    // Each change starts its own 0.3 s task; the first to finish ends the highlight, so a quick
+    // second change shortens it rather than stretching it.
     flash_ = true;
-    const int generation = ++flashGeneration_;
     frame_->setHighlighted(true);
-    auto clear = [this, generation] {
-        if (generation != flashGeneration_) return;
+    auto clear = [this] {
         flash_ = false;
         frame_->setHighlighted(false);
     };
@@ -397,6 +406,12 @@ void ProgramMonitor::resizeEvent(QResizeEvent* event) {
 void ProgramMonitor::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu = makeMenu();
     menu->exec(event->globalPos());
+}
+
+void ProgramMonitor::changeEvent(QEvent* event) {
+    // The dimmed ink of the Off Air icon is the appearance's.
+    if (event->type() == QEvent::PaletteChange && derived_) applyAudienceIcon();
+    QWidget::changeEvent(event);
 }
 
 void ProgramMonitor::showEvent(QShowEvent* event) {

@@ -164,6 +164,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     class Overlay;
@@ -173,6 +174,8 @@ private:
     void trackHold();
     void placeOverlay();
     void buildAudience();
+    /// The icon-only audience badge in the ink of the monitor's appearance.
+    void applyAudienceIcon();
     void applyBanner();
 
     ProgramMonitorSources sources_;
@@ -187,7 +190,6 @@ private:
     std::optional<MonitorSlate> slate_;
     MonitorTally tally_ = MonitorTally::neutral;
     bool flash_ = false;
-    int flashGeneration_ = 0;
     std::optional<ProgramSource> lastSource_;
     std::optional<Date> holdStartedAt_;
     bool appeared_ = false;

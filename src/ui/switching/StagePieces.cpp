@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QAccessible>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "control/ArmedTakeController.h"
 #include "control/OperatorActions.h"
 #include "ui/kit/model/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/CountdownBar.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
@@ -207,6 +209,10 @@ ReplayAnglePicker::ReplayAnglePicker(ReplayState& replay, SwitchingState& switch
     setIcon(QIcon(SymbolIcon::pixmap("camera.on.rectangle", 14, palette().color(QPalette::ButtonText))));
     setToolTip(QString::fromStdString(ReplayAngleMenu::help()));
     setAccessibleName("Camera angle");
+    // One element to assistive technology: named "Camera angle", valued with the angle in use.
+    ControlAccessibility& a11y = ControlAccessibility::of(this);
+    a11y.role = QAccessible::ButtonMenu;
+    a11y.actions = {{QAccessibleActionInterface::showMenuAction().toStdString(), [this] { showMenu(); }}};
     menu_ = new QMenu(this);
     connect(menu_, &QMenu::aboutToShow, this, [this] { rebuildMenu(); });
     setMenu(menu_);
@@ -226,7 +232,7 @@ void ReplayAnglePicker::refreshTitle() {
     const QString title =
         QString::fromStdString(replayAngleTitle(replayActions_.archive().has_value(), replay_.replayAngle(), choices()));
     setText(title);
-    setAccessibleDescription(title);
+    ControlAccessibility::of(this).setValue(title.toStdString());
 }
 
 void ReplayAnglePicker::rebuildMenu() {
