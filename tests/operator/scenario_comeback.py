@@ -20,13 +20,6 @@ def settings(sc):
     return json.loads((folder / "com.torvanel.Velmorant.json").read_text())
 
 
-def quit_from_menu(sc):
-    sc.activate(sc.deck_window)
-    sc.key("ctrl+q")
-    code = sc.quit_app()
-    show.require_true(code == 0, f"velmorant exited with {code}")
-
-
 def run(sc):
     with sc.step("a show: two inputs, the delay on, a Dip of 1 s"):
         show.small_pictures(sc)
@@ -39,7 +32,7 @@ def run(sc):
         show.add_test_pattern(sc)
         before = settings(sc)
     with sc.step("quit from the menu (Ctrl+Q) ends the run normally"):
-        quit_from_menu(sc)
+        show.quit_from_menu(sc)
         show.require_true(settings(sc).get("showProject.appRunning") is False, "the run is still marked running")
     with sc.step("relaunch: a clean show, the transition, delay, recording and stream preset kept"):
         sc.launch()
@@ -64,7 +57,7 @@ def run(sc):
         sc.key("Return")
         sc.wait(lambda d: project.exists(), "the project file")
     with sc.step("quit, relaunch, open the project: its inputs in their order, with their faders"):
-        quit_from_menu(sc)
+        show.quit_from_menu(sc)
         sc.launch()
         sc.wait(lambda d: show.inputs(d) == [saved[0][0]], "a clean show")
         show.choose_from_project_menu(sc, "Open Project…")

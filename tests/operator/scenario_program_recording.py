@@ -51,13 +51,8 @@ def run(sc):
 
     with sc.step("stop recording and quit"):
         subprocess.run(["chattr", "-i", str(program)], capture_output=True, timeout=60)
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+shift+r")
-        sc.wait(lambda d: not d["recording"], "recording to stop")
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+q")
-        code = sc.quit_app()
-        show.require_true(code == 0, f"velmorant quit with {code}")
+        show.stop_recording(sc)
+        show.quit_from_menu(sc)
 
 
 if __name__ == "__main__":

@@ -142,9 +142,7 @@ def run(sc):
         show.require_true(not caller_gets_in(sc, typed_port, "not-the-passphrase"), "a caller with another passphrase got in")
         show.require_true(caller_gets_in(sc, typed_port, TYPED_PASSPHRASE), "the caller with the typed passphrase was refused")
         show.require_true(sc.app.running(), "velmorant ended")
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+q")
-        show.require_true(sc.quit_app() == 0, "velmorant did not quit normally")
+        show.quit_from_menu(sc)
 
     port = harness.free_port()
     seed(sc, port)

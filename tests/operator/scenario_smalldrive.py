@@ -111,13 +111,8 @@ def run(sc):
         d = sc.wait(recovered, "no word of a full drive")
         show.require_true(not [w for w in show.texts(d) if "not recorded" in w],
                           f"still not recorded: {[w for w in show.texts(d) if 'not recorded' in w]}")
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+shift+r")
-        sc.wait(lambda d: not d["recording"], "recording to stop")
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+q")
-        code = sc.quit_app()
-        show.require_true(code == 0, f"velmorant quit with {code}")
+        show.stop_recording(sc)
+        show.quit_from_menu(sc)
 
 
 if __name__ == "__main__":

@@ -224,13 +224,8 @@ def run(sc):
         sc.wait(lambda d: d["deck"]["streamState"] == "OFFLINE", "the stream ended")
         folder = scenario_show.session_folder(sc)
         program = folder / "Program.mov"
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+shift+r")
-        sc.wait(lambda d: not d["recording"], "recording to stop")
-        sc.activate(sc.deck_window)
-        sc.key("ctrl+q")
-        code = sc.quit_app()
-        show.require_true(code == 0, f"velmorant quit with {code}")
+        show.stop_recording(sc)
+        show.quit_from_menu(sc)
         nginx.terminate()
         nginx.wait(timeout=30)
 

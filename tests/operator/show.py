@@ -98,6 +98,20 @@ def start_recording(sc):
     return sc.wait(lambda d: d["recording"] and d["deck"]["liveFrame"] is not None, "recording to start")
 
 
+def stop_recording(sc):
+    sc.activate(sc.deck_window)
+    sc.key("ctrl+shift+r")
+    return sc.wait(lambda d: not d["recording"], "recording to stop")
+
+
+def quit_from_menu(sc):
+    """File › Quit from the deck window; the application must end normally."""
+    sc.activate(sc.deck_window)
+    sc.key("ctrl+q")
+    code = sc.quit_app()
+    require_true(code == 0, f"velmorant quit with {code}")
+
+
 def recorded_seconds(sc, seconds):
     """Waits until the recording holds this many seconds."""
     first = sc.next_dump()["deck"]["liveFrame"] or 0
