@@ -1,5 +1,6 @@
 #include "app/UpdateWiring.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 #include "app/AppState.h"
@@ -55,6 +56,23 @@ std::shared_ptr<UpdateController> makeUpdateController(const std::shared_ptr<App
         });
 }
 
+std::unique_ptr<QMessageBox> makeUpdateNotice(const ReleaseNote& update) {
+    std::string notes;
+    for (const auto& line : update.notes) notes += "\u2022 " + line + "\n";
+    auto box = std::make_unique<QMessageBox>();
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString("Velmorant Vazaro " + update.version + " is available"));
+    box->setInformativeText(QString::fromStdString(notes));
+    // The box makes its informative label with links that open on a click and takes markup as
+    // rich text; a feed's notes get neither.
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setOpenExternalLinks(false);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    return box;
+}
+
 std::shared_ptr<UpdaterBackend> makeFeedUpdater(const DefaultsStore& defaults, MainScheduler& scheduler,
                                                 MainExecutor& mainExecutor) {
     FeedUpdaterBackend::Environment environment;
@@ -62,14 +80,7 @@ std::shared_ptr<UpdaterBackend> makeFeedUpdater(const DefaultsStore& defaults, M
     environment.installedVersion = installedShortVersion();
     environment.scheduler = &scheduler;
     environment.mainExecutor = &mainExecutor;
-    environment.present = [](const ReleaseNote& update) {
-        std::string notes;
-        for (const auto& line : update.notes) notes += "\u2022 " + line + "\n";
-        QMessageBox box;
-        box.setText(QString::fromStdString("Velmorant Vazaro " + update.version + " is available"));
-        box.setInformativeText(QString::fromStdString(notes));
-        box.exec();
-    };
+    environment.present = [](const ReleaseNote& update) { makeUpdateNotice(update)->exec(); };
     return std::make_shared<FeedUpdaterBackend>(std::move(environment));
 }
 

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "app/ReleaseNote.h"
 #include "app/UpdateController.h"
+
+class QMessageBox;
 
 namespace velmorant {
 
@@ -34,6 +37,10 @@ void announceDeferredUpdate(AppState& state, const std::string& version);
 /// A controller over `backend`, whose busy test and deferral callback reach `state` while it lives.
 std::shared_ptr<UpdateController> makeUpdateController(const std::shared_ptr<AppState>& state,
                                                        std::shared_ptr<UpdaterBackend> backend);
+
+/// The box that shows an update the feed offers. The feed is outside input: its version and
+/// notes are shown as written, never as rich text with links that open on a click.
+std::unique_ptr<QMessageBox> makeUpdateNotice(const ReleaseNote& update);
 
 /// The updater of this platform, reading the feed of `defaults`; updates are shown in a
 /// message box.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -164,6 +165,22 @@ TEST(UpdateSettingsPage, TheFeedRowShowsTheHostOfTheFeedSetting) {
         UpdateSettingsPage page(model->settings(), *model, {});
         page.show();
         EXPECT_EQ(textOf(page, "updateFeed"), row.host.value_or("<none>")) << row.feed;
+    }
+}
+
+TEST(UpdateNotice, AFeedsTextsShowAsWrittenAndOpenNothing) {
+    const std::string link = "<a href=\"file:///tmp/run.desktop\">Install now</a>";
+    const ReleaseNote update{"9.0 <b>final</b>", "2027-01-01", {link, "Faster"}};
+    const auto box = makeUpdateNotice(update);
+    EXPECT_EQ(box->text().toStdString(), "Velmorant Vazaro 9.0 <b>final</b> is available");
+    EXPECT_EQ(box->informativeText().toStdString(), "\u2022 " + link + "\n\u2022 Faster\n");
+    const auto labels = box->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QLabel* label : labels) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(label->openExternalLinks());
+        EXPECT_FALSE(label->textInteractionFlags() & Qt::LinksAccessibleByMouse);
     }
 }
 
