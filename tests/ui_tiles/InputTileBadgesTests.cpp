@@ -16,6 +16,7 @@
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/tiles/InputTile.h"
 #include "ui/tiles/InputTileBadges.h"
+#include "ui/tiles/model/InputTileRules.h"
 
 namespace velmorant {
 namespace {
@@ -52,7 +53,8 @@ TEST(InputTileBadgesWidget, RecAndTallyBadgesAreDrawnAtTheTopTrailingCorner) {
         tile.resize(213, 120);
         const QImage image = tile.grab().toImage();
         // Scan the badge row for the REC fill left of the tally badge.
-        const int y = int(rowInset) + 3;
+        const int inset = int(InputTileRules::border(c.live, false, c.onAir).cornerInset);
+        const int y = inset + 3;
         bool recSeen = false, tallySeen = false;
         for (int x = 100; x < 208; ++x) {
             const QColor pixel = image.pixelColor(x, y);
@@ -65,10 +67,53 @@ TEST(InputTileBadgesWidget, RecAndTallyBadgesAreDrawnAtTheTopTrailingCorner) {
         if (!c.recording) {
             bool outline = false;
             for (int x = 100; x < 208; ++x)
-                if (test::near(image.pixelColor(x, int(rowInset)), Theme::onAir(), 40)) outline = true;
+                if (test::near(image.pixelColor(x, inset), Theme::onAir(), 40)) outline = true;
             EXPECT_TRUE(outline);
         }
     }
+}
+
+TEST(InputTileBadgesWidget, CornerRowsStandAtTheBorderInsetAndBadgesShowTheirOwnHelp) {
+    struct Case {
+        const char* what;
+        bool live, preview;
+        double inset;
+    };
+    const std::vector<Case> cases{{"live", true, false, 6}, {"preview", false, true, 5.5}, {"other", false, false, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputTile tile({});
+        InputTileValues v = badgeValues();
+        v.facts.isLive = c.live;
+        v.facts.isPreview = c.preview;
+        v.facts.isRecorded = true;
+        v.soloed = true;
+        v.angleRecording = true;  // no recordsForReplay: the angle shows as a dot
+        tile.setValues(v);
+        tile.resize(213, 120);
+        const QRectF bounds(tile.rect());
+        const InputTileBadgeLayout layout = inputTileBadgeLayout(bounds, tile.values());
+        EXPECT_DOUBLE_EQ(layout.number.left(), c.inset);
+        EXPECT_DOUBLE_EQ(layout.number.top(), c.inset);
+        EXPECT_DOUBLE_EQ(layout.rec.top(), c.inset);
+        if (c.live || c.preview) EXPECT_DOUBLE_EQ(layout.tally.right(), 213 - c.inset);
+        else EXPECT_DOUBLE_EQ(layout.rec.right(), 213 - c.inset);
+
+        EXPECT_EQ(tile.helpAt(layout.rec.center().toPoint()).toStdString(),
+                  "This input is what records (the Record menu), whatever is Live.");
+        EXPECT_EQ(tile.helpAt(layout.solo.center().toPoint()).toStdString(),
+                  "Soloed: you hear Wide in your headphones instead of Program.");
+        EXPECT_EQ(tile.helpAt(layout.angle.center().toPoint()).toStdString(), "Recording Wide on its own (a replay angle).");
+        EXPECT_EQ(tile.helpAt(QPoint(100, 60)), tile.toolTip());
+    }
+    InputTile tile({});
+    InputTileValues v = badgeValues();
+    v.facts.isRecorded = v.facts.recording = true;
+    tile.setValues(v);
+    tile.resize(213, 120);
+    const QRectF rec = inputTileBadgeLayout(QRectF(tile.rect()), tile.values()).rec;
+    EXPECT_EQ(tile.helpAt(rec.center().toPoint()).toStdString(),
+              "Recording this input (the Record menu): the timeline, replay and the delay follow it, whatever is Live.");
 }
 
 TEST(InputTileBadgesWidget, TheAngleButtonTogglesRecordingForReplayAndPreviews) {

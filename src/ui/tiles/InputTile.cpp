@@ -6,11 +6,13 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolTip>
 
 #include "program/SwitcherInputSetting.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -161,7 +163,7 @@ void InputTile::placeOverlays() {
     const auto angle = InputTileBadges::angleControl(facts.input.name, values_.recordsForReplay, values_.angleRecording);
     angle_->setControl(angle);
     angle_->setVisible(angle.kind == InputTileBadges::AngleControl::Kind::button);
-    angle_->setGeometry(angleButtonRect(QRectF(rect()), facts.input.number).toRect());
+    angle_->setGeometry(inputTileBadgeLayout(QRectF(rect()), values_).angle.toRect());
 
     const bool showsMeter = InputTileBadges::showsMeter(values_.metering, values_.showInputMeters);
     if (showsMeter && !meter_) {
@@ -234,6 +236,23 @@ void InputTile::paintEvent(QPaintEvent*) {
                          1);
         paintInputTileBadges(layer, bounds, values_, window, text);
     });
+}
+
+QString InputTile::helpAt(QPoint position) const {
+    const std::string badge = inputTileBadgeHelp(QRectF(rect()), values_, QPointF(position) + QPointF(0.5, 0.5));
+    return badge.empty() ? toolTip() : QString::fromStdString(badge);
+}
+
+bool InputTile::event(QEvent* event) {
+    // The REC badge, the solo badge and the angle dot are drawn by the tile: each has its own help.
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = helpAt(help->pos());
+        if (text.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void InputTile::mousePressEvent(QMouseEvent* event) {

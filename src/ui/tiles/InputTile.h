@@ -64,6 +64,8 @@ public:
     void setValues(InputTileValues values);
     void setActions(InputTileActions actions) { actions_ = std::move(actions); }
     const InputTileValues& values() const { return values_; }
+    /// The help shown when the pointer rests at `position`: a badge's own, else the tile's.
+    QString helpAt(QPoint position) const;
     const InputTileActions& actions() const { return actions_; }
 
     /// One display refresh: draws the store's latest picture when it changed; true when it drew.
@@ -86,6 +88,7 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -25,14 +25,16 @@ using namespace InputTileBadges;
 
 QFont badgeFont() { return Theme::TypeScale::badge(); }
 
-/// Draws a text badge with its top-left or top-right corner at `at`; its width.
-double drawBadge(QPainter& painter, QPointF at, bool fromRight, const std::string& text, const QFont& font,
-                 const QColor& ink, const QColor& fill, const std::optional<QColor>& outline, double padX, double padY,
-                 double radius) {
+/// A text badge's box with its top-left or top-right corner at `at`.
+QRectF badgeBox(QPointF at, bool fromRight, const std::string& text, const QFont& font, double padX, double padY) {
     const QFontMetricsF metrics(font);
-    const QString label = QString::fromStdString(text);
-    const QRectF box(0, 0, metrics.horizontalAdvance(label) + 2 * padX, metrics.height() + 2 * padY);
-    QRectF placed = box.translated(fromRight ? at.x() - box.width() : at.x(), at.y());
+    const QRectF box(0, 0, metrics.horizontalAdvance(QString::fromStdString(text)) + 2 * padX,
+                     metrics.height() + 2 * padY);
+    return box.translated(fromRight ? at.x() - box.width() : at.x(), at.y());
+}
+
+void drawBadge(QPainter& painter, const QRectF& placed, const std::string& text, const QFont& font, const QColor& ink,
+               const QColor& fill, const std::optional<QColor>& outline, double radius) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(placed, radius, radius);
@@ -43,8 +45,15 @@ double drawBadge(QPainter& painter, QPointF at, bool fromRight, const std::strin
     }
     painter.setFont(font);
     painter.setPen(ink);
-    painter.drawText(placed, Qt::AlignCenter, label);
-    return placed.width();
+    painter.drawText(placed, Qt::AlignCenter, QString::fromStdString(text));
+}
+
+QFont numberFont() { return Fonts::caption(QFont::Bold); }
+QFont soloFont() { return Fonts::caption(QFont::Black); }
+
+std::optional<Badge> tallyOf(const InputTileFacts& f) {
+    // Only the LIVE badge's colours depend on the appearance; its size does not.
+    return tallyBadge(f.isLive, f.isPreview, f.liveOnAir, QColor(), QColor());
 }
 
 }  // namespace
@@ -93,53 +102,68 @@ void TileAngleButton::paintEvent(QPaintEvent*) {
     });
 }
 
-QRectF angleButtonRect(const QRectF& bounds, int64_t number) {
-    const QFont font = Fonts::caption(QFont::Bold);
-    const QFontMetricsF metrics(font);
-    const double numberWidth = metrics.horizontalAdvance(QString::number(number)) + 10;
-    const double rowHeight = metrics.height() + 2;
-    return QRectF(bounds.left() + rowInset + numberWidth + gap, bounds.top() + rowInset + (rowHeight - angleButtonSize) / 2,
-                  angleButtonSize, angleButtonSize);
+InputTileBadgeLayout inputTileBadgeLayout(const QRectF& bounds, const InputTileValues& values) {
+    const InputTileFacts& f = values.facts;
+    const double inset = InputTileRules::border(f.isLive, f.isPreview, f.liveOnAir).cornerInset;
+    InputTileBadgeLayout layout;
+    const double top = bounds.top() + inset;
+    layout.number = badgeBox({bounds.left() + inset, top}, false, std::to_string(f.input.number), numberFont(), 5, 1);
+    const double rowHeight = layout.number.height();
+    double x = layout.number.right() + gap;
+    const AngleControl angle = angleControl(f.input.name, values.recordsForReplay, values.angleRecording);
+    if (angle.kind != AngleControl::Kind::none) {
+        const double size = angle.kind == AngleControl::Kind::dot ? angleDotSize : angleButtonSize;
+        layout.angle = QRectF(x, top + (rowHeight - size) / 2, size, size);
+        x = layout.angle.right() + gap;
+    }
+    if (values.soloed) layout.solo = badgeBox({x, top}, false, "S", soloFont(), 4, 1);
+
+    double right = bounds.right() - inset;
+    if (const auto tally = tallyOf(f)) {
+        layout.tally = badgeBox({right, top}, true, tally->text, badgeFont(), 4, 1);
+        right = layout.tally.left() - gap;
+    }
+    if (const auto rec = recBadge(f.isRecorded, f.recording)) layout.rec = badgeBox({right, top}, true, rec->text, badgeFont(), 4, 1);
+    return layout;
+}
+
+std::string inputTileBadgeHelp(const QRectF& bounds, const InputTileValues& values, QPointF at) {
+    const InputTileFacts& f = values.facts;
+    const InputTileBadgeLayout layout = inputTileBadgeLayout(bounds, values);
+    if (layout.rec.contains(at)) {
+        if (const auto rec = recBadge(f.isRecorded, f.recording)) return rec->help;
+    }
+    if (values.soloed && layout.solo.contains(at)) return soloHelp(f.input.name);
+    const AngleControl angle = angleControl(f.input.name, values.recordsForReplay, values.angleRecording);
+    // The angle button carries its own tooltip; only the dot is drawn by the tile.
+    if (angle.kind == AngleControl::Kind::dot && layout.angle.contains(at)) return angle.help;
+    return {};
 }
 
 void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTileValues& values,
                           const QColor& windowBackground, const QColor& primaryLabel) {
     const InputTileFacts& f = values.facts;
+    const InputTileBadgeLayout layout = inputTileBadgeLayout(bounds, values);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
 
     // Top-leading: number, angle control, solo.
-    QFont number = Fonts::caption(QFont::Bold);
-    double x = bounds.left() + rowInset;
-    const double top = bounds.top() + rowInset;
-    const double numberWidth = drawBadge(painter, {x, top}, false, std::to_string(f.input.number), number, Qt::white,
-                                         dimBlack, std::nullopt, 5, 1, 4);
-    const double rowHeight = QFontMetricsF(number).height() + 2;
-    x += numberWidth + gap;
+    drawBadge(painter, layout.number, std::to_string(f.input.number), numberFont(), Qt::white, dimBlack, std::nullopt, 4);
     const AngleControl angle = angleControl(f.input.name, values.recordsForReplay, values.angleRecording);
     if (angle.kind == AngleControl::Kind::dot) {
-        const QRectF back(x, top + (rowHeight - angleDotSize) / 2, angleDotSize, angleDotSize);
         painter.setPen(Qt::NoPen);
         painter.setBrush(dimBlack);
-        painter.drawEllipse(back);
+        painter.drawEllipse(layout.angle);
         painter.setBrush(angle.fill);
-        painter.drawEllipse(back.adjusted(3, 3, -3, -3));
-        x += angleDotSize + gap;
+        painter.drawEllipse(layout.angle.adjusted(3, 3, -3, -3));
     }
-    if (angle.kind == AngleControl::Kind::button) x += angleButtonSize + gap;
-    if (values.soloed) {
-        QFont heavy = Fonts::caption(QFont::Black);
-        drawBadge(painter, {x, top}, false, "S", heavy, Qt::black, SoloButton::colour(), std::nullopt, 4, 1, 4);
-    }
+    if (values.soloed) drawBadge(painter, layout.solo, "S", soloFont(), Qt::black, SoloButton::colour(), std::nullopt, 4);
 
     // Top-trailing: REC, then the tally.
-    double right = bounds.right() - rowInset;
     if (const auto tally = tallyBadge(f.isLive, f.isPreview, f.liveOnAir, windowBackground, primaryLabel))
-        right -= drawBadge(painter, {right, top}, true, tally->text, badgeFont(), tally->textColour, tally->fill,
-                           tally->outline, 4, 1, 3) +
-                 gap;
+        drawBadge(painter, layout.tally, tally->text, badgeFont(), tally->textColour, tally->fill, tally->outline, 3);
     if (const auto rec = recBadge(f.isRecorded, f.recording))
-        drawBadge(painter, {right, top}, true, rec->text, badgeFont(), rec->textColour, rec->fill, rec->outline, 4, 1, 3);
+        drawBadge(painter, layout.rec, rec->text, badgeFont(), rec->textColour, rec->fill, rec->outline, 3);
 
     // The name bar.
     const Padding pad = nameBarPadding(f.isLive, f.isPreview);

@@ -3,6 +3,7 @@
 // `InputTileBadges` (the model library) give, and the replay-angle button is a child widget.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include <QAbstractButton>
@@ -39,8 +40,14 @@ private:
     CachedLayer<std::pair<QRgb, std::optional<QColor>>> layer_;
 };
 
-/// Where the replay-angle button goes on a tile of size `bounds`: after the number badge.
-QRectF angleButtonRect(const QRectF& bounds, int64_t number);
+/// Where the badges of the corner rows stand on a tile of size `bounds`; a badge that is not
+/// shown has an empty rectangle.
+struct InputTileBadgeLayout {
+    QRectF number, angle, solo, rec, tally;
+};
+InputTileBadgeLayout inputTileBadgeLayout(const QRectF& bounds, const InputTileValues& values);
+/// The help of the REC badge, the solo badge or the replay-angle dot under `at`; empty elsewhere.
+std::string inputTileBadgeHelp(const QRectF& bounds, const InputTileValues& values, QPointF at);
 /// Draws the badges and the name bar over a tile of size `bounds` (the angle button is a child
 /// widget of its own).
 void paintInputTileBadges(QPainter& painter, const QRectF& bounds, const InputTileValues& values,

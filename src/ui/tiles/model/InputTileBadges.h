@@ -69,8 +69,7 @@ bool showsMeter(bool metering, bool showInputMeters);
 /// A reading with every value that is no number read as 0.
 StereoMeter::Reading sanitized(StereoMeter::Reading reading);
 
-/// Inset of the badge rows from the tile's edges, and the gap between badges.
-inline constexpr double rowInset = 5;
+/// The gap between badges (their rows' inset from the tile's edges is the border's).
 inline constexpr double gap = 3;
 /// The diameter of the replay-angle control with its backing circle.
 inline constexpr double angleButtonSize = 15;
