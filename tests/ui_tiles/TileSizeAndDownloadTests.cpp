@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
@@ -73,6 +75,36 @@ TEST(YouTubeDownloadTile, CornerButtonClearsWithoutOpeningTheSheetAndTheWidthFol
     adding.isAdding = true;
     tile.setJob(adding);
     EXPECT_FALSE(tile.cornerButton()->isVisible());
+}
+
+TEST(YouTubeDownloadTile, AssistiveToolsReadItsProgressOrFailureAsItsValueAndReachItsCornerButton) {
+    int opened = 0;
+    YouTubeInputDownloadTile tile({[&opened] { ++opened; }, [] {}});
+    tile.resize(tile.sizeHint());
+    tile.show();
+    YouTubeImportJob failed = job(0.3);
+    failed.failure = "The video is private";
+    struct Case {
+        YouTubeImportJob job;
+        const char* label;
+        const char* value;
+    };
+    const std::vector<Case> cases{{job(0), "YouTube video downloading", "0 percent"},
+                                  {job(0.424), "YouTube video downloading", "42 percent"},
+                                  {failed, "YouTube video couldn't be added", "The video is private"}};
+    for (const auto& c : cases) {
+        tile.setJob(c.job);
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&tile);
+        ASSERT_NE(a11y, nullptr);
+        EXPECT_EQ(a11y->role(), QAccessible::Button);
+        EXPECT_EQ(a11y->text(QAccessible::Name).toStdString(), c.label);
+        EXPECT_EQ(a11y->text(QAccessible::Value).toStdString(), c.value);
+        // It contains its children: the corner button is an element of its own.
+        EXPECT_EQ(a11y->childCount(), 1);
+    }
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(&tile);
+    a11y->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace

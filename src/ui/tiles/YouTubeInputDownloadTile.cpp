@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QPainter>
 #include <QToolButton>
 
@@ -19,6 +20,7 @@ constexpr int padding = 6;
 
 YouTubeInputDownloadTile::YouTubeInputDownloadTile(Actions actions, QWidget* parent)
     : QAbstractButton(parent), actions_(std::move(actions)) {
+    installMixerAccessibility();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     setFocusPolicy(Qt::NoFocus);
     corner_ = new QToolButton(this);
@@ -52,11 +54,24 @@ void YouTubeInputDownloadTile::apply() {
     setFixedWidth(YouTubeDownloadTileRules::width(compact_));
     setToolTip(QString::fromStdString(help(job_)));
     setAccessibleName(QString::fromStdString(accessibilityLabel(job_)));
-    setAccessibleDescription(QString::fromStdString(accessibilityValue(job_)));
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, accessibleValueText());
+        QAccessible::updateAccessibility(&event);
+    }
     corner_->setVisible(showsCornerButton(job_));
     corner_->setToolTip(QString::fromStdString(cornerHelp(job_)));
     corner_->setAccessibleName(QString::fromStdString(cornerLabel(job_)));
     update();
+}
+
+QString YouTubeInputDownloadTile::accessibleValueText() const {
+    return QString::fromStdString(YouTubeDownloadTileRules::accessibilityValue(job_));
+}
+
+QStringList YouTubeInputDownloadTile::accessibleActionNames() const { return {QAccessibleActionInterface::pressAction()}; }
+
+void YouTubeInputDownloadTile::accessibleAction(const QString& name) {
+    if (name == QAccessibleActionInterface::pressAction()) click();
 }
 
 QSize YouTubeInputDownloadTile::sizeHint() const { return {YouTubeDownloadTileRules::width(compact_), 72}; }

@@ -7,13 +7,14 @@
 #include <QAbstractButton>
 
 #include "app/YouTubeImportJob.h"
+#include "ui/mixer/MixerAccessibility.h"
 #include "ui/tiles/model/YouTubeDownloadTileRules.h"
 
 class QToolButton;
 
 namespace velmorant {
 
-class YouTubeInputDownloadTile : public QAbstractButton {
+class YouTubeInputDownloadTile : public QAbstractButton, public AccessibleValueSource {
 public:
     struct Actions {
         /// Opens the YouTube input sheet with no link.
@@ -29,6 +30,14 @@ public:
     QToolButton* cornerButton() const { return corner_; }
 
     QSize sizeHint() const override;
+
+    // One element that keeps its corner button as an element of its own; its value is the
+    // progress or the failure.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleValueText() const override;
+    bool accessibleChildrenShown() const override { return true; }
+    QStringList accessibleActionNames() const override;
+    void accessibleAction(const QString& name) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
