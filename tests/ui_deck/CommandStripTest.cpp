@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "recording/ArchiveStatus.h"
 #include "settings/AppSettings.h"
 #include "ui/commandstrip/NowPlaying.h"
 #include "ui/commandstrip/NowPlayingTime.h"
@@ -187,6 +188,28 @@ TEST_F(CommandStripTest, idleWithoutMediaHoldsOnlyTheRail) {
     mediaOnProgram();
     QCoreApplication::processEvents();
     EXPECT_TRUE(strip.nowPlaying()->isVisible());
+    EXPECT_FALSE(strip.markButton()->isVisible());
+}
+
+TEST_F(CommandStripTest, anOpenedRecordingBringsThePointGroupsAndTheMarker) {
+    CommandStrip strip(*model);
+    at(strip, 1600);
+    ASSERT_FALSE(strip.pointsCluster()->isVisible());
+
+    // An opened archive is footage of its own, while the engine itself stays idle.
+    ArchiveStatus archive;
+    archive.name = "Tuesday";
+    archive.seriesID = Uuid::random();
+    archive.format.frameRate = FrameRate{1, 25};
+    archive.range = {0, 250};
+    model->replayModel.archive.set(archive);
+    settle();
+    EXPECT_TRUE(strip.pointsCluster()->isVisible());
+    EXPECT_TRUE(strip.markButton()->isVisible());
+
+    model->replayModel.archive.set(std::nullopt);
+    settle();
+    EXPECT_FALSE(strip.pointsCluster()->isVisible());
     EXPECT_FALSE(strip.markButton()->isVisible());
 }
 

@@ -70,6 +70,14 @@ TEST_F(StagePieces, TheArmedTakeBarShowsTheCountdownAndItsButtonsActThroughTheMo
     // The bar runs down with the controller's clock: what is left of the eight seconds.
     EXPECT_NEAR(bar.countdownBar()->shareLeft(), (8 - 2.2) / 8, 0.01);
     EXPECT_EQ(bar.countdownBar()->accessibleName(), "Cancels in");
+    // The warning sign is decoration: assistive technology reads the bar's own label instead.
+    for (QLabel* label : bar.findChildren<QLabel*>()) {
+        if (label->pixmap().isNull()) continue;
+        QAccessibleInterface* sign = QAccessible::queryAccessibleInterface(label);
+        ASSERT_NE(sign, nullptr);
+        EXPECT_EQ(sign->role(), QAccessible::NoRole);
+        EXPECT_TRUE(sign->state().invisible);
+    }
 
     bar.resize(900, bar.sizeHint().height());
     const QImage image = test::grabbed(bar);

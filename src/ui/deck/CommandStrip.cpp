@@ -240,6 +240,8 @@ CommandStrip::CommandStrip(AppState& state, QWidget* parent)
 
     const auto changed = [this](const auto&) { contentChanged(); };
     connections_.push_back(state_.engine.connect(changed));
+    // An opened recording is footage while the engine stays idle: it brings the point groups.
+    connections_.push_back(state_.replayModel.archive.connect(changed));
     connections_.push_back(state_.sidebar.connect(changed));
     connections_.push_back(state_.program.connect(changed));
     connections_.push_back(state_.settings().programDelayEnabled.connect([this](bool) {

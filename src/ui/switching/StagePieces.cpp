@@ -59,6 +59,7 @@ ArmedTakeBarView::ArmedTakeBarView(OperatorActions& actions, StreamsModel& strea
     row->setSpacing(12);
     auto* icon = new QLabel(this);
     icon->setPixmap(SymbolIcon::pixmap("exclamationmark.triangle.fill", 22, Qt::black));
+    hideFromAccessibility(icon);
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
