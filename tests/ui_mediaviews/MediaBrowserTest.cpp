@@ -27,6 +27,7 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/model/MediaPoolModel.h"
+#include "ui/mediaviews/model/PlainToolTip.h"
 #include "ui/mediaviews/model/MediaTake.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 
@@ -284,6 +285,66 @@ TEST_F(MediaBrowserTest, EachCellAndItsCornerControlsAreTheirOwnAccessibleElemen
     }
 }
 
+TEST_F(MediaBrowserTest, CornerControlsAndBadgesShowTheirOwnHelp) {
+    auto panels = std::make_shared<CountingPanels>();
+    const auto assets = missingThenPlayable(panels);
+    ASSERT_TRUE(assets[0].missing);
+    // "Here" is on air and cued in Preview; "Gone" is missing and selected with it.
+    putOnProgram(assets[1]);
+    ProgramStatus program = state->program();
+    program.outputWindowShowing = true;
+    state->program.set(program);
+    state->mediaPreviewCue.set(MediaCue{assets[1].id, std::nullopt, 0, "Here", false});
+    for (const MediaPoolLayout layout : {MediaPoolLayout::grid, MediaPoolLayout::list}) {
+        SCOPED_TRACE(layout == MediaPoolLayout::grid ? "grid" : "list");
+        if (!browser) make(assets, layout);
+        else setAssets(assets, layout);
+        pane->setSelectedAssets(ids(assets, {0, 1}));
+        QCoreApplication::processEvents();
+        MediaCellDelegate& cells = *browser->delegate();
+        const QRectF gone(cell(0)), here(cell(1));
+        const auto hereBadges = cells.badges(here, assets[1], browser->model()->tallies(1));
+        ASSERT_EQ(hereBadges.size(), 2u);
+        const auto goneBadges = cells.badges(gone, assets[0], browser->model()->tallies(0));
+        ASSERT_EQ(goneBadges.size(), 1u);
+        EXPECT_FALSE(goneBadges[0].tally) << "the missing badge";
+        auto at = [](const QRectF& rect) { return rect.center().toPoint(); };
+        const struct {
+            QPoint point;
+            QString help;
+        } cases[] = {
+            {at(cells.partRect(gone, assets[0], MediaCellHit::locate)), "Locate. Find the moved file and relink it."},
+            {at(cells.partRect(here, assets[1], MediaCellHit::menu)),
+             "Add to Playlist. Adds the selection to the end of a playlist."},
+            {at(goneBadges[0].rect),
+             "Missing. The file was moved, renamed or is on a drive that isn't connected. Locate\u2026 finds it."},
+            {at(hereBadges[0].rect), "On Air. Viewers are seeing this now."},
+            {at(hereBadges[1].rect), "In Preview. Take (T) puts it on Program; viewers don't see it until then."},
+        };
+        for (const auto& c : cases) EXPECT_EQ(browser->helpAt(c.point), plainToolTip(c.help)) << c.help.toStdString();
+        // Elsewhere on the cell its own help, and on no cell none.
+        const QPoint plain = layout == MediaPoolLayout::grid
+                                 ? at(MediaTileDelegate::layout(here, assets[1]).name)
+                                 : at(MediaListRowDelegate::layout(here, assets[1]).details);
+        EXPECT_EQ(browser->helpAt(plain), browser->model()->index(1).data(Qt::ToolTipRole).toString());
+        EXPECT_TRUE(browser->helpAt(browser->view()->viewport()->rect().bottomRight()).isEmpty());
+    }
+
+    // A program badge, and one program-only asset's value for assistive tools.
+    program.outputWindowShowing = false;
+    state->program.set(program);
+    state->mediaPreviewCue.set(std::nullopt);
+    QCoreApplication::processEvents();
+    const auto badges = browser->delegate()->badges(QRectF(cell(1)), assets[1], browser->model()->tallies(1));
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(browser->helpAt(badges[0].rect.center().toPoint()),
+              plainToolTip("On Program. Nobody receives Program yet (no stream or Output Window)."));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(browser->view());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Value), "Program");
+    EXPECT_EQ(list->child(0)->text(QAccessible::Value), "");
+}
+
 TEST_F(MediaBrowserTest, KeysWalkCueRemoveAndSelectAll) {
     const auto assets = playables(5);
     make(assets, MediaPoolLayout::list);
@@ -404,6 +465,17 @@ TEST_F(MediaBrowserTest, ContextMenuActsOnTheClickedAssetOrTheWholeSelection) {
         EXPECT_EQ(std::count(all.begin(), all.end(), "Remove from Favorites"), asset.isFavorite ? 1 : 0);
     }
     EXPECT_EQ(pane->selectedAssets(), ids(assets, {0, 2, 3})) << "building a menu selects nothing";
+
+    // Every entry is plain text, the folders of its Move to Folder submenu too.
+    library->addFolder("Bumpers");
+    settle();
+    QMenu menu;
+    browser->buildContextMenu(menu, assets[0]);
+    QMenu* folders = find(menu, "Move to Folder")->menu();
+    ASSERT_TRUE(folders);
+    ASSERT_TRUE(find(*folders, "Bumpers"));
+    for (QMenu* each : {&menu, folders})
+        for (QAction* action : each->actions()) EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
 }
 
 TEST_F(MediaBrowserTest, ShowInPreviewSelectsAloneAndCues) {

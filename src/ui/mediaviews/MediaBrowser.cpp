@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "app/MediaImportState.h"
@@ -33,6 +34,7 @@
 #include "ui/mediaviews/model/MediaTake.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 #include "ui/mediaviews/model/MediaBrowserRules.h"
+#include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
 
 namespace velmorant {
@@ -67,6 +69,19 @@ MediaBrowserView::MediaBrowserView(MediaBrowser& browser) : QListView(&browser),
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+bool MediaBrowserView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QListView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = browser_.helpAt(help->pos());
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), text, viewport());
+    }
+    return true;
 }
 
 void MediaBrowserView::keyPressEvent(QKeyEvent* event) {
@@ -445,7 +460,7 @@ void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
     menu.addAction(asset.isFavorite ? "Remove from Favorites" : "Add to Favorites", this,
                    [this, id = asset.id, favorite = !asset.isFavorite] { actions_.setMediaFavorite(id, favorite); });
     QMenu* folders = menu.addMenu("Move to Folder");
-    fillMoveToFolderMenu(*folders, actions_, pane_.queries(), targetSet);
+    fillMoveToFolderMenu(*folders, actions_, pane_.queries(), targetSet, false);
     menu.addAction("Show in File Manager", this,
                    [file = QString::fromStdString(asset.url.string())] { FileManager::reveal(file); });
     if (asset.missing) menu.addAction("Locate\u2026", this, [this, id = asset.id] { actions_.chooseRelink(id); });
@@ -453,6 +468,26 @@ void MediaBrowser::buildContextMenu(QMenu& menu, const MediaAsset& asset) {
     QAction* remove =
         menu.addAction("Remove from Media\u2026", this, [this, targetSet] { removeListeners_.emit(targetSet); });
     remove->setProperty("destructive", true);
+}
+
+QString MediaBrowser::helpAt(QPoint inViewport) const {
+    const QModelIndex index = view_->indexAt(inViewport);
+    MediaCellDelegate* cells = delegate();
+    if (!index.isValid() || !cells) return {};
+    const MediaAsset& asset = model_->asset(index.row());
+    const QRectF cell(view_->visualRect(index));
+    switch (cells->hit(cell, asset, QPointF(inViewport))) {
+        case MediaCellHit::locate: return plainToolTip(MediaCellTexts::locateHelp);
+        case MediaCellHit::menu: return plainToolTip(QString::fromStdString(addToPlaylistHelp(actionTargets(asset).size())));
+        case MediaCellHit::main: break;
+        case MediaCellHit::none: return {};
+    }
+    for (const MediaCellBadge& badge : cells->badges(cell, asset, model_->tallies(index.row()))) {
+        if (!badge.rect.contains(QPointF(inViewport))) continue;
+        const std::string_view help = badge.tally ? MediaCellTexts::badgeHelp(*badge.tally) : MediaCellTexts::missingHelp;
+        return plainToolTip(QString::fromUtf8(help.data(), qsizetype(help.size())));
+    }
+    return index.data(Qt::ToolTipRole).toString();
 }
 
 void MediaBrowser::openMenu(const MediaAsset& asset, QPoint globalPosition, bool context) {

@@ -50,6 +50,7 @@ public:
     void runPart(int row, MediaCellHit part, Qt::KeyboardModifiers modifiers = {});
 
 protected:
+    bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -115,6 +116,9 @@ public:
     void removeSelection();
     /// The context menu of an asset, built as it stands now.
     void buildContextMenu(QMenu& menu, const MediaAsset& asset);
+    /// The tool tip at a point of the view's viewport: a corner control's or a badge's own help,
+    /// else the cell's; empty off the cells.
+    QString helpAt(QPoint inViewport) const;
 
     /// Runs a menu the browser opens (the context menu, a cell's add-to-playlist menu);
     /// `QMenu::exec` unless set (tests read the menu instead).

@@ -14,13 +14,12 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaCells.h"
 #include "ui/mediaviews/MediaPoolControls.h"
+#include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolModel.h"
 
 namespace velmorant::MediaCellAccessibility {
 
 namespace {
-
-const char* const locateHelp = "Locate. Find the moved file and relink it.";
 
 // What the elements of one view share: the view, and the cell of a row in it.
 struct Cells {
@@ -59,7 +58,7 @@ public:
             case QAccessible::Name: return locate ? "Locate " + q(asset.name) : QString("Add to Playlist");
             case QAccessible::Description:
             case QAccessible::Help:
-                return locate ? QString(locateHelp)
+                return locate ? QString(MediaCellTexts::locateHelp)
                               : q(addToPlaylistHelp(cells_.view->browser().actionTargets(asset).size()));
             default: return {};
         }
@@ -137,6 +136,8 @@ public:
         switch (t) {
             case QAccessible::Name: return index.data(Qt::AccessibleTextRole).toString();
             case QAccessible::Description: return index.data(Qt::AccessibleDescriptionRole).toString();
+            case QAccessible::Value:
+                return QString::fromStdString(MediaCellTexts::tallyWords(cells_.model()->tallies(row_)));
             case QAccessible::Help: return index.data(Qt::ToolTipRole).toString();
             default: return {};
         }

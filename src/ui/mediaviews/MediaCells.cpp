@@ -276,14 +276,12 @@ void MediaTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(chipFont);
     painter->setPen(Theme::primary(ColorScheme::dark));
     painter->drawText(chipContent, Qt::AlignCenter, chipText);
-    double badgeTop = layout.well.top() + 4;
-    for (const MediaCueTally tally : model->tallies(row)) {
-        const QSizeF size = MediaCellPainting::cueBadgeSize(tally);
-        MediaCellPainting::paintCueBadge(*painter, {layout.well.right() - 4 - size.width(), badgeTop}, tally, true,
-                                         scheme);
-        badgeTop += size.height() + 3;
+    for (const MediaCellBadge& badge : badges(QRectF(option.rect), asset, model->tallies(row))) {
+        if (badge.tally)
+            MediaCellPainting::paintCueBadge(*painter, badge.rect.topLeft(), *badge.tally, true, scheme);
+        else
+            MediaCellPainting::paintMissingBadge(*painter, badge.rect.topLeft(), true);
     }
-    if (asset.missing) MediaCellPainting::paintMissingBadge(*painter, layout.well.topLeft() + QPointF(4, 4), true);
     painter->restore();
 
     // The name row: kind symbol, name cut in the middle, the star at the end.
@@ -326,6 +324,22 @@ MediaCellHit MediaTileDelegate::hit(const QRectF& cell, const MediaAsset& asset,
 QRectF MediaTileDelegate::partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const {
     const Layout parts = layout(cell, asset);
     return partOf(part, parts.tile, asset.missing ? parts.locate : QRectF(), parts.menu);
+}
+
+std::vector<MediaCellBadge> MediaTileDelegate::badges(const QRectF& cell, const MediaAsset& asset,
+                                                      const std::vector<MediaCueTally>& tallies) const {
+    // The tallies stacked at the well's top-trailing corner, the missing badge at its top-leading.
+    const QRectF well = layout(cell, asset).well;
+    std::vector<MediaCellBadge> out;
+    double top = well.top() + 4;
+    for (const MediaCueTally tally : tallies) {
+        const QSizeF size = MediaCellPainting::cueBadgeSize(tally);
+        out.push_back({QRectF(QPointF(well.right() - 4 - size.width(), top), size), tally});
+        top += size.height() + 3;
+    }
+    if (asset.missing)
+        out.push_back({QRectF(well.topLeft() + QPointF(4, 4), MediaCellPainting::missingBadgeSize(true)), std::nullopt});
+    return out;
 }
 
 QRectF MediaTileDelegate::menuRect(const QRectF& cell) const {
@@ -377,36 +391,21 @@ void MediaListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                  MediaCellTexts::placeholderSymbol(asset.kind == MediaKind::image, asset.kind == MediaKind::audio), 16);
 
     // Title line: the name cut in the middle, then the star and the badges after it.
-    const QFont small = MediaCellPainting::caption2();
-    const double symbolSize = QFontMetricsF(small).height();
-    double extras = 0;
-    const auto tallies = model->tallies(row);
-    if (asset.isFavorite) extras += 4 + symbolSize;
-    for (const auto tally : tallies) extras += 4 + MediaCellPainting::cueBadgeSize(tally).width();
-    const QFontMetricsF titleMetrics(Fonts::callout());
-    const QString name = MediaCellPainting::elidedName(asset.name, Fonts::callout(), layout.title.width() - extras);
+    const TitleLine title = titleLine(layout, asset, model->tallies(row));
     painter->setFont(Fonts::callout());
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, name);
-    double x = layout.title.left() + titleMetrics.horizontalAdvance(name);
-    if (asset.isFavorite) {
-        SymbolIcon::paint(*painter, QRectF(x + 4, layout.title.center().y() - symbolSize / 2, symbolSize, symbolSize),
-                          "star.fill", Theme::marker());
-        x += 4 + symbolSize;
-    }
-    for (const auto tally : tallies) {
-        const QSizeF size = MediaCellPainting::cueBadgeSize(tally);
-        MediaCellPainting::paintCueBadge(*painter, {x + 4, layout.title.center().y() - size.height() / 2}, tally, false,
-                                         scheme);
-        x += 4 + size.width();
-    }
+    painter->drawText(layout.title, Qt::AlignLeft | Qt::AlignVCenter, title.name);
+    if (!title.star.isNull()) SymbolIcon::paint(*painter, title.star, "star.fill", Theme::marker());
 
     // Detail line: the missing badge first, then the details cut at their end.
     QRectF details = layout.details;
-    if (asset.missing) {
-        const QSizeF size = MediaCellPainting::missingBadgeSize(false);
-        MediaCellPainting::paintMissingBadge(*painter, {details.left(), details.center().y() - size.height() / 2}, false);
-        details.setLeft(details.left() + size.width() + 4);
+    for (const MediaCellBadge& badge : title.badges) {
+        if (badge.tally) {
+            MediaCellPainting::paintCueBadge(*painter, badge.rect.topLeft(), *badge.tally, false, scheme);
+        } else {
+            MediaCellPainting::paintMissingBadge(*painter, badge.rect.topLeft(), false);
+            details.setLeft(badge.rect.right() + 4);
+        }
     }
     painter->setFont(Fonts::caption());
     painter->setPen(Theme::secondary(scheme));
@@ -419,6 +418,37 @@ void MediaListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const double y = option.rect.bottom() + 0.5;
     painter->drawLine(QPointF(option.rect.left() + 84, y), QPointF(option.rect.right(), y));
     painter->restore();
+}
+
+MediaListRowDelegate::TitleLine MediaListRowDelegate::titleLine(const Layout& layout, const MediaAsset& asset,
+                                                                 const std::vector<MediaCueTally>& tallies) {
+    TitleLine line;
+    const double symbolSize = QFontMetricsF(MediaCellPainting::caption2()).height();
+    double extras = 0;
+    if (asset.isFavorite) extras += 4 + symbolSize;
+    for (const auto tally : tallies) extras += 4 + MediaCellPainting::cueBadgeSize(tally).width();
+    line.name = MediaCellPainting::elidedName(asset.name, Fonts::callout(), layout.title.width() - extras);
+    double x = layout.title.left() + QFontMetricsF(Fonts::callout()).horizontalAdvance(line.name);
+    if (asset.isFavorite) {
+        line.star = QRectF(x + 4, layout.title.center().y() - symbolSize / 2, symbolSize, symbolSize);
+        x += 4 + symbolSize;
+    }
+    for (const auto tally : tallies) {
+        const QSizeF size = MediaCellPainting::cueBadgeSize(tally);
+        line.badges.push_back({QRectF(QPointF(x + 4, layout.title.center().y() - size.height() / 2), size), tally});
+        x += 4 + size.width();
+    }
+    if (asset.missing) {
+        const QSizeF size = MediaCellPainting::missingBadgeSize(false);
+        line.badges.push_back(
+            {QRectF(QPointF(layout.details.left(), layout.details.center().y() - size.height() / 2), size), std::nullopt});
+    }
+    return line;
+}
+
+std::vector<MediaCellBadge> MediaListRowDelegate::badges(const QRectF& cell, const MediaAsset& asset,
+                                                         const std::vector<MediaCueTally>& tallies) const {
+    return titleLine(layout(cell, asset), asset, tallies).badges;
 }
 
 MediaCellHit MediaListRowDelegate::hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const {

@@ -4,7 +4,9 @@
 // the badges and the thumbnail drawing they share. Each delegate also answers which part of a
 // cell a point hits, so the browser can run the corner controls (Locate…, the add-to-playlist
 // menu) without taking the press as a click on the cell.
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QCache>
 #include <QImage>
@@ -54,6 +56,12 @@ private:
 /// The part of a cell under a point.
 enum class MediaCellHit { none, main, locate, menu };
 
+/// A badge painted in a cell: a tally badge, or the "Missing" badge when `tally` is none.
+struct MediaCellBadge {
+    QRectF rect;
+    std::optional<MediaCueTally> tally;
+};
+
 class MediaCellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -62,6 +70,9 @@ public:
     virtual QRectF menuRect(const QRectF& cell) const = 0;
     /// Where a part of the cell lies (null for a part the asset's cell does not show).
     virtual QRectF partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const = 0;
+    /// Where the cell's badges lie, as its painting places them.
+    virtual std::vector<MediaCellBadge> badges(const QRectF& cell, const MediaAsset& asset,
+                                               const std::vector<MediaCueTally>& tallies) const = 0;
 };
 
 /// A grid cell: the tile inset by half the grid's 12-point spacing on every side.
@@ -83,6 +94,8 @@ public:
     MediaCellHit hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const override;
     QRectF menuRect(const QRectF& cell) const override;
     QRectF partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const override;
+    std::vector<MediaCellBadge> badges(const QRectF& cell, const MediaAsset& asset,
+                                       const std::vector<MediaCueTally>& tallies) const override;
 
 private:
     int tileWidth_ = 150;
@@ -98,6 +111,14 @@ public:
     };
     static Layout layout(const QRectF& cell, const MediaAsset& asset);
     static int rowHeight();
+    /// The title line's name cut to leave room for the star and the tally badges after it, and
+    /// where those lie; the missing badge opens the detail line.
+    struct TitleLine {
+        QString name;
+        QRectF star;
+        std::vector<MediaCellBadge> badges;
+    };
+    static TitleLine titleLine(const Layout& layout, const MediaAsset& asset, const std::vector<MediaCueTally>& tallies);
 
     using MediaCellDelegate::MediaCellDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -105,6 +126,8 @@ public:
     MediaCellHit hit(const QRectF& cell, const MediaAsset& asset, QPointF point) const override;
     QRectF menuRect(const QRectF& cell) const override;
     QRectF partRect(const QRectF& cell, const MediaAsset& asset, MediaCellHit part) const override;
+    std::vector<MediaCellBadge> badges(const QRectF& cell, const MediaAsset& asset,
+                                       const std::vector<MediaCueTally>& tallies) const override;
 
 private:
     mutable MediaCellPainting::WellCache wells_;

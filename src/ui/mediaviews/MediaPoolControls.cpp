@@ -278,12 +278,13 @@ void fillAddToPlaylistMenu(QMenu& menu, OperatorActions& actions, MediaModel& me
 }
 
 void fillMoveToFolderMenu(QMenu& menu, OperatorActions& actions, const MediaQueries& queries,
-                          const std::set<Uuid>& assetIDs) {
+                          const std::set<Uuid>& assetIDs, bool symbols) {
     auto move = [&actions, assetIDs](std::optional<Uuid> to) { actions.moveMediaAssets(assetIDs, to); };
     QObject::connect(menu.addAction("No Folder"), &QAction::triggered, &menu, [move] { move(std::nullopt); });
     menu.addSeparator();
     for (const MediaFolder& folder : queries.mediaFolders()) {
-        QAction* action = addSymbolAction(menu, menuText(folder.name), "folder");
+        QAction* action =
+            symbols ? addSymbolAction(menu, menuText(folder.name), "folder") : menu.addAction(menuText(folder.name));
         QObject::connect(action, &QAction::triggered, &menu, [move, id = folder.id] { move(id); });
     }
 }

@@ -106,9 +106,10 @@ std::string addToPlaylistHelp(size_t assetCount);
 /// The playlists in display order ("Pre-Show (3)"), then "Use as Holding Slide" for exactly one
 /// asset, from `media`'s document. Nothing is called for no assets.
 void fillAddToPlaylistMenu(QMenu& menu, OperatorActions& actions, MediaModel& media, const std::vector<Uuid>& assetIDs);
-/// "No Folder", a separator, then every folder of the library; nothing without engines.
+/// "No Folder", a separator, then every folder of the library; nothing without engines. The
+/// folders carry the folder symbol unless `symbols` is false (the context menu's plain entries).
 void fillMoveToFolderMenu(QMenu& menu, OperatorActions& actions, const MediaQueries& queries,
-                          const std::set<Uuid>& assetIDs);
+                          const std::set<Uuid>& assetIDs, bool symbols = true);
 
 MediaPoolMenuButton* makeAddToPlaylistMenu(OperatorActions& actions, MediaModel& media, std::vector<Uuid> assetIDs,
                                            bool iconOnly, bool bordered, QWidget* parent = nullptr);

@@ -52,6 +52,15 @@ std::string help(const MediaAsset& asset) {
     return asset.name + ". Click to show it in Preview; Ctrl+click or Shift+click to select more.";
 }
 
+std::string_view badgeHelp(MediaCueTally tally) {
+    switch (tally) {
+        case MediaCueTally::preview: return "In Preview. Take (T) puts it on Program; viewers don't see it until then.";
+        case MediaCueTally::onAir: return "On Air. Viewers are seeing this now.";
+        case MediaCueTally::program: return "On Program. Nobody receives Program yet (no stream or Output Window).";
+    }
+    return "";
+}
+
 std::string_view placeholderSymbol(bool isImage, bool isAudio) {
     if (isAudio) return "waveform";
     return isImage ? "photo" : "film";

@@ -25,6 +25,13 @@ std::string tallyWords(const std::vector<MediaCueTally>& tallies);
 std::string accessibleDescription(const std::vector<MediaCueTally>& tallies);
 /// "<name>. Click to show it in Preview; Ctrl+click or Shift+click to select more." (plain text)
 std::string help(const MediaAsset& asset);
+/// The help of a tally badge: what "Preview", "On Air" or "Program" on an asset means.
+std::string_view badgeHelp(MediaCueTally tally);
+/// The help of the "Missing" badge.
+inline constexpr const char* missingHelp =
+    "Missing. The file was moved, renamed or is on a drive that isn't connected. Locate\u2026 finds it.";
+/// The help of a cell's Locate… button.
+inline constexpr const char* locateHelp = "Locate. Find the moved file and relink it.";
 /// "waveform" for sound (also when flagged an image), "photo" for an image, else "film".
 std::string_view placeholderSymbol(bool isImage, bool isAudio);
 /// "film", "photo", "waveform".
