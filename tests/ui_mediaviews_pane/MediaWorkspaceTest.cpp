@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -516,6 +517,14 @@ TEST_F(MediaWorkspaceTest, TheDropGoesToTheFolderOfItsMoment) {
     EXPECT_TRUE(column.highlight()->isVisible());
     EXPECT_EQ(column.highlightTitle()->text(), "Drop to Import");
     EXPECT_EQ(column.highlightDetail()->text(), "Into Media");
+    // Laid over the whole column: the dashed frame 6 points in from its edges, the card centred.
+    auto& highlight = static_cast<MediaPoolDropHighlight&>(*column.highlight());
+    highlight.layout()->activate();
+    EXPECT_EQ(highlight.geometry(), column.rect());
+    EXPECT_EQ(highlight.frameRect(), QRectF(column.rect()).adjusted(6, 6, -6, -6));
+    EXPECT_NEAR(highlight.cardRect().center().x(), column.rect().center().x(), 1);
+    EXPECT_NEAR(highlight.cardRect().center().y(), column.rect().center().y(), 1);
+    EXPECT_TRUE(highlight.testAttribute(Qt::WA_TransparentForMouseEvents));
     QDragLeaveEvent leave;
     QApplication::sendEvent(&column, &leave);
     EXPECT_FALSE(column.highlight()->isVisible());

@@ -4,12 +4,14 @@
 
 #include <QAccessible>
 #include <QDragEnterEvent>
+#include <QLabel>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/MediaModel.h"
 #include "app/MediaQueries.h"
@@ -114,6 +116,61 @@ void MediaPoolMenuButton::paintEvent(QPaintEvent* event) {
     QColor secondary = ink;
     secondary.setAlphaF(0.55);
     SymbolIcon::paint(painter, QRectF(area.right() - 10, (height() - 10) / 2.0, 10, 10), "chevron.down", secondary);
+}
+
+// ---- The drop highlight.
+
+MediaPoolDropHighlight::MediaPoolDropHighlight(const QString& title, QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    card_ = new QWidget(this);
+    auto* lines = new QVBoxLayout(card_);
+    lines->setContentsMargins(10, 10, 10, 10);
+    lines->setSpacing(2);
+    title_ = new QLabel(title, card_);
+    title_->setTextFormat(Qt::PlainText);
+    title_->setFont(Fonts::headline());
+    detail_ = new QLabel(card_);
+    detail_->setTextFormat(Qt::PlainText);
+    detail_->setFont(Fonts::callout());
+    for (QLabel* label : {title_, detail_}) {
+        label->setAlignment(Qt::AlignCenter);
+        QPalette tinted = label->palette();
+        tinted.setColor(QPalette::WindowText, palette().color(QPalette::Highlight));
+        label->setPalette(tinted);
+        lines->addWidget(label);
+    }
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(6, 6, 6, 6);
+    rows->addStretch(1);
+    rows->addWidget(card_, 0, Qt::AlignHCenter);
+    rows->addStretch(1);
+}
+
+QRectF MediaPoolDropHighlight::frameRect() const { return QRectF(rect()).adjusted(6, 6, -6, -6); }
+
+QRect MediaPoolDropHighlight::cardRect() const { return card_->geometry(); }
+
+void MediaPoolDropHighlight::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = palette().color(QPalette::Highlight);
+    QColor wash = accent;
+    wash.setAlphaF(0.08f);
+    // The stroke lies inside the frame's edge.
+    const QRectF frame = frameRect();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(wash);
+    painter.drawRoundedRect(frame, 10, 10);
+    QPen dashed(accent, 2);
+    dashed.setDashPattern({4, 2});  // 8 on, 4 off, in units of the pen's width
+    painter.setPen(dashed);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 9, 9);
+    QColor material = palette().color(QPalette::Window);
+    material.setAlphaF(0.92f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(material);
+    painter.drawRoundedRect(QRectF(card_->geometry()), 8, 8);
 }
 
 // ---- The search field.

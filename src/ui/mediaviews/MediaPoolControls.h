@@ -17,6 +17,7 @@
 #include "media/MediaFolder.h"
 #include "ui/mediaviews/model/PlainToolTip.h"
 
+class QLabel;
 class QMenu;
 class QMimeData;
 
@@ -54,6 +55,27 @@ private:
     QMenu* menu_ = nullptr;
     const bool bordered_;
     const bool snapshot_;
+};
+
+/// What the pool shows while files hover over it: a dashed accent frame inset 6 points from the
+/// edges and, centred on it, a card with the title and a smaller detail line in the accent colour.
+/// It takes no clicks; the owner lays it over the whole pool.
+class MediaPoolDropHighlight : public QWidget {
+public:
+    MediaPoolDropHighlight(const QString& title, QWidget* parent);
+    QLabel* title() const { return title_; }
+    QLabel* detail() const { return detail_; }
+    /// The frame and the card, in the highlight's coordinates.
+    QRectF frameRect() const;
+    QRect cardRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* card_;
+    QLabel* title_;
+    QLabel* detail_;
 };
 
 /// The pool's search field: placeholder "Search", a leading magnifier, and a trailing clear

@@ -72,27 +72,15 @@ std::vector<const MediaWorkspace*>& livePanes() {
 MediaPoolColumn::MediaPoolColumn(MediaWorkspace& pane, bool snapshot, QWidget* parent) : QWidget(parent), pane_(pane) {
     // In a snapshot run the pool is no drop target, so it never shows the highlight.
     setAcceptDrops(!snapshot);
-    highlight_ = new QFrame(this);
-    highlight_->setObjectName("MediaPoolDropHighlight");
-    highlight_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    highlight_->setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(highlight_);
-    column->setContentsMargins(16, 12, 16, 12);
-    title_ = new QLabel("Drop to Import", highlight_);
-    title_->setFont(Fonts::headline());
-    title_->setAlignment(Qt::AlignCenter);
-    detail_ = new QLabel(highlight_);
-    detail_->setTextFormat(Qt::PlainText);
-    detail_->setAlignment(Qt::AlignCenter);
-    column->addWidget(title_);
-    column->addWidget(detail_);
+    auto* highlight = new MediaPoolDropHighlight("Drop to Import", this);
+    highlight->setObjectName("MediaPoolDropHighlight");
+    highlight_ = highlight;
+    title_ = highlight->title();
+    detail_ = highlight->detail();
     highlight_->hide();
 }
 
-void MediaPoolColumn::placeHighlight() {
-    const QSize size = highlight_->sizeHint().expandedTo({200, 0});
-    highlight_->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
-}
+void MediaPoolColumn::placeHighlight() { highlight_->setGeometry(rect()); }
 
 void MediaPoolColumn::dragEnterEvent(QDragEnterEvent* event) {
     // Files only: dragged tiles have their targets in the chips and the playlist panel.
