@@ -55,7 +55,8 @@ TEST_F(DelayBandEndToEndTest, HoldResumeArmAndCatchUpOverTheRealEngines) {
 
     BracketBand band(*state);
     band.resize(1400, band.sizeHint().height());
-    SafetyRail rail(*state, *state, *state, state->delayEditsModel, state->settings(), bandModelWatch(*state));
+    SafetyRail rail(*state, *state, *state, state->delayEditsModel, state->settings(), state->mediaModel,
+                    bandModelWatch(*state));
     coordinator->startCapture(pattern->info().id, configuration);
     ASSERT_TRUE(stepUntil([&] {
         return state->programDelay().state == ProgramDelayState::onAir() && !state->isDelayBuilding();

@@ -9,10 +9,13 @@
 
 #include "DelayTestModel.h"
 #include "app/AppServices.h"
+#include "app/MediaModel.h"
 #include "app/support/FakeServices.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/model/BandModelWatch.h"
+#include "media/MediaAsset.h"
 #include "ui/delay/DeckButton.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 
 namespace velmorant {
@@ -46,13 +49,18 @@ TEST_F(SafetyRailTest, OffEveryControlSaysWhyFromAnEnabledRail) {
                                          shortcutText("Ctrl+Shift+R") + ").",
                                "Waits for recording"}}) {
         m.settings().programDelayEnabled.set(c.enabled);
-        SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
+        SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), m.state.mediaModel,
+                    bandModelWatch(m.state));
         SCOPED_TRACE(c.caption);
         EXPECT_TRUE(rail.isEnabled()) << "the rail shows the help; its controls are disabled";
         EXPECT_FALSE(rail.controls()->isEnabled());
         EXPECT_EQ(rail.toolTip().toStdString(), c.help);
         for (QWidget* w : controls(rail)) EXPECT_EQ(w->toolTip().toStdString(), c.help);
         EXPECT_EQ(rail.killCaption()->text().toStdString(), c.caption);
+        // The caption is in the subheadline type, as wide as its widest text in that type.
+        EXPECT_EQ(rail.killCaption()->font().pointSizeF(), Fonts::subheadline().pointSizeF());
+        EXPECT_GE(rail.killCaption()->minimumWidth(),
+                  QFontMetrics(Fonts::subheadline()).horizontalAdvance("Waits for recording"));
         EXPECT_EQ(rail.accessibleName().toStdString(), "Safety Rail. " + c.help);
         rail.setShortCaption(true);
         EXPECT_EQ(rail.killCaption()->text(), "Kill");
@@ -62,7 +70,8 @@ TEST_F(SafetyRailTest, OffEveryControlSaysWhyFromAnEnabledRail) {
 TEST_F(SafetyRailTest, OnlyAnOperatorOrEmergencyHoldOffersResumeAtTheSameWidthKeepingFocus) {
     m.setSource(ProgramSource::live);
     m.setDelay(ProgramDelayState::hold(HoldReason::safety), 30);
-    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), m.state.mediaModel,
+                    bandModelWatch(m.state));
     rail.show();
     rail.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&rail));
@@ -93,7 +102,8 @@ TEST_F(SafetyRailTest, OnlyAnOperatorOrEmergencyHoldOffersResumeAtTheSameWidthKe
 
 TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) {
     m.setDelay(ProgramDelayState::onAir(), 30);
-    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), m.state.mediaModel,
+                    bandModelWatch(m.state));
     const double lengths[] = {2, 5, 10, 15};
     for (size_t i = 0; i < 4; ++i) {
         const std::string n = std::to_string(int(lengths[i]));
@@ -123,7 +133,8 @@ TEST_F(SafetyRailTest, KillButtonsCarryTheirKeysAndTheBypassNoteAndKillExactly) 
 TEST_F(SafetyRailTest, ActiveEmergencyIsRedAndPulsesOnlyWhileShownAndMotionIsAllowed) {
     m.setDelay(ProgramDelayState::hold(HoldReason::emergency), 30);
     m.state.delayEditsModel.isEmergencyActive.set(true);
-    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), bandModelWatch(m.state));
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), m.state.mediaModel,
+                    bandModelWatch(m.state));
     DeckButton* emergency = rail.emergencyButton();
     EXPECT_EQ(emergency->text(), "Clear Emergency");
     EXPECT_FALSE(emergency->pulseRunning()) << "not shown yet";
@@ -140,6 +151,27 @@ TEST_F(SafetyRailTest, ActiveEmergencyIsRedAndPulsesOnlyWhileShownAndMotionIsAll
     m.state.delayEditsModel.isEmergencyActive.set(false);
     EXPECT_FALSE(emergency->pulseRunning());
     EXPECT_EQ(emergency->text(), "Emergency");
+}
+
+// The Emergency help names what viewers get from the fallback's media as the library has it now:
+// media removed from the library leaves a frozen frame, and the help says so at once.
+TEST_F(SafetyRailTest, EmergencyHelpFollowsTheFallbackMediaInTheLibrary) {
+    m.setDelay(ProgramDelayState::onAir(), 30);
+    MediaAsset slate;
+    slate.id = Uuid::random();
+    slate.name = "Slate";
+    slate.kind = MediaKind::image;
+    m.state.mediaModel.mediaDocument.forceSet(MediaDocument{{slate}, {}});
+    m.settings().emergencyFallback.set(EmergencyFallback::media(slate.id));
+    SafetyRail rail(m.state, m.state, m.state, m.state.delayEditsModel, m.settings(), m.state.mediaModel,
+                    bandModelWatch(m.state));
+    const std::string cut = "Emergency Cut (" + shortcutText("Ctrl+Shift+X") + "). Viewers see ";
+    EXPECT_EQ(rail.emergencyButton()->toolTip().toStdString(), cut + "the emergency media at once.");
+    m.state.mediaModel.mediaDocument.forceSet(MediaDocument{});
+    EXPECT_EQ(rail.emergencyButton()->toolTip().toStdString(),
+              cut + "a frozen frame (the emergency media was removed) at once.");
+    m.state.mediaModel.mediaDocument.forceSet(MediaDocument{{slate}, {}});
+    EXPECT_EQ(rail.emergencyButton()->toolTip().toStdString(), cut + "the emergency media at once.");
 }
 
 }  // namespace

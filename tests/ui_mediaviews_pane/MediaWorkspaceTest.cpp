@@ -37,6 +37,8 @@
 #include "app/MediaPanels.h"
 #include "settings/AppSettings.h"
 #include "app/AppServices.h"
+#include "control/DeckCue.h"
+#include "program/ProgramSourceName.h"
 
 namespace velmorant {
 namespace {
@@ -329,6 +331,58 @@ TEST_F(MediaWorkspaceTest, BottomBarPlaysThePlaylistAsItIsAtTheClick) {
     const auto& calls = services->calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front().rfind("playPlaylist(", 0), 0u) << calls.front();
+}
+
+// A playlist the operator starts from the bottom bar takes Program in place of a delay cued to
+// take it when ready, unless Program already shows media (then the cue stays for after it).
+TEST_F(MediaWorkspaceTest, BottomBarPlaylistsDropTheDelayCueUnlessMediaIsOnProgram) {
+    const MediaAsset opener = add("opener");
+    auto media = pane(false);
+    state->addToPlaylist({opener.id}, state->preShowPlaylist()->id);
+    turn();
+    struct Case {
+        ProgramSource program;
+        bool cueAfter;
+    };
+    for (const Case& c : {Case{ProgramSource::live, false}, Case{ProgramSource::replay, false},
+                          Case{ProgramSource::media, true}}) {
+        ProgramStatus program = state->program();
+        program.source = c.program;
+        state->program.set(program);
+        DeckCue::shared().delayCued.set(true);
+        QTest::mouseClick(media->bottomBar()->preShowButton(), Qt::LeftButton);
+        EXPECT_EQ(DeckCue::shared().delayCued(), c.cueAfter) << programSourceName(c.program);
+    }
+    DeckCue::shared().reset();
+}
+
+// The Remove button's help says why the selection cannot go as soon as Program or Preview takes
+// a selected asset, and drops the reason when they let it go, with the selection unchanged.
+TEST_F(MediaWorkspaceTest, RemoveHelpFollowsProgramAndPreviewForAnUnchangedSelection) {
+    add("clip a");
+    add("clip b");
+    auto media = pane(false);
+    const MediaAsset asset = media->pool()[0];
+    media->workspace().setSelectedAssets({asset.id});
+    turn();
+    QToolButton* remove = media->selectionBar()->removeButton();
+    ASSERT_FALSE(remove->toolTip().contains("is on Program")) << remove->toolTip().toStdString();
+
+    putOnProgram(asset);
+    EXPECT_TRUE(remove->toolTip().contains("is on Program")) << remove->toolTip().toStdString();
+
+    ProgramStatus program = state->program();
+    program.source = ProgramSource::live;
+    state->program.set(program);
+    EXPECT_TRUE(remove->toolTip().contains("Takes the selection out of Media")) << remove->toolTip().toStdString();
+
+    MediaCue cue;
+    cue.assetID = asset.id;
+    cue.name = asset.name;
+    state->mediaPreviewCue.set(cue);
+    EXPECT_TRUE(remove->toolTip().contains("is cued in Preview")) << remove->toolTip().toStdString();
+    state->mediaPreviewCue.set(std::nullopt);
+    EXPECT_TRUE(remove->toolTip().contains("Takes the selection out of Media")) << remove->toolTip().toStdString();
 }
 
 TEST_F(MediaWorkspaceTest, ImportReportsSelectTheirAssetsAndTheSummaryStaysPlain) {

@@ -171,8 +171,8 @@ struct CommandStrip::Row {
         inner->addItem(lead);
         inner->addLayout(tail);
         inner->addItem(trail);
-        rail = new SafetyRail(state, state, state, state.delayEditsModel, state.settings(), bandModelWatch(state),
-                              widget);
+        rail = new SafetyRail(state, state, state, state.delayEditsModel, state.settings(), state.mediaModel,
+                              bandModelWatch(state), widget);
         row->addWidget(left, 1);
         row->addWidget(rail, 0);
     }

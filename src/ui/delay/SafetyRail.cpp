@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "app/DelayEditsModel.h"
+#include "app/MediaModel.h"
 #include "app/ProgramState.h"
 #include "app/ProgramStatusQueries.h"
 #include "control/OperatorActions.h"
@@ -41,8 +42,8 @@ SafetyRailInputs railInputs(const ProgramStatusQueries& status, const ProgramSta
 }  // namespace
 
 SafetyRail::SafetyRail(OperatorActions& actions, const ProgramStatusQueries& status, const ProgramState& program,
-                       const DelayEditsModel& edits, const AppSettings& settings, const DelayModelWatch& watch,
-                       QWidget* parent)
+                       const DelayEditsModel& edits, const AppSettings& settings, MediaModel& media,
+                       const DelayModelWatch& watch, QWidget* parent)
     : QWidget(parent), actions_(actions), status_(status), program_(program), edits_(edits), settings_(settings) {
     setObjectName("SafetyRail");
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -70,6 +71,7 @@ SafetyRail::SafetyRail(OperatorActions& actions, const ProgramStatusQueries& sta
     caption_ = new QLabel(body_);
     caption_->setObjectName("killCaption");
     caption_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    caption_->setFont(Fonts::subheadline());
     caption_->setForegroundRole(QPalette::PlaceholderText);
     kill->addWidget(caption_, 0, Qt::AlignVCenter);
     auto* buttons = new QHBoxLayout;
@@ -110,8 +112,10 @@ SafetyRail::SafetyRail(OperatorActions& actions, const ProgramStatusQueries& sta
     heading->move(0, 0);
     setDeckCompact(false);
     refresh();
-    // The band's watch follows the media on Program too (the emergency fallback's media).
     connections_ = watch([this] { refresh(); });
+    // Whether the emergency shows its media follows the library: media removed from it leaves a
+    // frozen frame.
+    connections_.push_back(media.mediaDocument.connect([this](const auto&) { refresh(); }));
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
 }
 

@@ -23,6 +23,7 @@ class AppSettings;
 class DeckButton;
 class DelayEditsModel;
 class KeepsFocusAcrossRestyle;
+class MediaModel;
 class OperatorActions;
 class ProgramStatusQueries;
 struct ProgramState;
@@ -30,10 +31,10 @@ struct ProgramState;
 class SafetyRail : public QWidget {
 public:
     /// `watch`: the band's model values (`bandModelWatch`), on whose every change the rail reads
-    /// again.
+    /// again; and on every change of `media`'s library, which holds the emergency fallback's media.
     SafetyRail(OperatorActions& actions, const ProgramStatusQueries& status, const ProgramState& program,
-               const DelayEditsModel& edits, const AppSettings& settings, const DelayModelWatch& watch,
-               QWidget* parent = nullptr);
+               const DelayEditsModel& edits, const AppSettings& settings, MediaModel& media,
+               const DelayModelWatch& watch, QWidget* parent = nullptr);
     ~SafetyRail() override;
 
     void setShortCaption(bool shortCaption);

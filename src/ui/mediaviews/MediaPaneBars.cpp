@@ -14,6 +14,8 @@
 #include "app/EnginePresence.h"
 #include "app/MediaModel.h"
 #include "app/MediaQueries.h"
+#include "app/ProgramStatusQueries.h"
+#include "control/DeckProgramWatcher.h"
 #include "control/OperatorActions.h"
 #include "media/MediaFolder.h"
 #include "ui/kit/AccessibilitySettings.h"
@@ -180,6 +182,11 @@ MediaSelectionBar::MediaSelectionBar(MediaWorkspaceState& pane, std::function<vo
     row_->addWidget(count_);
     row_->addStretch(1);
     connect(&pane_, &MediaWorkspaceState::selectionChanged, this, &MediaSelectionBar::refresh);
+    // Whether the selection may go follows Program and Preview, not only the selection.
+    const auto reasonMayChange = [this](const auto&) { refreshRemoveHelp(); };
+    connections_.push_back(pane_.programState().program.connect(reasonMayChange));
+    connections_.push_back(pane_.mediaState().media.connect(reasonMayChange));
+    connections_.push_back(pane_.mediaState().mediaPreviewCue.connect(reasonMayChange));
     refresh();
 }
 
@@ -194,14 +201,20 @@ void MediaSelectionBar::refresh() {
     count_->setAccessibleName(QString::fromStdString(MediaPaneRules::selectionCountAccessibleName(selected, assets_.size())));
     std::vector<Uuid> ordered = pane_.orderedSelection(assets_);
     if (actions_ && ordered == ordered_) {
-        // The block reason may have changed with Program or Preview.
-        const auto reason = ordered_.empty() ? std::nullopt
-                                             : pane_.queries().removalBlockReason({ordered_.begin(), ordered_.end()});
-        remove_->setToolTip(plainToolTip(QString::fromStdString(MediaPaneRules::removeHelp(reason))));
+        refreshRemoveHelp();
         return;
     }
     ordered_ = std::move(ordered);
     rebuildActions();
+}
+
+void MediaSelectionBar::refreshRemoveHelp() {
+    if (!remove_) return;
+    // A reason does not disable the button: it shows in the help, and the removal refuses with it.
+    const auto reason =
+        ordered_.empty() ? std::nullopt : pane_.queries().removalBlockReason({ordered_.begin(), ordered_.end()});
+    const QString help = plainToolTip(QString::fromStdString(MediaPaneRules::removeHelp(reason)));
+    if (remove_->toolTip() != help) remove_->setToolTip(help);
 }
 
 void MediaSelectionBar::rebuildActions() {
@@ -229,9 +242,7 @@ void MediaSelectionBar::rebuildActions() {
     remove_->setIcon(paneSymbolIcon("trash", remove_));
     remove_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove_->setAccessibleName("Remove from Media");
-    // A reason does not disable the button: it shows in the help, and the removal refuses with it.
-    const auto reason = enabled ? pane_.queries().removalBlockReason({ordered_.begin(), ordered_.end()}) : std::nullopt;
-    remove_->setToolTip(plainToolTip(QString::fromStdString(MediaPaneRules::removeHelp(reason))));
+    refreshRemoveHelp();
     connect(remove_, &QToolButton::clicked, this, [this] { pane_.requestRemove({ordered_.begin(), ordered_.end()}); });
     for (QWidget* member : std::initializer_list<QWidget*>{playlistMenu_, folderMenu_, more_, remove_}) {
         member->setEnabled(enabled);
@@ -313,8 +324,9 @@ void MediaSelectionBar::fillMoreMenu(QMenu& menu, const std::vector<Uuid>& ids) 
 
 // ---- The bottom bar.
 
-MediaBottomBar::MediaBottomBar(OperatorActions& actions, MediaQueries& queries, MediaModel& media, QWidget* parent)
-    : InspectorBottomBar(parent), actions_(actions), queries_(queries), media_(media) {
+MediaBottomBar::MediaBottomBar(OperatorActions& actions, MediaQueries& queries, MediaModel& media,
+                               const ProgramStatusQueries& status, QWidget* parent)
+    : InspectorBottomBar(parent), actions_(actions), queries_(queries), media_(media), status_(status) {
     const auto makeButton = [&](const char* title, const char* help, const char* hint) {
         auto* button = new QPushButton(title, this);
         button->setIcon(paneSymbolIcon("play.fill", button));
@@ -329,13 +341,15 @@ MediaBottomBar::MediaBottomBar(OperatorActions& actions, MediaQueries& queries, 
     postShow_ = makeButton("Play Post-Show",
                            "Play the post-show on Program now. If you're live, viewers see it right away.",
                            "Plays the post-show playlist on Program");
-    // The playlist is looked up again at the click: it may have gone meanwhile.
-    connect(preShow_, &QPushButton::clicked, this, [this] {
-        if (const auto playlist = queries_.preShowPlaylist()) actions_.playPlaylist(*playlist, 0);
-    });
-    connect(postShow_, &QPushButton::clicked, this, [this] {
-        if (const auto playlist = queries_.postShowPlaylist()) actions_.playPlaylist(*playlist, 0);
-    });
+    // The playlist is looked up again at the click: it may have gone meanwhile. A playlist the
+    // operator starts takes Program instead of a delay cued to take it when ready.
+    const auto play = [this](const std::optional<MediaPlaylist>& playlist) {
+        if (!playlist) return;
+        dropDelayCueForManualPlaylist(status_.deckValues(), playlist->items.size());
+        actions_.playPlaylist(*playlist, 0);
+    };
+    connect(preShow_, &QPushButton::clicked, this, [this, play] { play(queries_.preShowPlaylist()); });
+    connect(postShow_, &QPushButton::clicked, this, [this, play] { play(queries_.postShowPlaylist()); });
     connections_.push_back(media_.mediaDocument.connect([this](const auto&) { refresh(); }));
     refresh();
 }

@@ -28,6 +28,7 @@ namespace velmorant {
 class MediaFolderChip;
 class MediaModel;
 class MediaQueries;
+class ProgramStatusQueries;
 class MediaPoolMenuButton;
 class MediaWorkspaceState;
 class OperatorActions;
@@ -97,6 +98,8 @@ protected:
 private:
     void rebuildActions();
     void fit();
+    /// The Remove button's help for the selection as it is, with the reason it cannot go now.
+    void refreshRemoveHelp();
 
     MediaWorkspaceState& pane_;
     std::function<void(const QStringList&)> reveal_;
@@ -110,14 +113,17 @@ private:
     MediaPoolMenuButton* folderMenu_ = nullptr;
     MediaPoolMenuButton* more_ = nullptr;
     QToolButton* remove_ = nullptr;
+    std::vector<Connection> connections_;
 };
 
 /// Play Pre-Show and Play Post-Show, enabled while their playlist has items.
 class MediaBottomBar : public InspectorBottomBar {
 public:
     /// Reads the built-in playlists through `queries`, refreshed with `media`'s document, and
-    /// plays them through `actions`.
-    MediaBottomBar(OperatorActions& actions, MediaQueries& queries, MediaModel& media, QWidget* parent = nullptr);
+    /// plays them through `actions`; `status` gives the deck's values, by which a playlist the
+    /// operator starts drops the delay's cue.
+    MediaBottomBar(OperatorActions& actions, MediaQueries& queries, MediaModel& media, const ProgramStatusQueries& status,
+                   QWidget* parent = nullptr);
     QPushButton* preShowButton() const { return preShow_; }
     QPushButton* postShowButton() const { return postShow_; }
     void refresh();
@@ -126,6 +132,7 @@ private:
     OperatorActions& actions_;
     MediaQueries& queries_;
     MediaModel& media_;
+    const ProgramStatusQueries& status_;
     QPushButton* preShow_;
     QPushButton* postShow_;
     std::vector<Connection> connections_;

@@ -172,7 +172,8 @@ MediaWorkspace::MediaWorkspace(const MediaWorkspaceSources& sources, bool compac
     player_ = new MediaPlayerControls(sources_.pane.media, sources_.pane.program, sources_.pane.streaming,
                                       sources_.outputs, sources_.playlists.clocks, sources_.pane.status, sources_.player,
                                       this);
-    bottomBar_ = new MediaBottomBar(sources_.pane.actions, sources_.pane.queries, sources_.pane.mediaModel, this);
+    bottomBar_ = new MediaBottomBar(sources_.pane.actions, sources_.pane.queries, sources_.pane.mediaModel,
+                                    sources_.pane.status, this);
     if (compact_) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
