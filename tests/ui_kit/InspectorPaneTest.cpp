@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -82,6 +85,23 @@ TEST(InspectorChrome, HeaderButtonsAreFlatAndBottomBarButtonsBordered) {
     EXPECT_EQ(bar.row()->layout()->contentsMargins(), QMargins(12, 12, 12, 12));
     layOut(bar, 40);
     EXPECT_EQ(bar.row()->layout()->contentsMargins(), QMargins(12, 12, 12, 12));
+}
+
+TEST(InspectorPaneHeader, TheStatusTakesTheSecondaryInkOfTheAppearanceShown) {
+    // A text status and a status view alike: drawn dark-on-light in a light pane, light-on-dark
+    // in a dark one, also when the pane changes its appearance after it was built.
+    QWidget pane;
+    auto* column = new QVBoxLayout(&pane);
+    auto* text = new InspectorPaneHeader(QStringLiteral("Clips"), QStringLiteral("3 clips"));
+    auto* view = new InspectorPaneHeader(QStringLiteral("Stream"), new QLabel(QStringLiteral("LIVE")));
+    column->addWidget(text);
+    column->addWidget(view);
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark, AppearanceMode::light}) {
+        pane.setPalette(*WindowRegistry::palette(mode));
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        for (InspectorPaneHeader* header : {text, view})
+            EXPECT_EQ(header->statusView()->palette().color(QPalette::WindowText), Theme::secondary(scheme));
+    }
 }
 
 }  // namespace
