@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +42,11 @@ TEST(InspectorPaneHeader, AnEmptyStatusLeavesNoStatusAndTheHeightIsFixed) {
     }
     ASSERT_NE(withActions.statusView(), nullptr);
     EXPECT_EQ(withActions.shownStatus(), QStringLiteral("3 clips"));
+    // The title is the pane's heading for assistive technologies.
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(withActions.titleLabel());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->role(), QAccessible::Heading);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Diagnostics"));
 
     // A status that becomes empty goes away; a custom view stands in its place.
     withActions.setStatus(QString());

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
@@ -58,7 +59,7 @@ InspectorPaneHeader::InspectorPaneHeader(const QString& title, QWidget* status, 
     title_->setFont(headline());
     title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     title_->setAccessibleName(title);
-    title_->setAccessibleDescription(QStringLiteral("Heading"));
+    markAsHeading(title_);
     row_->addWidget(title_, 0, Qt::AlignVCenter);
 
     // The spacer before the actions: at least 8 px, and all the free width while there is no
