@@ -242,8 +242,11 @@ TEST(ClipBrowserView, TheDetailsAndTheStatusTakeTheInksOfTheAppearanceShown) {
     for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark, AppearanceMode::light}) {
         pane.view->setPalette(*WindowRegistry::palette(mode));
         const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
-        for (QWidget* secondary : {static_cast<QWidget*>(pane.view->formatLabel()), static_cast<QWidget*>(pane.view->pathLabel()),
-                                   pane.view->header()->statusView()})
+        const std::vector<QWidget*> secondaries{pane.view->formatLabel(), pane.view->pathLabel(),
+                                                pane.view->header()->statusView(),
+                                                pane.view->noSelection()->descriptionLabel(),
+                                                pane.view->noClips()->descriptionLabel()};
+        for (QWidget* secondary : secondaries)
             EXPECT_EQ(secondary->palette().color(QPalette::WindowText), Theme::secondary(scheme));
         EXPECT_EQ(pane.view->trashButton()->palette().color(QPalette::ButtonText),
                   Theme::inkColor(Theme::Role::destructive, scheme));
