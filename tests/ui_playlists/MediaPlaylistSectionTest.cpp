@@ -454,6 +454,8 @@ TEST_F(MediaPlaylistSectionTest, ClickingARowCuesItOnceAndAMissingRowOnlyThrough
 
     const auto& model = view->itemsModel();
     EXPECT_EQ(model.data(model.index(1), Qt::AccessibleTextRole).toString(), "2, Gone, 0:10, missing");
+    EXPECT_EQ(model.data(model.index(1), Qt::AccessibleDescriptionRole).toString(),
+              "Shows it in Preview. Take puts the playlist on Program from this item.");
 }
 
 TEST_F(MediaPlaylistSectionTest, OptionsPopoverAndItemSheetWriteThePlaylist) {

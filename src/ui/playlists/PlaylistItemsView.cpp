@@ -138,7 +138,7 @@ QVariant PlaylistItemsModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return QString::fromStdString(PlaylistItemRules::accessibleLabel(row, item, asset));
     case Qt::AccessibleDescriptionRole:
-        return QString::fromStdString(PlaylistItemRules::accessibleValue(tallies(row)));
+        return QString::fromStdString(PlaylistItemRules::accessibleDescription(tallies(row)));
     case Qt::ToolTipRole: return QStringLiteral("Click to show it in Preview. Take (T) plays the playlist on Program from this item.");
     default: return {};
     }
