@@ -296,11 +296,6 @@ TEST(PlaylistItemRules, AccessibleTexts) {
     EXPECT_EQ(PlaylistItemRules::accessibleLabel(2, itemFor(video), std::nullopt), "3, Removed from Media, 0:00, missing");
     EXPECT_EQ(PlaylistItemRules::accessibleValue({MediaCueTally::onAir, MediaCueTally::preview}), "On Air, Preview");
     EXPECT_EQ(PlaylistItemRules::accessibleValue({}), "");
-    // The row's description: its tallies, then its hint.
-    EXPECT_EQ(PlaylistItemRules::accessibleDescription({MediaCueTally::onAir, MediaCueTally::preview}),
-              "On Air, Preview. Shows it in Preview. Take puts the playlist on Program from this item.");
-    EXPECT_EQ(PlaylistItemRules::accessibleDescription({}),
-              "Shows it in Preview. Take puts the playlist on Program from this item.");
 }
 
 TEST(PlaylistItemRules, BarFollowsTheSelection) {

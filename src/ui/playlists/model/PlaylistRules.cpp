@@ -290,12 +290,6 @@ std::string accessibleValue(const std::vector<MediaCueTally>& tallies) {
     return MediaCellTexts::tallyWords(tallies);
 }
 
-std::string accessibleDescription(const std::vector<MediaCueTally>& tallies) {
-    static constexpr const char* hint = "Shows it in Preview. Take puts the playlist on Program from this item.";
-    const std::string value = accessibleValue(tallies);
-    return value.empty() ? std::string(hint) : value + ". " + hint;
-}
-
 BarState BarState::derive(const MediaPlaylist& playlist, const std::optional<Uuid>& selectedItemID,
                           size_t gridSelectionCount) {
     BarState bar;
