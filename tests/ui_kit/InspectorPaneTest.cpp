@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -38,6 +42,11 @@ TEST(InspectorPaneHeader, AnEmptyStatusLeavesNoStatusAndTheHeightIsFixed) {
     }
     ASSERT_NE(withActions.statusView(), nullptr);
     EXPECT_EQ(withActions.shownStatus(), QStringLiteral("3 clips"));
+    // The title is the pane's heading for assistive technologies.
+    QAccessibleInterface* title = QAccessible::queryAccessibleInterface(withActions.titleLabel());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->role(), QAccessible::Heading);
+    EXPECT_EQ(title->text(QAccessible::Name), QStringLiteral("Diagnostics"));
 
     // A status that becomes empty goes away; a custom view stands in its place.
     withActions.setStatus(QString());
@@ -82,6 +91,23 @@ TEST(InspectorChrome, HeaderButtonsAreFlatAndBottomBarButtonsBordered) {
     EXPECT_EQ(bar.row()->layout()->contentsMargins(), QMargins(12, 12, 12, 12));
     layOut(bar, 40);
     EXPECT_EQ(bar.row()->layout()->contentsMargins(), QMargins(12, 12, 12, 12));
+}
+
+TEST(InspectorPaneHeader, TheStatusTakesTheSecondaryInkOfTheAppearanceShown) {
+    // A text status and a status view alike: drawn dark-on-light in a light pane, light-on-dark
+    // in a dark one, also when the pane changes its appearance after it was built.
+    QWidget pane;
+    auto* column = new QVBoxLayout(&pane);
+    auto* text = new InspectorPaneHeader(QStringLiteral("Clips"), QStringLiteral("3 clips"));
+    auto* view = new InspectorPaneHeader(QStringLiteral("Stream"), new QLabel(QStringLiteral("LIVE")));
+    column->addWidget(text);
+    column->addWidget(view);
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark, AppearanceMode::light}) {
+        pane.setPalette(*WindowRegistry::palette(mode));
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        for (InspectorPaneHeader* header : {text, view})
+            EXPECT_EQ(header->statusView()->palette().color(QPalette::WindowText), Theme::secondary(scheme));
+    }
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 #include <QToolButton>
 
 #include "ViewTestSupport.h"
+#include "app/WindowRegistry.h"
 #include "capture/VideoFrameStore.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/InspectorPane.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/playlists/ClipTable.h"
 
 namespace velmorant {
@@ -218,6 +220,39 @@ TEST(ClipBrowserView, TheSelectionIsKeptByIdThroughRenameAndTrash) {
     EXPECT_EQ(pane.view->revealButton()->text(), QStringLiteral("Show in File Manager"));
     EXPECT_TRUE(pane.view->notesLabel()->isVisible());
     EXPECT_EQ(pane.view->notesLabel()->text(), QStringLiteral("Top corner"));
+}
+
+/// The colour of the most opaque pixel of a button's symbol.
+QColor symbolInk(const QPushButton& button) {
+    const QImage image = button.icon().pixmap(28).toImage();
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() > best.alpha()) best = pixel;
+    return best;
+}
+
+TEST(ClipBrowserView, TheDetailsAndTheStatusTakeTheInksOfTheAppearanceShown) {
+    // The window takes its appearance after the pane is built, and may change it later: a light
+    // window must not keep the dark inks (pale grey texts, white symbols on light buttons).
+    Pane pane(false);
+    pane.state->clips.set({makeClip("Goal")});
+    QTest::mouseClick(pane.view->table()->viewport(), Qt::LeftButton, {}, rowPoint(*pane.view->table(), 0));
+    ASSERT_TRUE(pane.view->details()->isVisible());
+    for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark, AppearanceMode::light}) {
+        pane.view->setPalette(*WindowRegistry::palette(mode));
+        const ColorScheme scheme = mode == AppearanceMode::dark ? ColorScheme::dark : ColorScheme::light;
+        const std::vector<QWidget*> secondaries{pane.view->formatLabel(), pane.view->pathLabel(),
+                                                pane.view->header()->statusView(),
+                                                pane.view->noSelection()->descriptionLabel(),
+                                                pane.view->noClips()->descriptionLabel()};
+        for (QWidget* secondary : secondaries)
+            EXPECT_EQ(secondary->palette().color(QPalette::WindowText), Theme::secondary(scheme));
+        EXPECT_EQ(pane.view->trashButton()->palette().color(QPalette::ButtonText),
+                  Theme::inkColor(Theme::Role::destructive, scheme));
+        for (const QPushButton* button : {pane.view->revealButton(), pane.view->exportButton()})
+            EXPECT_EQ(symbolInk(*button).rgb(), Theme::primary(scheme).rgb()) << button->text().toStdString();
+    }
 }
 
 TEST(ClipBrowserView, TheRowMenuActsOnTheClickedRowsClip) {

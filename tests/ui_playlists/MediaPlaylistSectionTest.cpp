@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -355,6 +356,46 @@ TEST_F(MediaPlaylistSectionTest, BarShortcutsAndMenuMoveAndRemoveItems) {
     EXPECT_EQ(names(stored(mine.id)), (std::vector<std::string>{"B", "D", "E", "A", "A", "E"}));
 }
 
+TEST_F(MediaPlaylistSectionTest, EveryRowOffersItsAccessibilityActionsTheEndsIncluded) {
+    std::vector<MediaAsset> assets;
+    for (const char* name : {"A", "B", "C", "D", "E"}) assets.push_back(playable(name));
+    const auto mine = custom("Mine", assets);
+    MediaPlaylistSection section(*state, false);
+    showOpen(section, mine);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(section.itemsView());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 5);
+    QAccessibleInterface* first = list->child(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->role(), QAccessible::ListItem);
+    EXPECT_EQ(first->text(QAccessible::Name), "1, A, 0:10");
+    EXPECT_EQ(first->text(QAccessible::Value), "");
+    EXPECT_EQ(first->text(QAccessible::Description),
+              "Shows it in Preview. Take puts the playlist on Program from this item.");
+    ASSERT_NE(first->actionInterface(), nullptr);
+    EXPECT_EQ(first->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), "Move Up", "Move Down", "Item Options"}));
+
+    // Offered at the ends too, where the model leaves the order as it is.
+    first->actionInterface()->doAction("Move Up");
+    settle();
+    EXPECT_EQ(names(stored(mine.id)), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    first->actionInterface()->doAction("Move Down");
+    settle();
+    EXPECT_EQ(names(stored(mine.id)), (std::vector<std::string>{"B", "A", "C", "D", "E"}));
+
+    // The press shows the row in Preview; its value then names the tally.
+    list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    ASSERT_TRUE(state->mediaPreviewCue().has_value());
+    EXPECT_EQ(state->mediaPreviewCue()->itemIndex, 2);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Value), "Preview");
+
+    list->child(4)->actionInterface()->doAction("Item Options");
+    ASSERT_NE(section.itemSheet(), nullptr);
+    EXPECT_EQ(section.itemSheet()->item().id, mine.items[4].id);
+}
+
 TEST_F(MediaPlaylistSectionTest, DropsReorderAsOneMoveAndAddFilesAndMedia) {
     const auto assets = fiveAssets();
     const auto mine = custom("Mine", assets);
@@ -454,6 +495,8 @@ TEST_F(MediaPlaylistSectionTest, ClickingARowCuesItOnceAndAMissingRowOnlyThrough
 
     const auto& model = view->itemsModel();
     EXPECT_EQ(model.data(model.index(1), Qt::AccessibleTextRole).toString(), "2, Gone, 0:10, missing");
+    EXPECT_EQ(model.data(model.index(1), Qt::AccessibleDescriptionRole).toString(),
+              "Shows it in Preview. Take puts the playlist on Program from this item.");
 }
 
 TEST_F(MediaPlaylistSectionTest, OptionsPopoverAndItemSheetWriteThePlaylist) {

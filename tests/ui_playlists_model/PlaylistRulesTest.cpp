@@ -233,6 +233,9 @@ TEST(PlaylistPanelRules, SummaryAndDescription) {
     pre.endAction = PlaylistEndAction::backToDelay;
     EXPECT_EQ(PlaylistPanelRules::settingsSummary(pre, ProgramSource::live), "Loops · auto-advance · Dissolve 0.5 s")
         << "a looping playlist never names its end";
+    // The shortcut as Qt writes Ctrl+Shift+P on Linux, as the Media menu shows it.
+    EXPECT_EQ(PlaylistPanelRules::description(pre, ProgramSource::live),
+              "Plays before the show: Play Pre-Show (Ctrl+Shift+P). Loops · auto-advance · Dissolve 0.5 s.");
     pre.loopAll = false;
     pre.endAction = PlaylistEndAction::holdLastFrame;
     EXPECT_EQ(PlaylistPanelRules::settingsSummary(pre, ProgramSource::live),

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 #include "ViewTestSupport.h"
 #include "capture/MockCaptureProvider.h"
+#include "devices/decklink/DLDiscoveryHub.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/CaptureSettings.h"
 #include "ui/settingsviews/SettingsControls.h"
@@ -81,6 +82,8 @@ TEST(CaptureSettingsTest, RowsShowTheInputTheSwitcherAndTheDrivers) {
     EXPECT_EQ(rowText(page, "Format detection"), "Follows the signal");
     EXPECT_EQ(rowText(page, "Inputs"), "3 of 8");
     EXPECT_EQ(rowText(page, "Blackmagic Desktop Video"), "Installed \u00b7 API 12.4.1");
+    // The version the input picker's DeckLink strip names too.
+    EXPECT_EQ(rowText(page, "DeckLink SDK"), QString::fromUtf8(DLDeviceDiscovery::compiledSDKVersion));
     EXPECT_EQ(rowText(page, "AJA"), QString::fromStdString(CaptureSettingsRules::ajaText(state->deviceManager->availability())));
 
     state->switcher.set(switcherWith(0));

@@ -1,8 +1,12 @@
 #include "ui/kit/EmptyStateView.h"
 
+#include <string>
+
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -16,7 +20,10 @@ EmptyStateView::EmptyStateView(const QString& title, const char* symbol, const Q
     column->setSpacing(6);
     column->addStretch(1);
     auto* icon = new QLabel(this);
-    icon->setPixmap(SymbolIcon::pixmap(symbol, 36, Theme::secondary(ColorScheme::dark)));
+    // Symbol and description in the secondary ink of the appearance the view is shown in.
+    followAppearance(icon, [icon, symbol = std::string(symbol ? symbol : "")] {
+        icon->setPixmap(SymbolIcon::pixmap(symbol, 36, Theme::secondary(colorSchemeOf(icon))));
+    });
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     title_ = new QLabel(title, this);
@@ -29,9 +36,7 @@ EmptyStateView::EmptyStateView(const QString& title, const char* symbol, const Q
     description_->setFont(Fonts::callout());
     description_->setWordWrap(true);
     description_->setAlignment(Qt::AlignCenter);
-    QPalette palette = description_->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(ColorScheme::dark));
-    description_->setPalette(palette);
+    followInk(description_, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     column->addWidget(description_);
     column->addStretch(1);
     setAccessibleName(title);

@@ -8,7 +8,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/ElidingLabel.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 
@@ -21,13 +24,11 @@ QFont headline() {
     return font;
 }
 
-// The status is drawn in the callout font and the secondary colour, whatever view it is.
+// The status is drawn in the callout font and the secondary colour of the pane's appearance,
+// whatever view it is.
 void applyStatusStyle(QWidget* status) {
     status->setFont(Fonts::callout());
-    QPalette palette = status->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(ColorScheme::dark));
-    palette.setColor(QPalette::Text, Theme::secondary(ColorScheme::dark));
-    status->setPalette(palette);
+    followInk(status, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status->setMinimumWidth(0);
 }
@@ -58,7 +59,7 @@ InspectorPaneHeader::InspectorPaneHeader(const QString& title, QWidget* status, 
     title_->setFont(headline());
     title_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     title_->setAccessibleName(title);
-    title_->setAccessibleDescription(QStringLiteral("Heading"));
+    markAsHeading(title_);
     row_->addWidget(title_, 0, Qt::AlignVCenter);
 
     // The spacer before the actions: at least 8 px, and all the free width while there is no

@@ -20,11 +20,14 @@
 #include "control/OperatorActions.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilityHeading.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/model/FileManager.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/RoleInk.h"
+#include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/playlists/ClipTable.h"
@@ -37,11 +40,6 @@ namespace {
 QString qtext(const std::string& value) { return QString::fromStdString(value); }
 QString qpath(const std::filesystem::path& file) { return QString::fromStdString(file.string()); }
 
-void setSecondary(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(ColorScheme::dark));
-    widget->setPalette(palette);
-}
 
 /// A path shown on one line, shortened in its middle so both ends stay readable; selectable.
 class PathLabel : public QLabel {
@@ -105,7 +103,10 @@ private:
 
 QPushButton* symbolButton(const QString& title, const char* symbol, QWidget* parent) {
     auto* button = new QPushButton(title, parent);
-    if (symbol) button->setIcon(QIcon(SymbolIcon::pixmap(symbol, 28, Theme::primary(ColorScheme::dark))));
+    // The symbol in the button's text colour, in the appearance the pane is shown in.
+    followAppearance(button, [button, symbol] {
+        button->setIcon(QIcon(SymbolIcon::pixmap(symbol, 28, Theme::primary(colorSchemeOf(button)))));
+    });
     return button;
 }
 
@@ -289,18 +290,18 @@ QWidget* ClipBrowserView::buildDetails() {
     format_ = new QLabel(details);
     format_->setTextFormat(Qt::PlainText);
     format_->setFont(Fonts::callout());
-    setSecondary(format_);
+    useSecondaryText(format_);
     info->addWidget(format_);
     auto* path = new PathLabel(details);
     path->setFont(Fonts::caption());
-    setSecondary(path);
+    useSecondaryText(path);
     path_ = path;
     info->addWidget(path_);
     notes_ = new QLabel(details);
     notes_->setTextFormat(Qt::PlainText);
     notes_->setFont(Fonts::callout());
     notes_->setWordWrap(true);
-    setSecondary(notes_);
+    useSecondaryText(notes_);
     info->addWidget(notes_);
     column->addLayout(info);
 
@@ -315,7 +316,9 @@ QWidget* ClipBrowserView::buildDetails() {
     trashButton_ = new QPushButton(QStringLiteral("Move to Trash"), details);
     trashButton_->setToolTip(QStringLiteral("Move to Trash. The clip goes to the Trash, where it can be put back."));
     trashButton_->setAccessibleDescription(QStringLiteral("Moves this clip to the Trash"));
-    applyInkWhenEnabled(trashButton_, Theme::inkColor(Theme::Role::destructive, ColorScheme::dark));
+    followAppearance(trashButton_, [button = trashButton_] {
+        applyInkWhenEnabled(button, RoleInk{Theme::Role::destructive}.resolve(button));
+    });
     for (auto* button : {renameButton_, revealButton_, exportButton_, trashButton_}) styleChromeButton(button, true);
     buttons->addWidget(renameButton_);
     buttons->addWidget(revealButton_);

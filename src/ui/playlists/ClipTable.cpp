@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "capture/TimeFormatter.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/playlists/model/ClipTexts.h"
@@ -234,7 +235,8 @@ void ClipTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                           nameMetrics.elidedText(index.data().toString(), Qt::ElideRight, area.width()));
         y += nameMetrics.height() + 2;
         painter->setFont(captionFont);
-        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText) : Theme::secondary(ColorScheme::dark));
+        painter->setPen(selected ? option.palette.color(QPalette::HighlightedText)
+                                 : Theme::secondary(colorSchemeOf(option.widget)));
         painter->drawText(QRect(area.left(), y, area.width(), captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                           captionMetrics.elidedText(index.data(ClipTableModel::secondLineRole).toString(),
                                                     Qt::ElideRight, area.width()));

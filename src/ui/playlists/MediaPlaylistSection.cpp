@@ -180,6 +180,17 @@ void MediaPlaylistSection::build() {
     connections_.push_back(items_->connectClick([this](int row) {
         if (playlist_ && row < int(playlist_->items.size())) cueItem(*playlist_, playlist_->items[size_t(row)], row);
     }));
+    // The rows' accessibility actions: on every row, whether its media is there or not.
+    connections_.push_back(items_->connectCue([this](int row) {
+        if (playlist_ && row < int(playlist_->items.size())) cueItem(*playlist_, playlist_->items[size_t(row)], row);
+    }));
+    connections_.push_back(items_->connectMoveBy([this](int row, int by) {
+        if (playlist_ && row < int(playlist_->items.size()))
+            sources_.actions.movePlaylistItem(playlist_->id, playlist_->items[size_t(row)].id, by);
+    }));
+    connections_.push_back(items_->connectOptions([this](int row) {
+        if (playlist_ && row < int(playlist_->items.size())) editItem(playlist_->items[size_t(row)]);
+    }));
     connections_.push_back(items_->connectLocate([this](int row) {
         if (auto asset = items_->itemsModel().asset(row)) sources_.actions.chooseRelink(asset->id);
     }));

@@ -1,5 +1,6 @@
 #include "ui/playlists/PlaylistItemsView.h"
 
+#include <QAccessible>
 #include <QDataStream>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -14,6 +15,7 @@
 #include "ui/mediaviews/MediaCells.h"
 #include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolDrop.h"
+#include "ui/playlists/PlaylistRowAccessibility.h"
 
 namespace velmorant {
 
@@ -137,8 +139,8 @@ QVariant PlaylistItemsModel::data(const QModelIndex& index, int role) const {
     case RemainingRole: return row == programRow_ ? QString::fromStdString(remaining_) : QString();
     case Qt::AccessibleTextRole:
         return QString::fromStdString(PlaylistItemRules::accessibleLabel(row, item, asset));
-    case Qt::AccessibleDescriptionRole:
-        return QString::fromStdString(PlaylistItemRules::accessibleValue(tallies(row)));
+    case ValueRole: return QString::fromStdString(PlaylistItemRules::accessibleValue(tallies(row)));
+    case Qt::AccessibleDescriptionRole: return QString::fromUtf8(PlaylistItemRules::rowHint);
     case Qt::ToolTipRole: return QStringLiteral("Click to show it in Preview. Take (T) plays the playlist on Program from this item.");
     default: return {};
     }
@@ -295,6 +297,7 @@ PlaylistItemsView::PlaylistItemsView(ThumbnailImageCache& cache, bool snapshot, 
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName("Playlist items");
+    PlaylistRowAccessibility::install();
     if (snapshot) {
         setSelectionMode(QAbstractItemView::NoSelection);
         setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -358,6 +361,20 @@ void PlaylistItemsView::mousePressEvent(QMouseEvent* event) {
     if (index.isValid() && event->button() == Qt::LeftButton &&
         !PlaylistItemRules::isMissing(model_.asset(index.row())))
         handOn_.click.emit(index.row());
+}
+
+QStringList PlaylistItemsView::rowActionNames() const {
+    if (snapshot_) return {};
+    return {QAccessibleActionInterface::pressAction(), QStringLiteral("Move Up"), QStringLiteral("Move Down"),
+            QStringLiteral("Item Options")};
+}
+
+void PlaylistItemsView::runRowAction(int row, const QString& name) {
+    if (row < 0 || row >= model_.rowCount() || !rowActionNames().contains(name)) return;
+    if (name == QAccessibleActionInterface::pressAction()) handOn_.cue.emit(row);
+    else if (name == QStringLiteral("Move Up")) handOn_.moveBy.emit(row, -1);
+    else if (name == QStringLiteral("Move Down")) handOn_.moveBy.emit(row, +1);
+    else handOn_.options.emit(row);
 }
 
 bool PlaylistItemsView::accepts(const QMimeData* data) const {

@@ -27,7 +27,8 @@ namespace velmorant {
 /// time-left change touches only the rows it concerns.
 class PlaylistItemsModel : public QAbstractListModel {
 public:
-    enum Role { ItemIDRole = Qt::UserRole + 1, DetailRole, MissingRole, RemainingRole };
+    /// `ValueRole`: the row's tallies as assistive technologies read its value ("On Air, Preview").
+    enum Role { ItemIDRole = Qt::UserRole + 1, DetailRole, MissingRole, RemainingRole, ValueRole };
     static constexpr const char* rowsMimeType = "application/x-velmorant-playlist-rows";
 
     explicit PlaylistItemsModel(ThumbnailImageCache& cache, QObject* parent = nullptr);
@@ -132,6 +133,26 @@ public:
         return handOn_.dropTargeted.connect(std::move(listener));
     }
 
+    /// Shows the row in Preview, whether or not its media is there (the row's default
+    /// accessibility action).
+    [[nodiscard]] Connection connectCue(std::function<void(int row)> listener) {
+        return handOn_.cue.connect(std::move(listener));
+    }
+    /// Moves the row one place: −1 earlier, +1 later.
+    [[nodiscard]] Connection connectMoveBy(std::function<void(int row, int by)> listener) {
+        return handOn_.moveBy.connect(std::move(listener));
+    }
+    /// Opens the row's item sheet.
+    [[nodiscard]] Connection connectOptions(std::function<void(int row)> listener) {
+        return handOn_.options.connect(std::move(listener));
+    }
+
+    /// The actions assistive technologies offer on every row (none in a snapshot run): the
+    /// press, "Move Up", "Move Down" and "Item Options".
+    QStringList rowActionNames() const;
+    /// Runs one of `rowActionNames` for `row`; any other name or row does nothing.
+    void runRowAction(int row, const QString& name);
+
     /// The destination of a drop at `point`: before the row under it, or after it when in its
     /// lower half; the count below the last row.
     int dropDestination(const QPoint& point) const;
@@ -150,7 +171,8 @@ private:
 
     struct HandOn {
         Signal<const std::optional<Uuid>&> select;
-        Signal<int> click, locate;
+        Signal<int> click, locate, cue, options;
+        Signal<int, int> moveBy;
         Signal<int, const QPoint&> contextMenu;
         Signal<const std::set<int>&, int> move;
         Signal<std::vector<std::filesystem::path>, std::vector<Uuid>> drop;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include <fmt/format.h>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +15,7 @@
 #include "app/YouTubeModel.h"
 #include "capture/CaptureDeviceManager.h"
 #include "control/OperatorActions.h"
-#include "devices/decklink/DeckLinkApi.h"
+#include "devices/decklink/DLDiscoveryHub.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/SettingsRows.h"
@@ -57,7 +56,7 @@ std::vector<SettingsPicker<CaptureFormat>::Entry> formatEntries() {
 
 }  // namespace
 
-std::string CaptureSettings::sdkText() { return fmt::format("Adapter interface {}", decklink::interfaceVersion); }
+std::string CaptureSettings::sdkText() { return DLDeviceDiscovery::compiledSDKVersion; }
 
 const std::vector<double>& CaptureSettings::transitionLengths() {
     static const std::vector<double> lengths{0.25, 0.5, 1, 1.5, 2, 3};

@@ -196,7 +196,7 @@ std::string_view kindIcon(std::optional<PlaylistKind> kind) {
 
 std::string_view captionSentence(PlaylistKind kind) {
     switch (kind) {
-    case PlaylistKind::preShow: return "Plays before the show: Play Pre-Show (Shift+Ctrl+P).";
+    case PlaylistKind::preShow: return "Plays before the show: Play Pre-Show (Ctrl+Shift+P).";
     case PlaylistKind::postShow:
         return "Plays after the show: Play Post-Show, or when the stream ends if Settings turns that on.";
     case PlaylistKind::holding: return "Viewers see this while the delay builds. Item 1 is the holding slide.";

@@ -141,6 +141,8 @@ std::string rowName(const std::optional<MediaAsset>& asset);
 std::string accessibleLabel(int index, const PlaylistItem& item, const std::optional<MediaAsset>& asset);
 /// "On Air, Preview".
 std::string accessibleValue(const std::vector<MediaCueTally>& tallies);
+/// What a row tells assistive technologies that it does.
+inline constexpr const char* rowHint = "Shows it in Preview. Take puts the playlist on Program from this item.";
 
 /// The item bar's buttons.
 struct BarState {
