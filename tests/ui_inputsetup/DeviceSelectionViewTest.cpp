@@ -547,6 +547,35 @@ TEST_F(InputPicker, WhileRecordingTheFooterOffersDoneOrSwitchingAndAsksWhenOnAir
     EXPECT_FALSE(again->isVisible());
 }
 
+TEST_F(InputPicker, WhileRecordingTheFooterFollowsTheDelayAndTheStoredConfiguration) {
+    AppSettings& settings = model->settings();
+    CaptureConfiguration saved = settings.captureConfiguration();
+    saved.connection = CaptureConnection::sdi;
+    saved.format = hd5994;
+    saved.autoDetectFormat = true;
+    settings.captureConfiguration.set(saved);
+    settings.selectedDeviceID.set(card.id);
+    settings.programDelayEnabled.set(true);
+    settings.programDelaySeconds.set(30);
+    setEngine(card.id, CaptureState::capturing());
+    auto view = shownView();
+    view->setFormat(hd25);
+    ASSERT_TRUE(view->switchNoteView()->isVisible());
+
+    // A new delay length, set elsewhere while the sheet is up, is the one the note names.
+    settings.programDelaySeconds.set(45);
+    EXPECT_EQ(view->switchNoteView()->text(),
+              "Velmorant Vazaro is recording. Switching restarts the recording and the 45 s delay builds again: "
+              "Program shows the first recorded frame until then.");
+
+    // The chosen format stored elsewhere: nothing left to switch, so Done again.
+    saved.format = hd25;
+    settings.captureConfiguration.set(saved);
+    EXPECT_FALSE(view->switchNoteView()->isVisible());
+    EXPECT_TRUE(view->button(Button::done)->isVisible());
+    EXPECT_FALSE(view->button(Button::switchInput)->isVisible());
+}
+
 TEST_F(InputPicker, CancelPutsBackOnlyTheChangedRecordingSettingsWhileIdle) {
     AppSettings& settings = model->settings();
     const auto root = settings.recordingRootURL();

@@ -3,6 +3,8 @@
 // Apply and the hand-overs to the next sheet.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +204,36 @@ TEST_F(InputSettingsTest, MediaAndReplayInputsShowTheirSourceAndNoReplayRecordin
     auto unstored = sheet(camera.id);
     EXPECT_EQ(unstored->generalPage()->sourceSection(), nullptr);
     EXPECT_NE(unstored->generalPage()->recordToggle(), nullptr);
+}
+
+TEST_F(InputSettingsTest, TheTogglesFollowWhatIsStoredElsewhereWhileThePageIsUp) {
+    show({{one, true}, {clip, true}, {camera, true}});
+    // Changed elsewhere (the deck or a menu) while each sheet is up; the switcher stays as it is.
+    struct Case {
+        Uuid input;
+        std::function<ToggleSwitch*(InputGeneralPage*)> toggle;
+        std::function<void(bool)> storeElsewhere;
+    };
+    const std::vector<Case> cases{
+        {one.id, [](InputGeneralPage* page) { return page->recordToggle(); },
+         [this](bool on) { model->setRecordsForReplay(one.id, on); }},
+        {camera.id, [](InputGeneralPage* page) { return page->recordToggle(); },
+         [this](bool on) { model->setRecordsForReplay(camera.id, on); }},
+        {clip.id, [](InputGeneralPage* page) { return page->loopToggle(); },
+         [this](bool on) { model->setMediaInputLoops(clip.id, on); }},
+        {clip.id, [](InputGeneralPage* page) { return page->autoPlayToggle(); },
+         [this](bool on) { model->setMediaInputAutoPlay(clip.id, on); }},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto shown = sheet(cases[i].input);
+        ToggleSwitch* toggle = cases[i].toggle(shown->generalPage());
+        ASSERT_NE(toggle, nullptr) << i;
+        const bool before = toggle->isChecked();
+        cases[i].storeElsewhere(!before);
+        EXPECT_EQ(toggle->isChecked(), !before) << i;
+        cases[i].storeElsewhere(before);
+        EXPECT_EQ(toggle->isChecked(), before) << i;
+    }
 }
 
 TEST_F(InputSettingsTest, TheSourceSectionAppliesTheChoiceKeepingTheAudio) {

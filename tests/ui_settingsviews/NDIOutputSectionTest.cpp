@@ -146,6 +146,21 @@ TEST_F(NDIOutputSectionTest, ClosingTheSectionAppliesANameThatStillWaits) {
     EXPECT_EQ(services->count("ndiOutputChanged"), 2u);
 }
 
+TEST_F(NDIOutputSectionTest, ShownAgainTheFieldStartsFromTheStoredName) {
+    auto section = shownSection();
+    // Left blank, or with spaces around the stored name, when the window closed.
+    for (const QString& left : {QStringLiteral("   "), QStringLiteral(" Cam ")}) {
+        typeSlowly(section->nameField(), left, 10);
+        section->hide();
+        const std::string stored = state->settings().ndiOutput().name;
+        section->show();
+        EXPECT_EQ(section->nameField()->text().toStdString(), stored) << left.toStdString();
+        world.clock.advance(1000);
+        EXPECT_EQ(state->settings().ndiOutput().name, stored);
+    }
+    EXPECT_EQ(state->settings().ndiOutput().name, "Cam");
+}
+
 TEST_F(NDIOutputSectionTest, TheHelpTextsNameThisComputer) {
     auto section = shownSection();
     auto description = [](QWidget* widget) {

@@ -70,7 +70,7 @@ TEST_F(StorageSettingsPageTest, TheClipFolderChooserStoresOnlyAChosenFolder) {
     EXPECT_EQ(world.openedFolders, std::vector<std::filesystem::path>{"/media/show/clips"});
     QAccessibleInterface* button = QAccessible::queryAccessibleInterface(page->showClipFolderButton());
     EXPECT_EQ(button->text(QAccessible::Name), "Show clip folder in the file manager");
-    EXPECT_EQ(button->text(QAccessible::Description), "Show in the file manager");
+    EXPECT_EQ(button->text(QAccessible::Description), "Show in File Manager");
 }
 
 TEST_F(StorageSettingsPageTest, TheWriteTestNeedsTheEnginesAndOnlyCallsThem) {

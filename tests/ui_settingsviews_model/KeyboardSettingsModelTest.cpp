@@ -55,6 +55,49 @@ TEST(KeyboardSettingsModelTest, TheDeckTableGroupsIntoElevenAreasInOrder) {
     EXPECT_NE(take->id, takeMedia->id);
 }
 
+TEST(KeyboardSettingsModelTest, EachNoteNamesTheMenuThatHoldsTheCommand) {
+    const auto groups = KeyboardSettingsModel::sections(DeckKeyMap::table());
+    auto noteOf = [&groups](const std::string& area, const std::string& action) -> std::string {
+        for (const auto& group : groups)
+            if (group.title == area)
+                for (const KeyRow& row : group.rows)
+                    if (row.action == action) return row.context;
+        return "(no such row)";
+    };
+    struct Case {
+        const char* area;
+        const char* action;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"Mode and Playhead", "Switch Mode", "Deck menu; the Mode picker there and on Preview shows the mode"},
+        {"Mode and Playhead", "Edit mode: review the delayed program at Program",
+         "Needs the program delay; Deck › Edit at Program"},
+        {"Transport", "Step one frame", "Ctrl+Left and Ctrl+Right in the Deck menu"},
+        {"Transport", "Step one second", "Back and Forward 1 Second in the Deck menu"},
+        {"Points and Clips", "Set In and Set Out",
+         "Edit mode: the part to remove. Vazaro mode: the clip. Ctrl+Alt+I and Ctrl+Alt+O in the Deck menu"},
+        {"Points and Clips", "Save Clip", "Edit mode saves the selection, Vazaro mode In to Out; Ctrl+S in the Deck menu"},
+        {"Markers", "Add a marker of the next category", "Ctrl+M in Deck › Markers"},
+        {"Markers", "Mark a problem at Live, a second back", "While recording; Deck › Markers › Mark Problem at Live"},
+        {"Timeline", "Undo or redo the last edit", "Edit menu; Program › Undo Edit and Redo Edit"},
+        {"Safety", "Hold or resume Program", "Needs the running delay; Ctrl+Shift+H in the Program menu"},
+        {"Not on Screen", "Go to Program (Edit mode) or Cue Vazaro (Vazaro mode)", "Deck › Go to Program"},
+        {"Recording, Stream and Windows", "Start or stop recording; Select Input…",
+         "File menu and toolbar. Stopping asks first while on air"},
+        {"Recording, Stream and Windows", "Show or hide the Output Window", "Media menu and the toolbar's Output button"},
+        {"Recording, Stream and Windows", "Play the pre-show on Program", "Media menu"},
+        {"Recording, Stream and Windows", "Add Media…: videos, images or whole folders",
+         "Media menu; opens the Media inspector"},
+        {"Recording, Stream and Windows", "Operator mode: hides the inspector, status bar and delay details",
+         "Program menu"},
+        {"Recording, Stream and Windows", "Show the main window", "File menu"},
+        {"Recording, Stream and Windows", "Show or hide the Keyboard Shortcuts window",
+         "Help menu; ? works while the deck window is key"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(noteOf(c.area, c.action), c.note) << c.action;
+}
+
 TEST(KeyboardSettingsModelTest, UnknownAreasGoLastAndAnEmptyTableGivesNothing) {
     EXPECT_TRUE(KeyboardSettingsModel::sections({}).empty());
     const std::vector<DeckKey> table{{"Q", "Odd one", "", "Elsewhere"},

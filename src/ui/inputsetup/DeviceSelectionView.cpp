@@ -151,7 +151,11 @@ DeviceSelectionView::DeviceSelectionView(const DeviceSelectionSources& sources, 
     connections_.add(sources_.recording.engine.connect([this](const EngineStatus&) { refresh(); }));
     connections_.add(sources_.streaming.stream.connect([this](const StreamStatus&) { refreshFooter(); }));
     connections_.add(sources_.settings.ndiDiscovery.connect([this](bool) { refresh(); }));
+    // The footer compares with the stored configuration and words the note with the delay.
     connections_.add(sources_.settings.programDelayEnabled.connect([this](bool) { refreshFooter(); }));
+    connections_.add(sources_.settings.programDelaySeconds.connect([this](double) { refreshFooter(); }));
+    connections_.add(
+        sources_.settings.captureConfiguration.connect([this](const CaptureConfiguration&) { refreshFooter(); }));
     connections_.add(sources_.youTubeSupport.connect([this](const YouTubeSupportStatus&) { refresh(); }));
     connections_.add(sources_.windows.deviceSheetPrefersNetwork.connect([this](bool prefers) {
         if (prefers && isVisible()) consumeNetworkRequest();

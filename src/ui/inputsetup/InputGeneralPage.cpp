@@ -11,6 +11,7 @@
 #include "app/SwitchingState.h"
 #include "control/OperatorActions.h"
 #include "program/MediaInputOptions.h"
+#include "settings/AppSettings.h"
 #include "ui/inputsetup/InputSourceSection.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
@@ -42,7 +43,7 @@ void setQuietly(ToggleSwitch* toggle, bool on) {
 }  // namespace
 
 InputGeneralPage::InputGeneralPage(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
-                                   SwitcherQueries& queries, const AppSettings& settings,
+                                   SwitcherQueries& queries, AppSettings& settings,
                                    const SwitcherInputState& input, const MakeInputSourceSection& makeSource,
                                    std::function<void()> onSelectInputOne, std::function<void()> dismiss,
                                    std::function<void(std::function<void()>)> handOver, QWidget* parent)
@@ -143,6 +144,10 @@ InputGeneralPage::InputGeneralPage(OperatorActions& actions, SwitchingState& swi
 
     connections_.add(switching_.switcher.connect([this](const SwitcherState&) { refresh(); }));
     connections_.add(recording_.engine.connect([this](const EngineStatus&) { refresh(); }));
+    // The toggles show what is stored, also when it is changed elsewhere (the deck, the menus).
+    connections_.add(settings_.switcherInputs.connect([this](const auto&) { refresh(); }));
+    connections_.add(settings_.switcherPrimaryRecordsForReplay.connect([this](const auto&) { refresh(); }));
+    connections_.add(settings_.mediaInputOptions.connect([this](const auto&) { refresh(); }));
     refresh();
 }
 

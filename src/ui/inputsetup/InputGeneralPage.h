@@ -34,10 +34,11 @@ using MakeInputSourceSection = std::function<InputSourceSection*(
 
 class InputGeneralPage : public QWidget {
 public:
-    /// `settings` answers whether the input is recorded for replay; `makeSource` makes the
+    /// `settings` answers whether the input is recorded for replay (followed while the page is
+    /// up, as are the media options); `makeSource` makes the
     /// source section, which gets the hand-over functions.
     InputGeneralPage(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
-                     SwitcherQueries& queries, const AppSettings& settings, const SwitcherInputState& input,
+                     SwitcherQueries& queries, AppSettings& settings, const SwitcherInputState& input,
                      const MakeInputSourceSection& makeSource, std::function<void()> onSelectInputOne,
                      std::function<void()> dismiss, std::function<void(std::function<void()>)> handOver,
                      QWidget* parent = nullptr);
@@ -68,7 +69,7 @@ private:
     SwitchingState& switching_;
     RecordingState& recording_;
     SwitcherQueries& queries_;
-    const AppSettings& settings_;
+    AppSettings& settings_;
     Uuid inputID_;
     InputSettingsRules::Kind kind_;
     std::function<void()> onSelectInputOne_;

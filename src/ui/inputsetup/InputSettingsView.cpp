@@ -42,7 +42,7 @@ AudioInputSettingsPage audioPageOf(InputSettingsRules::Page page) {
 }  // namespace
 
 InputSettingsView::InputSettingsView(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
-                                     SwitcherQueries& queries, const AppSettings& settings,
+                                     SwitcherQueries& queries, AppSettings& settings,
                                      const InputMeterReadings& meters, MakeInputSourceSection makeSource, Uuid inputID,
                                      Page page, std::function<void()> onSelectInputOne, HandOver handOver,
                                      QWidget* window)

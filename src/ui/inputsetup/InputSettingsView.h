@@ -38,7 +38,7 @@ public:
     /// source section. `onSelectInputOne` runs after this sheet closed itself for input 1's
     /// device choice.
     InputSettingsView(OperatorActions& actions, SwitchingState& switching, RecordingState& recording,
-                      SwitcherQueries& queries, const AppSettings& settings, const InputMeterReadings& meters,
+                      SwitcherQueries& queries, AppSettings& settings, const InputMeterReadings& meters,
                       MakeInputSourceSection makeSource, Uuid inputID, Page page,
                       std::function<void()> onSelectInputOne, HandOver handOver, QWidget* window);
 
@@ -65,7 +65,7 @@ private:
     SwitchingState& switching_;
     RecordingState& recording_;
     SwitcherQueries& queries_;
-    const AppSettings& settings_;
+    AppSettings& settings_;
     MakeInputSourceSection makeSource_;
     Uuid inputID_;
     Page page_ = Page::input;

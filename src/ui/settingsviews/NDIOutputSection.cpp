@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "app/OutputsState.h"
@@ -99,6 +100,15 @@ NDIOutputSection::NDIOutputSection(OperatorActions& actions, AppSettings& settin
 }
 
 NDIOutputSection::~NDIOutputSection() { applyWaitingName(); }
+
+void NDIOutputSection::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown again (the window reopened): the field starts from the stored name, not from a blank
+    // or padded text that was left in it.
+    if (event->spontaneous()) return;
+    const QString stored = QString::fromStdString(settings_.ndiOutput().name);
+    if (name_->text() != stored) name_->setText(stored);
+}
 
 void NDIOutputSection::hideEvent(QHideEvent* event) {
     // Closing the window or leaving the page keeps what was typed.

@@ -49,6 +49,7 @@ public:
     SettingsGroup* group() const { return group_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -89,7 +89,7 @@ StorageSettings::StorageSettings(OperatorActions& actions, AppSettings& settings
     showClipFolder_->setAutoRaise(true);
     showClipFolder_->setText(SymbolIcon::text("folder"));
     showClipFolder_->setFont(SymbolIcon::font(16));
-    showClipFolder_->setToolTip(QStringLiteral("Show in the file manager"));
+    showClipFolder_->setToolTip(QStringLiteral("Show in File Manager"));
     showClipFolder_->setAccessibleName(QStringLiteral("Show ") + clipTitle.toLower() +
                                        QStringLiteral(" in the file manager"));
     clips->addRow(clipTitle, rowOf(this, {clipFolder_, chooseClipFolder_, showClipFolder_}));
