@@ -190,6 +190,8 @@ TEST_F(StreamSetupFormTest, TheKeySectionFollowsTheServiceAndRevealKeepsTextAndF
     EXPECT_TRUE(form->youTubeFooter()->isVisible());
     EXPECT_EQ(form->storageCaption()->text(), "Keys are kept in the secret store, never in preset files or logs.");
     EXPECT_EQ(form->keyStatus()->text(), "Not saved");
+    EXPECT_EQ(form->keyIcon()->property("symbolName").toString(), "lock.open");
+    EXPECT_FALSE(form->keyIcon()->pixmap().isNull());
     EXPECT_EQ(form->keyField()->text(), "yt-key-abcdefghijk");
     EXPECT_EQ(form->keyField()->echoMode(), QLineEdit::Password);
 
@@ -228,6 +230,8 @@ TEST_F(StreamSetupFormTest, TheKeySectionFollowsTheServiceAndRevealKeepsTextAndF
     state->stream.set(status);
     EXPECT_EQ(form->keyStatus()->text(), "Saved in the secret store");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->keyStatus())->text(QAccessible::Name), "Saved in the secret store");
+    EXPECT_EQ(form->keyIcon()->property("symbolName").toString(), "lock.fill");
+    EXPECT_TRUE(form->keyIcon()->isVisible());
 }
 
 TEST_F(StreamSetupFormTest, AKeyThatCannotBeReadIsToldUnderItsEmptyFieldUntilATypedKeyIsSaved) {

@@ -63,6 +63,28 @@ void selectData(QComboBox* picker, const QVariant& value) {
 
 QColor secondaryOf(const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); }
 
+/// A row of a symbol and `text` beside it; the row shows and hides them together.
+QWidget* withSymbol(QLabel* text, QLabel*& icon, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    icon = new QLabel(row);
+    icon->setAccessibleName({});  // the text beside it says it in words
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    text->setParent(row);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+/// Draws the system symbol `name` in `ink` at the height of `beside`'s text; redrawn only on a change.
+void showSymbol(QLabel* icon, const char* name, const QColor& ink, const QLabel* beside) {
+    const QString key = QString::fromUtf8(name) + ink.name(QColor::HexArgb);
+    if (icon->property("symbol").toString() == key) return;
+    icon->setProperty("symbol", key);
+    icon->setPixmap(SymbolIcon::pixmap(name, QFontMetrics(beside->font()).height(), ink));
+}
+
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(Fonts::caption());
@@ -348,7 +370,8 @@ QWidget* StreamSetupForm::buildDestinationSection() {
     serverProblem_ = new QLabel(serverBox_);
     serverProblem_->setFont(Fonts::caption());
     serverProblem_->setWordWrap(true);
-    serverLayout->addRow(serverProblem_);
+    serverProblemRow_ = withSymbol(serverProblem_, serverProblemIcon_, serverBox_);
+    serverLayout->addRow(serverProblemRow_);
     draftForm->addRow(serverBox_);
     connect(server_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setServerURL(text.toStdString()); });
 
@@ -461,13 +484,14 @@ QWidget* StreamSetupForm::buildKeySection() {
     keyRowLayout->addWidget(new QLabel("Key", keyRow));
     keyRowLayout->addStretch(1);
     keyStatus_ = new QLabel(keyRow);
-    keyRowLayout->addWidget(keyStatus_);
+    keyRowLayout->addWidget(withSymbol(keyStatus_, keyIcon_, keyRow));
     s.content->addWidget(keyRow);
 
     lengthWarning_ = new QLabel("An SRT passphrase is 10 to 79 characters.", s.box);
     lengthWarning_->setFont(Fonts::caption());
     paintRoleText(lengthWarning_, Theme::Role::destructive, {});
-    s.content->addWidget(lengthWarning_);
+    lengthWarningRow_ = withSymbol(lengthWarning_, lengthWarningIcon_, s.box);
+    s.content->addWidget(lengthWarningRow_);
     keyReadFailure_ = caption({}, s.box);
     s.content->addWidget(keyReadFailure_);
     liveCaption_ = caption("Key changes apply to the next stream. Press Return to save a new key.", s.box);
@@ -736,9 +760,11 @@ void StreamSetupForm::refreshForm() {
                               "and latency move to their own fields."
                             : "Server URL. The RTMP ingest address; the stream key goes in its own field.");
         setText(server_, q(p.serverURL));
-        serverProblem_->setVisible(!valid);
+        serverProblemRow_->setVisible(!valid);
         setText(serverProblem_, q(StreamFormRules::urlProblem(p)));
         paintRoleText(serverProblem_, Theme::Role::destructive, {});
+        showSymbol(serverProblemIcon_, "exclamationmark.triangle.fill",
+                   Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), serverProblem_);
 
         srtConnection_->setVisible(srt);
         if (srt) {
@@ -792,12 +818,18 @@ void StreamSetupForm::refreshForm() {
             reveal_->setIcon(SymbolIcon::pixmap(m.showKey() ? "eye.slash" : "eye", 16, secondaryOf(this)));
         }
         QString keyText;
+        const char* keySymbol = "lock.open";
+        QColor keyInk = secondaryOf(this);
         if (m.keyReadFailure()) {
             // The stream's own read may have failed too: "Not saved" would be a guess.
             keyText = "Could not be read";
+            keySymbol = "exclamationmark.triangle.fill";
+            keyInk = Theme::inkColor(Theme::Role::caution, colorSchemeOf(this));
             paintRoleText(keyStatus_, Theme::Role::caution, {});
         } else if (status.hasKey) {
             keyText = "Saved in the secret store";
+            keySymbol = "lock.fill";
+            keyInk = Theme::inkColor(Theme::Role::program, colorSchemeOf(this));
             paintRoleText(keyStatus_, Theme::Role::program, {});
         } else {
             keyText = srt ? "None: sent unencrypted" : "Not saved";
@@ -805,7 +837,11 @@ void StreamSetupForm::refreshForm() {
         }
         setText(keyStatus_, keyText);
         keyStatus_->setAccessibleName(keyText);
-        lengthWarning_->setVisible(srt && StreamFormRules::passphraseLengthWarns(q(m.keyField())));
+        showSymbol(keyIcon_, keySymbol, keyInk, keyStatus_);
+        keyIcon_->setProperty("symbolName", QString::fromUtf8(keySymbol));
+        lengthWarningRow_->setVisible(srt && StreamFormRules::passphraseLengthWarns(q(m.keyField())));
+        showSymbol(lengthWarningIcon_, "exclamationmark.triangle.fill",
+                   Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), lengthWarning_);
         setText(keyReadFailure_, q(m.keyReadFailureText()));
         keyReadFailure_->setVisible(m.keyReadFailure().has_value());
         liveCaption_->setVisible(status.state.isActive());

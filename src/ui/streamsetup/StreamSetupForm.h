@@ -109,6 +109,8 @@ public:
     QLineEdit* keyField() const { return key_; }
     QToolButton* revealButton() const { return reveal_; }
     QLabel* keyStatus() const { return keyStatus_; }
+    /// The lock (or warning) symbol beside the key row's words; its "symbolName" property names it.
+    QLabel* keyIcon() const { return keyIcon_; }
     QLabel* lengthWarning() const { return lengthWarning_; }
     QLabel* keyReadFailure() const { return keyReadFailure_; }
     QLabel* liveCaption() const { return liveCaption_; }
@@ -195,6 +197,8 @@ private:
     QLabel* serverTitle_ = nullptr;
     QLineEdit* server_ = nullptr;
     QLabel* serverProblem_ = nullptr;
+    QWidget* serverProblemRow_ = nullptr;
+    QLabel* serverProblemIcon_ = nullptr;
     QWidget* srtConnection_ = nullptr;
     QButtonGroup* connectionChoice_ = nullptr;
     QRadioButton* caller_ = nullptr;
@@ -216,7 +220,10 @@ private:
     QLineEdit* key_ = nullptr;
     QToolButton* reveal_ = nullptr;
     QLabel* keyStatus_ = nullptr;
+    QLabel* keyIcon_ = nullptr;
     QLabel* lengthWarning_ = nullptr;
+    QWidget* lengthWarningRow_ = nullptr;
+    QLabel* lengthWarningIcon_ = nullptr;
     QLabel* keyReadFailure_ = nullptr;
     QLabel* liveCaption_ = nullptr;
     QLabel* storageCaption_ = nullptr;

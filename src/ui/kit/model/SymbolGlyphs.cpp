@@ -45,6 +45,8 @@ constexpr std::array table{
     Entry{"photo", 0xE410},                                    // photo
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
+    Entry{"lock.fill", 0xE897},                                // lock
+    Entry{"lock.open", 0xE898},                                // lock_open
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
     Entry{"info.circle", 0xE88F},                              // info_outline
     Entry{"slider.horizontal.3", 0xE429},                      // tune
@@ -257,7 +259,9 @@ std::vector<std::string_view> namesInUse() {
         // The Media pane's menus and bars.
         "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill",
         // The status bar's lamps and the show checklist's marks.
-        "exclamationmark.circle", "waveform.slash", "pause.circle", "circle"};
+        "exclamationmark.circle", "waveform.slash", "pause.circle", "circle",
+        // The stream key's row.
+        "lock.fill", "lock.open"};
 }
 
 }  // namespace velmorant::SymbolIcon
