@@ -288,13 +288,16 @@ TEST_F(StreamSetupFormTest, TheServerFieldRewritesAPastedSRTAddressAndTheYouTube
     form->portField()->clear();
     QTest::keyClicks(form->portField(), "9001");
     EXPECT_EQ(form->portStatus()->text(), "The SRT input Stage cam listens on port 9001 too: choose another.");
+    EXPECT_TRUE(form->portStatusIcon()->isVisible()) << "a conflict carries the warning symbol";
     form->portField()->clear();
     QTest::keyClicks(form->portField(), "12a34567");
     EXPECT_EQ(form->portField()->text(), "12345");
+    EXPECT_FALSE(form->portStatusIcon()->isVisible()) << "the call line has no symbol";
     form->portField()->clear();
     QTest::keyClicks(form->portField(), "ab");
     EXPECT_EQ(form->portField()->text(), "");
     EXPECT_EQ(form->portStatus()->text(), "Enter a port from 1 to 65535.");
+    EXPECT_TRUE(form->portStatusIcon()->isVisible());
 }
 
 TEST_F(StreamSetupFormTest, VideoControlsWriteTheDraftAndBehaviourWritesTheSettingsAtOnce) {

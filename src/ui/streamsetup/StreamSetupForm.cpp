@@ -386,7 +386,7 @@ QWidget* StreamSetupForm::buildDestinationSection() {
     portStatus_->setFont(Fonts::caption());
     portStatus_->setWordWrap(true);
     portStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    listenerForm->addRow(portStatus_);
+    listenerForm->addRow(withSymbol(portStatus_, portStatusIcon_, listenerRows_));
     draftForm->addRow(listenerRows_);
     connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setListenPortText(text); });
 
@@ -780,11 +780,15 @@ void StreamSetupForm::refreshForm() {
                 [](int port) { return SRTListenerHandshake::callLine("Receivers", port); });
             setText(portStatus_, q(portStatus.text));
             using PortKind = StreamFormRules::PortStatus::Kind;
-            paintRoleText(portStatus_,
-                          portStatus.kind == PortKind::conflict  ? std::optional(Theme::Role::caution)
-                          : portStatus.kind == PortKind::invalid ? std::optional(Theme::Role::destructive)
-                                                                 : std::nullopt,
-                          secondaryOf(this));
+            const std::optional<Theme::Role> portRole = portStatus.kind == PortKind::conflict ? std::optional(Theme::Role::caution)
+                                                        : portStatus.kind == PortKind::invalid ? std::optional(Theme::Role::destructive)
+                                                                                               : std::nullopt;
+            paintRoleText(portStatus_, portRole, secondaryOf(this));
+            // The call line is plain text; a conflict or a bad port carries the warning symbol.
+            portStatusIcon_->setVisible(portRole.has_value());
+            if (portRole)
+                showSymbol(portStatusIcon_, "exclamationmark.triangle.fill", Theme::inkColor(*portRole, colorSchemeOf(this)),
+                           portStatus_);
         }
         srtOptions_->setVisible(srt);
         setText(streamID_, q(p.srtStreamID));

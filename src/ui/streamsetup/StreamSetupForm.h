@@ -98,6 +98,7 @@ public:
     QRadioButton* listenerChoice() const { return listener_; }
     QLineEdit* portField() const { return port_; }
     QLabel* portStatus() const { return portStatus_; }
+    QLabel* portStatusIcon() const { return portStatusIcon_; }
     QLineEdit* streamIDField() const { return streamID_; }
     QComboBox* latencyPicker() const { return latency_; }
     QComboBox* encryptionPicker() const { return encryption_; }
@@ -206,6 +207,7 @@ private:
     QWidget* listenerRows_ = nullptr;
     QLineEdit* port_ = nullptr;
     QLabel* portStatus_ = nullptr;
+    QLabel* portStatusIcon_ = nullptr;
     QWidget* srtOptions_ = nullptr;
     QLineEdit* streamID_ = nullptr;
     QComboBox* latency_ = nullptr;
