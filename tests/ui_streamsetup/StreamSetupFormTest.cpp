@@ -352,6 +352,11 @@ TEST_F(StreamSetupFormTest, LastTestShowsTheOutcomeNotJustTheWording) {
     const uint64_t third = state->streamsModel.beginStreamTest();
     state->streamsModel.finishStreamTest(third, "Connected, then refused: bad key", false);
     EXPECT_EQ(form->lastTestSymbol(), "xmark.circle.fill");
+    // A server's reply that looks like markup is shown as it came.
+    const uint64_t fourth = state->streamsModel.beginStreamTest();
+    state->streamsModel.finishStreamTest(fourth, "<h1>403 Forbidden</h1>", false);
+    EXPECT_EQ(form->lastTestText()->text(), "<h1>403 Forbidden</h1>");
+    EXPECT_EQ(form->lastTestText()->textFormat(), Qt::PlainText);
 
     // Through the button: the model learns the outcome from the test itself.
     store->inner.store("yt-key-abcdefghijk", "key-yt");

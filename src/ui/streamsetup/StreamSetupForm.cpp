@@ -635,6 +635,8 @@ QWidget* StreamSetupForm::buildConnectionSection() {
     lastTestIcon_ = new QLabel(row);
     lastTestText_ = new QLabel(row);
     lastTestText_->setWordWrap(true);
+    // A server's own words, as it sent them: never drawn as markup.
+    lastTestText_->setTextFormat(Qt::PlainText);
     layout->addWidget(lastTestProgress_);
     layout->addWidget(lastTestIcon_);
     layout->addWidget(lastTestText_);
