@@ -133,6 +133,11 @@ TEST_F(StreamSetupFormTest, StatusRowsOfferTheFittingActionAndGoLiveCommitsTheKe
     EXPECT_FALSE(rows->mainButton()->isVisible());
     EXPECT_TRUE(rows->reconnectButton()->isVisible());
     EXPECT_EQ(rows->failure()->text(), "Connection lost: ");
+    EXPECT_TRUE(rows->failure()->isVisible());
+    EXPECT_EQ(rows->failureIcon()->property("symbolName").toString(), "exclamationmark.octagon.fill");
+    setStream(StreamState::failed("<b>503</b> from the server"));
+    EXPECT_EQ(rows->failure()->text(), "Connection lost: <b>503</b> from the server");
+    EXPECT_EQ(rows->failure()->textFormat(), Qt::PlainText) << "the server's words are shown as they came";
     services->clearCalls();
     QTest::mouseClick(rows->reconnectButton(), Qt::LeftButton);
     EXPECT_EQ(services->count("reconnectStream"), 1u);

@@ -40,6 +40,7 @@
 #include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamStatusViews.h"
+#include "ui/streamsetup/SymbolLine.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {
@@ -63,27 +64,6 @@ void selectData(QComboBox* picker, const QVariant& value) {
 
 QColor secondaryOf(const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); }
 
-/// A row of a symbol and `text` beside it; the row shows and hides them together.
-QWidget* withSymbol(QLabel* text, QLabel*& icon, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    icon = new QLabel(row);
-    icon->setAccessibleName({});  // the text beside it says it in words
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    text->setParent(row);
-    layout->addWidget(text, 1);
-    return row;
-}
-
-/// Draws the system symbol `name` in `ink` at the height of `beside`'s text; redrawn only on a change.
-void showSymbol(QLabel* icon, const char* name, const QColor& ink, const QLabel* beside) {
-    const QString key = QString::fromUtf8(name) + ink.name(QColor::HexArgb);
-    if (icon->property("symbol").toString() == key) return;
-    icon->setProperty("symbol", key);
-    icon->setPixmap(SymbolIcon::pixmap(name, QFontMetrics(beside->font()).height(), ink));
-}
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -844,7 +824,6 @@ void StreamSetupForm::refreshForm() {
         setText(keyStatus_, keyText);
         keyStatus_->setAccessibleName(keyText);
         showSymbol(keyIcon_, keySymbol, keyInk, keyStatus_);
-        keyIcon_->setProperty("symbolName", QString::fromUtf8(keySymbol));
         lengthWarningRow_->setVisible(srt && StreamFormRules::passphraseLengthWarns(q(m.keyField())));
         showSymbol(lengthWarningIcon_, "exclamationmark.triangle.fill",
                    Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), lengthWarning_);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/streamsetup/SymbolLine.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/StatusDot.h"
@@ -88,7 +89,10 @@ StreamStatusRowsView::StreamStatusRowsView(Actions actions, QWidget* parent)
 
     failure_ = new QLabel(this);
     failure_->setWordWrap(true);
-    form->addRow(failure_);
+    // The message is the server's or the network's own words: shown as they stand.
+    failure_->setTextFormat(Qt::PlainText);
+    failureRow_ = withSymbol(failure_, failureIcon_, this);
+    form->addRow(failureRow_);
     failedRow_ = hbox(this, 8);
     reconnect_ = new QPushButton("Reconnect", failedRow_);
     reconnect_->setToolTip("Reconnect. Tries the same destination again.");
@@ -144,10 +148,13 @@ void StreamStatusRowsView::show(const StreamStatusRowsState& s) {
     setTextIfChanged(audio_, q(s.audio));
 
     const bool failed = s.action == StreamStatusRowsState::Action::reconnectOrStop;
-    failure_->setVisible(failed);
+    failureRow_->setVisible(failed);
     failedRow_->setVisible(failed);
     setTextIfChanged(failure_, q(s.failureLine));
     paintRoleText(failure_, Theme::Role::destructive, statusSecondaryOf(this));
+    if (failed)
+        showSymbol(failureIcon_, "exclamationmark.octagon.fill",
+                   Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), failure_);
     main_->setVisible(!failed);
     if (first || before.action != s.action) {
         QString style;
