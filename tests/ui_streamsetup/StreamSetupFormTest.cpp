@@ -503,6 +503,13 @@ TEST_F(StreamSetupFormTest, ExtraDestinationsTickOnceAndUntickingDoesNotStop) {
     EXPECT_EQ(services->count("stopExtraStream"), 0u);
     QTest::mouseClick(live.button, Qt::LeftButton);
     EXPECT_EQ(services->count("stopExtraStream"), 1u);
+
+    // A name is shown as it stands, an ampersand included.
+    extra.name = "Rock & Roll";
+    state->extraStreams.set({extra});
+    QAccessibleInterface* tick = QAccessible::queryAccessibleInterface(form->alsoStreamTo()->rows().at(0).tick);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->text(QAccessible::Name), "Rock & Roll");
 }
 
 TEST_F(StreamSetupFormTest, SetUpStreamJumpsToTheDestinationUnderReduceMotion) {

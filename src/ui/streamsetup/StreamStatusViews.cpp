@@ -341,7 +341,9 @@ void AlsoStreamToView::show(const std::vector<AlsoStreamToRow>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const AlsoStreamToRow& row = rows[i];
         RowWidgets& w = widgets_[i];
-        if (w.tick->text() != q(row.name)) w.tick->setText(q(row.name));
+        // The name as it stands: an ampersand in it is not a shortcut mark.
+        const QString tickText = q(row.name).replace('&', QStringLiteral("&&"));
+        if (w.tick->text() != tickText) w.tick->setText(tickText);
         if (w.tick->isChecked() != row.ticked) w.tick->setChecked(row.ticked);
         w.tick->setToolTip(q(row.tickTooltip));
         setTextIfChanged(w.detail, q(row.detail));
