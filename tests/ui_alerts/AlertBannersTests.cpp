@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-#include <QTextDocument>
 #include <QToolButton>
 
+#include "ShownToolTip.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "ui/alerts/AlertBanners.h"
@@ -210,22 +210,14 @@ TEST_F(AlertBannersTest, ManyAlertsScrollWithinTheListsHeight) {
     EXPECT_EQ(banners.list()->scrollArea()->width(), AlertListPopover::listWidth);
 }
 
-/// The words a tool tip shows: Qt draws one that looks like markup as markup.
-QString shownToolTip(const QString& tip) {
-    if (!Qt::mightBeRichText(tip)) return tip;
-    QTextDocument document;
-    document.setHtml(tip);
-    return document.toPlainText();
-}
-
 TEST_F(AlertBannersTest, WordsFromADeviceThatLookLikeMarkupAreShownAsTheyStand) {
     const std::string title = "<b>Camera 2</b> lost", detail = "<font color=red>Cable</font> out";
     post(Severity::warning, title.c_str(), detail.c_str());
     post(Severity::info, "<i>Y</i>");
     ASSERT_FALSE(banners.isHidden());
-    EXPECT_EQ(shownToolTip(banners.textColumn()->toolTip()), q(title + ". " + detail));
-    EXPECT_EQ(shownToolTip(banners.titleLabel()->toolTip()), q(title));
-    EXPECT_EQ(shownToolTip(banners.detailLabel()->toolTip()), q(detail));
+    EXPECT_EQ(test::shownToolTip(banners.textColumn()->toolTip()), q(title + ". " + detail));
+    EXPECT_EQ(test::shownToolTip(banners.titleLabel()->toolTip()), q(title));
+    EXPECT_EQ(test::shownToolTip(banners.detailLabel()->toolTip()), q(detail));
     EXPECT_EQ(banners.titleLabel()->textFormat(), Qt::PlainText);
 
     banners.setShowsMore(true);

@@ -2,8 +2,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QString>
-#include <QTextDocument>
 #include <QToolButton>
 
 #include "app/AlertsModel.h"
@@ -50,11 +48,6 @@ QLabel* severityIcon(OperatorAlert::Severity severity, QWidget* parent) {
 
 std::string toolTip(const std::string& title, const std::string& detail) {
     return detail.empty() ? title : title + ". " + detail;
-}
-
-QString plainToolTip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) return text;
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 void dismissTitle(AlertsModel& alerts, const std::string& rawTitle) {

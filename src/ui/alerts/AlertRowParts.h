@@ -8,7 +8,6 @@
 #include "app/OperatorAlert.h"
 
 class QLabel;
-class QString;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -25,9 +24,6 @@ const char* severitySymbol(OperatorAlert::Severity severity);
 QLabel* severityIcon(OperatorAlert::Severity severity, QWidget* parent);
 /// The title alone, or "title. detail" when the detail is not empty.
 std::string toolTip(const std::string& title, const std::string& detail);
-/// A tool tip that shows `text` as it stands: an alert's words come from devices and peers, and
-/// a tool tip that looks like markup would otherwise be drawn as markup.
-QString plainToolTip(const QString& text);
 /// Removes every alert titled `rawTitle` from a copy of the list taken now.
 void dismissTitle(AlertsModel& alerts, const std::string& rawTitle);
 /// The borderless "xmark" button (at least 24 by 24) that dismisses `shownTitle`'s alerts.
