@@ -46,6 +46,7 @@ constexpr std::array table{
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
     Entry{"lock.fill", 0xE897},                                // lock
+    Entry{"circle.dashed", 0xE836},                            // radio_button_unchecked (the font has no dashed ring)
     Entry{"lock.open", 0xE898},                                // lock_open
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
     Entry{"info.circle", 0xE88F},                              // info_outline
@@ -260,8 +261,8 @@ std::vector<std::string_view> namesInUse() {
         "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill",
         // The status bar's lamps and the show checklist's marks.
         "exclamationmark.circle", "waveform.slash", "pause.circle", "circle",
-        // The stream key's row.
-        "lock.fill", "lock.open"};
+        // The stream key's row and the stream status of a stream not set up.
+        "lock.fill", "lock.open", "circle.dashed"};
 }
 
 }  // namespace velmorant::SymbolIcon
