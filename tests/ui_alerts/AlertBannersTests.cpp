@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "ShownToolTip.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "ui/alerts/AlertBanners.h"
@@ -21,6 +22,7 @@
 #include "ui/alerts/model/AlertWording.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/QtText.h"
 
 namespace velmorant {
 namespace {
@@ -206,6 +208,28 @@ TEST_F(AlertBannersTest, ManyAlertsScrollWithinTheListsHeight) {
     banners.setShowsMore(true);
     EXPECT_EQ(banners.list()->scrollArea()->height(), AlertListPopover::maximumListHeight);
     EXPECT_EQ(banners.list()->scrollArea()->width(), AlertListPopover::listWidth);
+}
+
+TEST_F(AlertBannersTest, WordsFromADeviceThatLookLikeMarkupAreShownAsTheyStand) {
+    const std::string title = "<b>Camera 2</b> lost", detail = "<font color=red>Cable</font> out";
+    post(Severity::warning, title.c_str(), detail.c_str());
+    post(Severity::info, "<i>Y</i>");
+    ASSERT_FALSE(banners.isHidden());
+    EXPECT_EQ(test::shownToolTip(banners.textColumn()->toolTip()), q(title + ". " + detail));
+    EXPECT_EQ(test::shownToolTip(banners.titleLabel()->toolTip()), q(title));
+    EXPECT_EQ(test::shownToolTip(banners.detailLabel()->toolTip()), q(detail));
+    EXPECT_EQ(banners.titleLabel()->textFormat(), Qt::PlainText);
+
+    banners.setShowsMore(true);
+    AlertListPopover* list = banners.list();
+    ASSERT_EQ(list->entries().size(), 2u);
+    int labels = 0;
+    for (const auto& entry : list->entries())
+        for (const QLabel* label : entry.texts->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+            ++labels;
+        }
+    EXPECT_EQ(labels, 3);
 }
 
 TEST(AlertBannersMotionTest, WithoutReduceMotionTheBannerFadesInAndOut) {

@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "ShownToolTip.h"
 #include "ViewTestSupport.h"
 #include "ui_alerts_model/LogEntrySamples.h"
 #include "app/AppState.h"
@@ -273,6 +274,15 @@ TEST_F(DiagnosticsViewTest, RowsTakeASecondLineWhenThePaneIsNarrow) {
     EXPECT_TRUE(view->logDelegate()->narrow());
     EXPECT_GT(view->logList()->visualRect(first).height(), wide);
     EXPECT_EQ(first.data(Qt::ToolTipRole).toString().right(9), "disk gone") << "the whole line as the tooltip";
+}
+
+TEST_F(DiagnosticsViewTest, ALogMessageThatLooksLikeMarkupIsShownAsItStands) {
+    log({entry(LogLevel::warning, "<b>peer</b> said <i>no</i>")});
+    const QModelIndex first = view->logFilter()->index(0, 0);
+    ASSERT_TRUE(first.isValid());
+    const QString line = first.data(Qt::DisplayRole).toString();
+    EXPECT_TRUE(line.endsWith("<b>peer</b> said <i>no</i>"));
+    EXPECT_EQ(test::shownToolTip(first.data(Qt::ToolTipRole).toString()), line);
 }
 
 TEST_F(DiagnosticsViewTest, FiguresFillFourColumnsWideAndTwoNarrowWithoutSqueezingACell) {

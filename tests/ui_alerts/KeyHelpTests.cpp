@@ -24,6 +24,8 @@ TEST(KeyHelpSheetTest, PlaceholderForNoResultsAndTheOpenFlagFollowsTheWindow) {
         EXPECT_TRUE(sheet->shownGroups().empty());
         EXPECT_FALSE(sheet->placeholder()->isHidden());
         EXPECT_EQ(sheet->placeholder()->text(), "No Results for \u201Czzzz nothing\u201D");
+        sheet->searchField()->setText("<b>zz");
+        EXPECT_EQ(sheet->placeholder()->textFormat(), Qt::PlainText) << "the query is named as typed";
         window.resize(900, 700);
         sheet->resize(900, 700);
         EXPECT_EQ(sheet->placeholder()->geometry(), sheet->placeholder()->parentWidget()->rect())

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,18 @@
 
 namespace velmorant {
 namespace {
+
+/// The sheet's title as assistive tools read it: a heading with these words.
+void expectHeading(const QDialog* sheet, const char* face, const QString& words) {
+    const QWidget* content = sheet->findChild<QWidget*>(face);
+    ASSERT_NE(content, nullptr) << face;
+    const QLabel* title = content->findChild<QLabel*>("title");
+    ASSERT_NE(title, nullptr) << face;
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(title));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading) << face;
+    EXPECT_EQ(heading->text(QAccessible::Name), words) << face;
+}
 
 struct SheetFixture : testing::Test {
     test::FakeAppState model;
@@ -55,6 +68,8 @@ TEST_F(SheetFixture, ReturnGoesLiveOnlyFromTheRedButton) {
     EXPECT_TRUE(sheet->goLiveButton()->isDefault());
     EXPECT_FALSE(sheet->goLiveAnywayButton()->isVisible());
     EXPECT_EQ(sheet->goLiveButton()->toolTip(), "Go Live. Start streaming Program to YouTube Live.");
+    expectHeading(sheet, "GoLiveConfirmation", "Go Live?");
+    expectHeading(sheet, "StreamNotConfiguredContent", "Set Up the Stream First");
 
     // No signal: "Go Live Anyway", which Return does not press.
     setSignal(false);

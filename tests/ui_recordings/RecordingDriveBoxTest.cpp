@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -14,12 +15,14 @@
 #include "ViewTestSupport.h"
 #include "ui_recordings_model/DriveSamples.h"
 #include "support/TestSupport.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/recordings/model/DriveListLoader.h"
 #include "ui/recordings/RecordingCautionText.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/recordings/RecordingDriveMenu.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -242,6 +245,31 @@ TEST(RecordingDriveMenu, ChoosingADriveOrAFolderMovesTheRecordingFolder) {
     menu.setDrives({boot, media}, root, true);
     EXPECT_FALSE(menu.isEnabled());
     EXPECT_EQ(menu.toolTip(), "Stop recording to change where and how Velmorant Vazaro records.");
+}
+
+TEST(RecordingDriveMenu, DriveSymbolsTakeTheInkOfTheWindowTheyOpenFrom) {
+    test::FakeAppState model;
+    RecordingDrive boot;
+    boot.url = "/";
+    boot.name = "System";
+    boot.isBoot = boot.isInternal = true;
+    for (const QColor face : {QColor(Qt::white), QColor(30, 30, 30)}) {
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, face);
+        window.setPalette(palette);
+        RecordingDriveMenu menu(model->settings(), "Change Drive\u2026", &window);
+        menu.setDrives({boot}, "/srv/show", false);
+        const QImage icon = menu.driveMenu()->actions().at(0)->icon().pixmap(16).toImage();
+        const QColor ink = Theme::primary(colorSchemeOf(&window));
+        bool found = false;
+        for (int y = 0; y < icon.height() && !found; ++y)
+            for (int x = 0; x < icon.width() && !found; ++x) {
+                const QColor pixel = icon.pixelColor(x, y);
+                found = pixel.alpha() == 255 && test::near(pixel, ink, 24);
+            }
+        EXPECT_TRUE(found) << "symbols in the ink of a " << (face.lightness() < 128 ? "dark" : "light") << " window";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The time-left headline's view: its spoken title and the destructive icon's ink.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 
@@ -22,6 +23,11 @@ TEST(RecordingEstimateHeadline, SpeaksTheSpokenHeadlineAndDrawsTheDestructiveIco
     EXPECT_EQ(view.titleLabel()->text(), "About 2 h 5 min of recording");
     EXPECT_EQ(view.titleLabel()->accessibleName(), "About 2 hours 5 minutes of recording");
     EXPECT_TRUE(view.iconLabel()->isHidden());
+    // Assistive tools read the headline as a heading, by its spoken words.
+    QAccessibleInterface* heading = QAccessible::queryAccessibleInterface(view.titleLabel());
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->role(), QAccessible::Heading);
+    EXPECT_EQ(heading->text(QAccessible::Name), "About 2 hours 5 minutes of recording");
 
     in.estimate = lasting(300);
     view.setHeadline(in);

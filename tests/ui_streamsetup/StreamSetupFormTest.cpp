@@ -133,6 +133,11 @@ TEST_F(StreamSetupFormTest, StatusRowsOfferTheFittingActionAndGoLiveCommitsTheKe
     EXPECT_FALSE(rows->mainButton()->isVisible());
     EXPECT_TRUE(rows->reconnectButton()->isVisible());
     EXPECT_EQ(rows->failure()->text(), "Connection lost: ");
+    EXPECT_TRUE(rows->failure()->isVisible());
+    EXPECT_EQ(rows->failureIcon()->property("symbolName").toString(), "exclamationmark.octagon.fill");
+    setStream(StreamState::failed("<b>503</b> from the server"));
+    EXPECT_EQ(rows->failure()->text(), "Connection lost: <b>503</b> from the server");
+    EXPECT_EQ(rows->failure()->textFormat(), Qt::PlainText) << "the server's words are shown as they came";
     services->clearCalls();
     QTest::mouseClick(rows->reconnectButton(), Qt::LeftButton);
     EXPECT_EQ(services->count("reconnectStream"), 1u);
@@ -190,6 +195,8 @@ TEST_F(StreamSetupFormTest, TheKeySectionFollowsTheServiceAndRevealKeepsTextAndF
     EXPECT_TRUE(form->youTubeFooter()->isVisible());
     EXPECT_EQ(form->storageCaption()->text(), "Keys are kept in the secret store, never in preset files or logs.");
     EXPECT_EQ(form->keyStatus()->text(), "Not saved");
+    EXPECT_EQ(form->keyIcon()->property("symbolName").toString(), "lock.open");
+    EXPECT_FALSE(form->keyIcon()->pixmap().isNull());
     EXPECT_EQ(form->keyField()->text(), "yt-key-abcdefghijk");
     EXPECT_EQ(form->keyField()->echoMode(), QLineEdit::Password);
 
@@ -228,6 +235,8 @@ TEST_F(StreamSetupFormTest, TheKeySectionFollowsTheServiceAndRevealKeepsTextAndF
     state->stream.set(status);
     EXPECT_EQ(form->keyStatus()->text(), "Saved in the secret store");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(form->keyStatus())->text(QAccessible::Name), "Saved in the secret store");
+    EXPECT_EQ(form->keyIcon()->property("symbolName").toString(), "lock.fill");
+    EXPECT_TRUE(form->keyIcon()->isVisible());
 }
 
 TEST_F(StreamSetupFormTest, AKeyThatCannotBeReadIsToldUnderItsEmptyFieldUntilATypedKeyIsSaved) {
@@ -284,13 +293,16 @@ TEST_F(StreamSetupFormTest, TheServerFieldRewritesAPastedSRTAddressAndTheYouTube
     form->portField()->clear();
     QTest::keyClicks(form->portField(), "9001");
     EXPECT_EQ(form->portStatus()->text(), "The SRT input Stage cam listens on port 9001 too: choose another.");
+    EXPECT_TRUE(form->portStatusIcon()->isVisible()) << "a conflict carries the warning symbol";
     form->portField()->clear();
     QTest::keyClicks(form->portField(), "12a34567");
     EXPECT_EQ(form->portField()->text(), "12345");
+    EXPECT_FALSE(form->portStatusIcon()->isVisible()) << "the call line has no symbol";
     form->portField()->clear();
     QTest::keyClicks(form->portField(), "ab");
     EXPECT_EQ(form->portField()->text(), "");
     EXPECT_EQ(form->portStatus()->text(), "Enter a port from 1 to 65535.");
+    EXPECT_TRUE(form->portStatusIcon()->isVisible());
 }
 
 TEST_F(StreamSetupFormTest, VideoControlsWriteTheDraftAndBehaviourWritesTheSettingsAtOnce) {
@@ -345,6 +357,11 @@ TEST_F(StreamSetupFormTest, LastTestShowsTheOutcomeNotJustTheWording) {
     const uint64_t third = state->streamsModel.beginStreamTest();
     state->streamsModel.finishStreamTest(third, "Connected, then refused: bad key", false);
     EXPECT_EQ(form->lastTestSymbol(), "xmark.circle.fill");
+    // A server's reply that looks like markup is shown as it came.
+    const uint64_t fourth = state->streamsModel.beginStreamTest();
+    state->streamsModel.finishStreamTest(fourth, "<h1>403 Forbidden</h1>", false);
+    EXPECT_EQ(form->lastTestText()->text(), "<h1>403 Forbidden</h1>");
+    EXPECT_EQ(form->lastTestText()->textFormat(), Qt::PlainText);
 
     // Through the button: the model learns the outcome from the test itself.
     store->inner.store("yt-key-abcdefghijk", "key-yt");
@@ -486,6 +503,13 @@ TEST_F(StreamSetupFormTest, ExtraDestinationsTickOnceAndUntickingDoesNotStop) {
     EXPECT_EQ(services->count("stopExtraStream"), 0u);
     QTest::mouseClick(live.button, Qt::LeftButton);
     EXPECT_EQ(services->count("stopExtraStream"), 1u);
+
+    // A name is shown as it stands, an ampersand included.
+    extra.name = "Rock & Roll";
+    state->extraStreams.set({extra});
+    QAccessibleInterface* tick = QAccessible::queryAccessibleInterface(form->alsoStreamTo()->rows().at(0).tick);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_EQ(tick->text(QAccessible::Name), "Rock & Roll");
 }
 
 TEST_F(StreamSetupFormTest, SetUpStreamJumpsToTheDestinationUnderReduceMotion) {

@@ -396,6 +396,19 @@ TEST_F(StreamFormModelTest, ListenerChoiceTakesTheNextFreePortAndCallerDropsIt) 
     EXPECT_EQ(model.draft()->serverURL, "srt://host:9000");
 }
 
+TEST_F(StreamFormModelTest, TestConnectionSaysWhatItChecksForEachKindOfDestination) {
+    holdFetches();
+    model.load();
+    EXPECT_EQ(model.testTooltip(), "Test Connection. Checks the server and the stream key without going live.");
+    EXPECT_EQ(model.testTitle(), "Test Connection");
+    model.setDestination(StreamDestinationKind::srt);
+    EXPECT_EQ(model.testTooltip(),
+              "Test Connection. Calls the SRT receiver with this stream ID and passphrase, without going live.");
+    EXPECT_TRUE(model.testEnabled()) << "an SRT test needs no key";
+    model.setListens(true);
+    EXPECT_EQ(model.testTooltip(), "Test Connection. Checks that this computer can listen on the port.");
+}
+
 TEST_F(StreamFormModelTest, LeavingTheTabCommitsAndComingBackKeepsEdits) {
     holdFetches();
     model.load();

@@ -1,6 +1,7 @@
 // The Stream pane's status, health and extra-destination rows as derived from plain records.
 #include <gtest/gtest.h>
 
+#include "ui/kit/model/SymbolGlyphs.h"
 #include "ui/streamsetup/model/StreamStatusTexts.h"
 
 namespace velmorant {
@@ -54,6 +55,7 @@ TEST(StreamStatusRows, SymbolWordHintAndActionFollowStateAndSetUp) {
         const auto s = StreamStatusRowsState::derive(status(c.state, c.configured), 10, true);
         SCOPED_TRACE(c.word);
         EXPECT_EQ(s.symbol, c.symbol);
+        EXPECT_TRUE(SymbolIcon::glyph(s.symbol).has_value()) << "drawn as the fallback glyph: " << s.symbol;
         EXPECT_EQ(s.symbolRole, c.symbolRole);
         EXPECT_EQ(s.pulse, c.pulse);
         EXPECT_EQ(s.word, c.word);

@@ -17,6 +17,7 @@
 #include "app/ProgramState.h"
 #include "ui/alerts/AlertListPopover.h"
 #include "ui/alerts/model/AlertRanking.h"
+#include "ui/alerts/model/PlainToolTip.h"
 #include "ui/alerts/AlertRowParts.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ElidingLabel.h"
@@ -197,10 +198,10 @@ void AlertBanners::refresh() {
     title_->setText(q(title));
     detail_->setText(q(detail));
     // Either line may be elided to the banner's width: the whole line is its tool tip.
-    title_->setToolTip(title_->text());
-    detail_->setToolTip(detail_->text());
+    title_->setToolTip(plainToolTip(title_->text()));
+    detail_->setToolTip(plainToolTip(detail_->text()));
     detail_->setVisible(!detail.empty());
-    textColumn_->setToolTip(q(AlertRowParts::toolTip(title, detail)));
+    textColumn_->setToolTip(plainToolTip(q(AlertRowParts::toolTip(title, detail))));
     textColumn_->setAccessibleName(q(detail.empty() ? title : title + ", " + detail));
     if (newSeverity || !icon_) {
         if (icon_) icon_->deleteLater();

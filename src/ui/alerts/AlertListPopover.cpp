@@ -99,12 +99,15 @@ void AlertListPopover::rebuild() {
         texts->setSpacing(2);
         const std::string title = AlertText::displayTitle(alert);
         const std::string detail = wording_.detail(alert);
+        // An alert's words come from devices and peers: shown as they stand, never as markup.
         auto* titleLabel = new QLabel(q(title), entry.texts);
+        titleLabel->setTextFormat(Qt::PlainText);
         titleLabel->setFont(Fonts::headline());
         titleLabel->setWordWrap(true);
         texts->addWidget(titleLabel);
         if (!detail.empty()) {
             auto* detailLabel = new QLabel(q(detail), entry.texts);
+            detailLabel->setTextFormat(Qt::PlainText);
             detailLabel->setFont(Fonts::subheadline());
             detailLabel->setWordWrap(true);
             QPalette palette = detailLabel->palette();

@@ -64,6 +64,8 @@ KeyHelpSheet::KeyHelpSheet(std::vector<KeyGroup> groups, QWidget* parent) : QWid
     placeholder_ = new QLabel(scroll_);
     placeholder_->setAlignment(Qt::AlignCenter);
     placeholder_->setWordWrap(true);
+    // It names the query as typed, whatever characters it holds.
+    placeholder_->setTextFormat(Qt::PlainText);
     placeholder_->hide();
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);

@@ -28,6 +28,7 @@
 #include "control/DeckCue.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -75,6 +76,7 @@ GoLiveSheet::GoLiveSheet(const GoLiveSheetSources& sources, QWidget* parent) : Q
         *title = new QLabel(titleText);
         (*title)->setObjectName("title");
         (*title)->setFont(Fonts::text(17, QFont::DemiBold));
+        markAsHeading(*title);
         *subtitle = new QLabel;
         (*subtitle)->setObjectName("subtitle");
         useSecondaryText(*subtitle);

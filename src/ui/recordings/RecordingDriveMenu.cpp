@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "settings/AppSettings.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/recordings/RecordingDestination.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -24,6 +25,9 @@ RecordingDriveMenu::RecordingDriveMenu(AppSettings& settings, const QString& tit
     styleChromeButton(this, false);
     menu_ = new QMenu(this);
     setMenu(menu_);
+    // The menu opens with the palette of the window it opens from, which may have changed
+    // appearance since it was filled: its symbols are drawn again in that window's ink.
+    connect(menu_, &QMenu::aboutToShow, this, [this] { rebuild(); });
     setDrives({}, {}, false);
 }
 
@@ -46,7 +50,7 @@ void RecordingDriveMenu::setDrives(const std::vector<RecordingDrive>& drives,
 
 void RecordingDriveMenu::rebuild() {
     menu_->clear();
-    const QColor ink = Theme::primary(ColorScheme::dark);
+    const QColor ink = Theme::primary(colorSchemeOf(this));
     for (const RecordingDrive& drive : drives_) {
         QAction* item = menu_->addAction(RecordingDriveMenuRules::itemText(drive));
         item->setIcon(QIcon(SymbolIcon::pixmap(RecordingDriveMenuRules::driveSymbol(drive), 16, ink)));

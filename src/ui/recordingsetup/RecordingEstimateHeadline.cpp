@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -32,6 +33,8 @@ RecordingEstimateHeadlineView::RecordingEstimateHeadlineView(QWidget* parent) : 
     title_ = new QLabel;
     title_->setObjectName("headline");
     title_->setFont(titleFont());
+    // Screen-reader users jump to the drive's verdict as to a section's start.
+    markAsHeading(title_);
     line->addWidget(icon_);
     line->addWidget(title_, 1);
     column->addLayout(line);

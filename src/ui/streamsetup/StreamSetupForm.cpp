@@ -40,6 +40,7 @@
 #include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
 #include "ui/streamsetup/StreamStatusViews.h"
+#include "ui/streamsetup/SymbolLine.h"
 #include "ui/kit/QtText.h"
 
 namespace velmorant {
@@ -62,6 +63,7 @@ void selectData(QComboBox* picker, const QVariant& value) {
 }
 
 QColor secondaryOf(const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); }
+
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -348,7 +350,8 @@ QWidget* StreamSetupForm::buildDestinationSection() {
     serverProblem_ = new QLabel(serverBox_);
     serverProblem_->setFont(Fonts::caption());
     serverProblem_->setWordWrap(true);
-    serverLayout->addRow(serverProblem_);
+    serverProblemRow_ = withSymbol(serverProblem_, serverProblemIcon_, serverBox_);
+    serverLayout->addRow(serverProblemRow_);
     draftForm->addRow(serverBox_);
     connect(server_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setServerURL(text.toStdString()); });
 
@@ -363,7 +366,7 @@ QWidget* StreamSetupForm::buildDestinationSection() {
     portStatus_->setFont(Fonts::caption());
     portStatus_->setWordWrap(true);
     portStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    listenerForm->addRow(portStatus_);
+    listenerForm->addRow(withSymbol(portStatus_, portStatusIcon_, listenerRows_));
     draftForm->addRow(listenerRows_);
     connect(port_, &QLineEdit::textEdited, this, [this](const QString& text) { model_->setListenPortText(text); });
 
@@ -461,13 +464,14 @@ QWidget* StreamSetupForm::buildKeySection() {
     keyRowLayout->addWidget(new QLabel("Key", keyRow));
     keyRowLayout->addStretch(1);
     keyStatus_ = new QLabel(keyRow);
-    keyRowLayout->addWidget(keyStatus_);
+    keyRowLayout->addWidget(withSymbol(keyStatus_, keyIcon_, keyRow));
     s.content->addWidget(keyRow);
 
     lengthWarning_ = new QLabel("An SRT passphrase is 10 to 79 characters.", s.box);
     lengthWarning_->setFont(Fonts::caption());
     paintRoleText(lengthWarning_, Theme::Role::destructive, {});
-    s.content->addWidget(lengthWarning_);
+    lengthWarningRow_ = withSymbol(lengthWarning_, lengthWarningIcon_, s.box);
+    s.content->addWidget(lengthWarningRow_);
     keyReadFailure_ = caption({}, s.box);
     s.content->addWidget(keyReadFailure_);
     liveCaption_ = caption("Key changes apply to the next stream. Press Return to save a new key.", s.box);
@@ -611,6 +615,8 @@ QWidget* StreamSetupForm::buildConnectionSection() {
     lastTestIcon_ = new QLabel(row);
     lastTestText_ = new QLabel(row);
     lastTestText_->setWordWrap(true);
+    // A server's own words, as it sent them: never drawn as markup.
+    lastTestText_->setTextFormat(Qt::PlainText);
     layout->addWidget(lastTestProgress_);
     layout->addWidget(lastTestIcon_);
     layout->addWidget(lastTestText_);
@@ -736,9 +742,11 @@ void StreamSetupForm::refreshForm() {
                               "and latency move to their own fields."
                             : "Server URL. The RTMP ingest address; the stream key goes in its own field.");
         setText(server_, q(p.serverURL));
-        serverProblem_->setVisible(!valid);
+        serverProblemRow_->setVisible(!valid);
         setText(serverProblem_, q(StreamFormRules::urlProblem(p)));
         paintRoleText(serverProblem_, Theme::Role::destructive, {});
+        showSymbol(serverProblemIcon_, "exclamationmark.triangle.fill",
+                   Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), serverProblem_);
 
         srtConnection_->setVisible(srt);
         if (srt) {
@@ -754,11 +762,15 @@ void StreamSetupForm::refreshForm() {
                 [](int port) { return SRTListenerHandshake::callLine("Receivers", port); });
             setText(portStatus_, q(portStatus.text));
             using PortKind = StreamFormRules::PortStatus::Kind;
-            paintRoleText(portStatus_,
-                          portStatus.kind == PortKind::conflict  ? std::optional(Theme::Role::caution)
-                          : portStatus.kind == PortKind::invalid ? std::optional(Theme::Role::destructive)
-                                                                 : std::nullopt,
-                          secondaryOf(this));
+            const std::optional<Theme::Role> portRole = portStatus.kind == PortKind::conflict ? std::optional(Theme::Role::caution)
+                                                        : portStatus.kind == PortKind::invalid ? std::optional(Theme::Role::destructive)
+                                                                                               : std::nullopt;
+            paintRoleText(portStatus_, portRole, secondaryOf(this));
+            // The call line is plain text; a conflict or a bad port carries the warning symbol.
+            portStatusIcon_->setVisible(portRole.has_value());
+            if (portRole)
+                showSymbol(portStatusIcon_, "exclamationmark.triangle.fill", Theme::inkColor(*portRole, colorSchemeOf(this)),
+                           portStatus_);
         }
         srtOptions_->setVisible(srt);
         setText(streamID_, q(p.srtStreamID));
@@ -792,12 +804,18 @@ void StreamSetupForm::refreshForm() {
             reveal_->setIcon(SymbolIcon::pixmap(m.showKey() ? "eye.slash" : "eye", 16, secondaryOf(this)));
         }
         QString keyText;
+        const char* keySymbol = "lock.open";
+        QColor keyInk = secondaryOf(this);
         if (m.keyReadFailure()) {
             // The stream's own read may have failed too: "Not saved" would be a guess.
             keyText = "Could not be read";
+            keySymbol = "exclamationmark.triangle.fill";
+            keyInk = Theme::inkColor(Theme::Role::caution, colorSchemeOf(this));
             paintRoleText(keyStatus_, Theme::Role::caution, {});
         } else if (status.hasKey) {
             keyText = "Saved in the secret store";
+            keySymbol = "lock.fill";
+            keyInk = Theme::inkColor(Theme::Role::program, colorSchemeOf(this));
             paintRoleText(keyStatus_, Theme::Role::program, {});
         } else {
             keyText = srt ? "None: sent unencrypted" : "Not saved";
@@ -805,7 +823,10 @@ void StreamSetupForm::refreshForm() {
         }
         setText(keyStatus_, keyText);
         keyStatus_->setAccessibleName(keyText);
-        lengthWarning_->setVisible(srt && StreamFormRules::passphraseLengthWarns(q(m.keyField())));
+        showSymbol(keyIcon_, keySymbol, keyInk, keyStatus_);
+        lengthWarningRow_->setVisible(srt && StreamFormRules::passphraseLengthWarns(q(m.keyField())));
+        showSymbol(lengthWarningIcon_, "exclamationmark.triangle.fill",
+                   Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), lengthWarning_);
         setText(keyReadFailure_, q(m.keyReadFailureText()));
         keyReadFailure_->setVisible(m.keyReadFailure().has_value());
         liveCaption_->setVisible(status.state.isActive());

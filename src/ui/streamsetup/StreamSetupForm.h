@@ -98,6 +98,7 @@ public:
     QRadioButton* listenerChoice() const { return listener_; }
     QLineEdit* portField() const { return port_; }
     QLabel* portStatus() const { return portStatus_; }
+    QLabel* portStatusIcon() const { return portStatusIcon_; }
     QLineEdit* streamIDField() const { return streamID_; }
     QComboBox* latencyPicker() const { return latency_; }
     QComboBox* encryptionPicker() const { return encryption_; }
@@ -109,6 +110,8 @@ public:
     QLineEdit* keyField() const { return key_; }
     QToolButton* revealButton() const { return reveal_; }
     QLabel* keyStatus() const { return keyStatus_; }
+    /// The lock (or warning) symbol beside the key row's words; its "symbolName" property names it.
+    QLabel* keyIcon() const { return keyIcon_; }
     QLabel* lengthWarning() const { return lengthWarning_; }
     QLabel* keyReadFailure() const { return keyReadFailure_; }
     QLabel* liveCaption() const { return liveCaption_; }
@@ -195,6 +198,8 @@ private:
     QLabel* serverTitle_ = nullptr;
     QLineEdit* server_ = nullptr;
     QLabel* serverProblem_ = nullptr;
+    QWidget* serverProblemRow_ = nullptr;
+    QLabel* serverProblemIcon_ = nullptr;
     QWidget* srtConnection_ = nullptr;
     QButtonGroup* connectionChoice_ = nullptr;
     QRadioButton* caller_ = nullptr;
@@ -202,6 +207,7 @@ private:
     QWidget* listenerRows_ = nullptr;
     QLineEdit* port_ = nullptr;
     QLabel* portStatus_ = nullptr;
+    QLabel* portStatusIcon_ = nullptr;
     QWidget* srtOptions_ = nullptr;
     QLineEdit* streamID_ = nullptr;
     QComboBox* latency_ = nullptr;
@@ -216,7 +222,10 @@ private:
     QLineEdit* key_ = nullptr;
     QToolButton* reveal_ = nullptr;
     QLabel* keyStatus_ = nullptr;
+    QLabel* keyIcon_ = nullptr;
     QLabel* lengthWarning_ = nullptr;
+    QWidget* lengthWarningRow_ = nullptr;
+    QLabel* lengthWarningIcon_ = nullptr;
     QLabel* keyReadFailure_ = nullptr;
     QLabel* liveCaption_ = nullptr;
     QLabel* storageCaption_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/streamsetup/SymbolLine.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/StatusDot.h"
@@ -88,7 +89,10 @@ StreamStatusRowsView::StreamStatusRowsView(Actions actions, QWidget* parent)
 
     failure_ = new QLabel(this);
     failure_->setWordWrap(true);
-    form->addRow(failure_);
+    // The message is the server's or the network's own words: shown as they stand.
+    failure_->setTextFormat(Qt::PlainText);
+    failureRow_ = withSymbol(failure_, failureIcon_, this);
+    form->addRow(failureRow_);
     failedRow_ = hbox(this, 8);
     reconnect_ = new QPushButton("Reconnect", failedRow_);
     reconnect_->setToolTip("Reconnect. Tries the same destination again.");
@@ -144,10 +148,13 @@ void StreamStatusRowsView::show(const StreamStatusRowsState& s) {
     setTextIfChanged(audio_, q(s.audio));
 
     const bool failed = s.action == StreamStatusRowsState::Action::reconnectOrStop;
-    failure_->setVisible(failed);
+    failureRow_->setVisible(failed);
     failedRow_->setVisible(failed);
     setTextIfChanged(failure_, q(s.failureLine));
     paintRoleText(failure_, Theme::Role::destructive, statusSecondaryOf(this));
+    if (failed)
+        showSymbol(failureIcon_, "exclamationmark.octagon.fill",
+                   Theme::inkColor(Theme::Role::destructive, colorSchemeOf(this)), failure_);
     main_->setVisible(!failed);
     if (first || before.action != s.action) {
         QString style;
@@ -334,7 +341,9 @@ void AlsoStreamToView::show(const std::vector<AlsoStreamToRow>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const AlsoStreamToRow& row = rows[i];
         RowWidgets& w = widgets_[i];
-        if (w.tick->text() != q(row.name)) w.tick->setText(q(row.name));
+        // The name as it stands: an ampersand in it is not a shortcut mark.
+        const QString tickText = q(row.name).replace('&', QStringLiteral("&&"));
+        if (w.tick->text() != tickText) w.tick->setText(tickText);
         if (w.tick->isChecked() != row.ticked) w.tick->setChecked(row.ticked);
         w.tick->setToolTip(q(row.tickTooltip));
         setTextIfChanged(w.detail, q(row.detail));

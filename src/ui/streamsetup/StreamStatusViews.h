@@ -39,6 +39,7 @@ public:
     QLabel* video() const { return video_; }
     QLabel* audio() const { return audio_; }
     QLabel* failure() const { return failure_; }
+    QLabel* failureIcon() const { return failureIcon_; }
     QPushButton* mainButton() const { return main_; }
     QPushButton* reconnectButton() const { return reconnect_; }
     QPushButton* stopButton() const { return stop_; }
@@ -56,6 +57,8 @@ private:
     QLabel* video_;
     QLabel* audio_;
     QLabel* failure_;
+    QWidget* failureRow_ = nullptr;
+    QLabel* failureIcon_ = nullptr;
     QWidget* failedRow_;
     QPushButton* reconnect_;
     QPushButton* stop_;

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include "ui/alerts/model/PlainToolTip.h"
+
 namespace velmorant {
 
 namespace {
@@ -77,9 +79,11 @@ QVariant DiagnosticsLogModel::data(const QModelIndex& index, int role) const {
     const Row& row = rows_[size_t(index.row())];
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
             return row.time + "  " + levelText(row.entry.level) + "  " + categoryText(row.entry.category) + "  " +
                    row.message;
+        case Qt::ToolTipRole:
+            // A message carries whatever a device or a peer said: shown as it stands.
+            return plainToolTip(data(index, Qt::DisplayRole).toString());
         case Qt::AccessibleTextRole:
             return row.time + ", " + levelText(row.entry.level) + ", " + categoryText(row.entry.category) + ", " +
                    row.message;

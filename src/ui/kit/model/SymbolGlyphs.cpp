@@ -45,6 +45,9 @@ constexpr std::array table{
     Entry{"photo", 0xE410},                                    // photo
     Entry{"film", 0xE02C},                                     // movie
     Entry{"eye.slash", 0xE8F5},                                // visibility_off
+    Entry{"lock.fill", 0xE897},                                // lock
+    Entry{"circle.dashed", 0xE836},                            // radio_button_unchecked (the font has no dashed ring)
+    Entry{"lock.open", 0xE898},                                // lock_open
     Entry{"xmark.circle.fill", 0xE5C9},                        // cancel
     Entry{"info.circle", 0xE88F},                              // info_outline
     Entry{"slider.horizontal.3", 0xE429},                      // tune
@@ -257,7 +260,9 @@ std::vector<std::string_view> namesInUse() {
         // The Media pane's menus and bars.
         "folder.badge.plus", "ellipsis", "trash", "arrow.up.arrow.down", "exclamationmark.circle.fill",
         // The status bar's lamps and the show checklist's marks.
-        "exclamationmark.circle", "waveform.slash", "pause.circle", "circle"};
+        "exclamationmark.circle", "waveform.slash", "pause.circle", "circle",
+        // The stream key's row and the stream status of a stream not set up.
+        "lock.fill", "lock.open", "circle.dashed"};
 }
 
 }  // namespace velmorant::SymbolIcon

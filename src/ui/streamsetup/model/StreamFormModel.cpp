@@ -261,15 +261,11 @@ std::string StreamFormModel::testTitle() const {
 }
 
 std::string StreamFormModel::testTooltip() const {
-    // The test uses the saved preset and its stored secret, not the draft: the tooltip says so.
-    std::string text;
     if (isSRT())
-        text = draft_->srtListenPort
+        return draft_->srtListenPort
                    ? "Test Connection. Checks that this computer can listen on the port."
                    : "Test Connection. Calls the SRT receiver with this stream ID and passphrase, without going live.";
-    else
-        text = "Test Connection. Checks the server and the stream key without going live.";
-    return text + " Tests the saved preset.";
+    return "Test Connection. Checks the server and the stream key without going live.";
 }
 
 }  // namespace velmorant
