@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "LibraryAssets.h"
 #include "ViewTestSupport.h"
 #include "app/MediaModel.h"
 #include "media/MediaAsset.h"
@@ -65,10 +66,7 @@ TEST_F(ShowChecklistSheet, TheHoldingLineFollowsTheLibraryWhileOpen) {
     const auto holding = [&] { return sheet->rows()[3].holding.value_or(HoldingLine{}).text; };
     EXPECT_EQ(holding(), "No holding slide (viewers see the first frame while it builds)");
 
-    MediaAsset slide;
-    slide.name = "Opening Slate";
-    slide.kind = MediaKind::image;
-    slide.url = "/media/Opening Slate.png";
+    MediaAsset slide = test::libraryAsset("Opening Slate", MediaKind::image);
     MediaPlaylist playlist;
     playlist.name = "Holding";
     playlist.kind = PlaylistKind::holding;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "LibraryAssets.h"
 #include "ViewTestSupport.h"
 #include "app/MediaModel.h"
 #include "app/Workspace.h"
@@ -166,11 +167,7 @@ TEST_F(StatusBarTest, TheEmergencyLampFollowsTheFallbackAndItsMedia) {
     ProgramDelayStatus delay = model->programDelay();
     delay.state = ProgramDelayState::hold(HoldReason::emergency);
     model->programDelay.set(delay);
-    MediaAsset slate;
-    slate.id = Uuid::random();
-    slate.name = "Slate";
-    slate.kind = MediaKind::image;
-    slate.url = "/media/Slate.png";
+    MediaAsset slate = test::libraryAsset("Slate", MediaKind::image);
     model->mediaModel.mediaDocument.forceSet(MediaDocument{{slate}, {}});
     auto bar = makeBar();
     const auto help = [&] { return bar->chip(StatusLampID::program)->lamp().help; };
