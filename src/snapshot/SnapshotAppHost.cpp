@@ -9,10 +9,11 @@
 #include "app/AppServices.h"
 #include "app/AppState.h"
 #include "app/DebugTrace.h"
+#include "app/ProgramState.h"
 #include "capture/CaptureDeviceManager.h"
+#include "delay/ProgramDelayState.h"
 #include "diagnostics/PerfMonitor.h"
 #include "engine/EngineCoordinator.h"
-#include "settings/AppSettings.h"
 #include "snapshot/SnapshotComposites.h"
 #include "snapshot/SnapshotExit.h"
 #include "snapshot/SnapshotRender.h"
@@ -39,7 +40,10 @@ bool SnapshotAppHost::hasServices() const { return state_.services() != nullptr;
 bool SnapshotAppHost::hasEngineCoordinator() const {
     return dynamic_cast<EngineCoordinator*>(state_.services().get()) != nullptr;
 }
-bool SnapshotAppHost::programDelayOff() const { return !state_.settings().programDelayEnabled(); }
+// The delay's own state, not its setting: switched on, it is still off until recording starts.
+bool SnapshotAppHost::programDelayOff() const {
+    return state_.programDelay().state.kind() == ProgramDelayState::Kind::off;
+}
 bool SnapshotAppHost::programFrameKnown() const { return state_.clocks.programFrame().has_value(); }
 void SnapshotAppHost::runDeferredStartup() {
     if (const auto services = state_.services()) services->runDeferredStartup();

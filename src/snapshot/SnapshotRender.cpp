@@ -44,17 +44,9 @@ SnapshotRoot chooseRoot(const SnapshotArgs& args, const std::function<bool(const
     return SnapshotRoot::deckAndDrawer;
 }
 
-ColorScheme snapshotColorScheme(AppearanceMode mode) {
-    switch (mode) {
-    case AppearanceMode::dark: return ColorScheme::dark;
-    case AppearanceMode::light: return ColorScheme::light;
-    case AppearanceMode::system: break;
-    }
-    // The nearer of the two standard appearances to the application's window colour.
-    return QApplication::palette().color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
-}
+ColorScheme snapshotColorScheme(AppearanceMode mode) { return SnapshotComposite::colorScheme(mode); }
 
-QColor canvasColor(ColorScheme scheme) { return scheme == ColorScheme::dark ? QColor(0x1E1E1E) : QColor(0xECECEC); }
+QColor canvasColor(ColorScheme scheme) { return SnapshotComposite::canvasColor(scheme); }
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "capture/CaptureDeviceManager.h"
 #include "program/SwitcherInputSetting.h"
 #include "settings/KeychainCredentialStore.h"
+#include "snapshot/SnapshotAppHost.h"
 #include "snapshot/SnapshotCredentials.h"
 #include "snapshot/model/SnapshotScenarioSteps.h"
 #include "streaming/StreamPreset.h"
@@ -138,6 +139,32 @@ TEST(SnapshotLateSteps, SnapshotRunsKeepCredentialsInMemory) {
     EXPECT_NE(DebugSnapshot::credentialStoreFor(snapshot), DebugSnapshot::credentialStoreFor(snapshot));
     RunMode normal;
     EXPECT_TRUE(std::dynamic_pointer_cast<KeychainCredentialStore>(DebugSnapshot::credentialStoreFor(normal)));
+}
+
+TEST(SnapshotLateSteps, HoldAndEmergencyWaitForARunningDelayNotForItsSetting) {
+    // The hold and emergency steps need a delay that runs: with the setting on and nothing
+    // recorded yet the delay is still off, and the steps are skipped with their waits.
+    struct Case {
+        bool setting;
+        ProgramDelayState state;
+        bool off;
+    };
+    const Case cases[] = {
+        {true, ProgramDelayState::off(), true},
+        {false, ProgramDelayState::off(), true},
+        {true, ProgramDelayState::hold(HoldReason::waitingForFrames), false},
+        {true, ProgramDelayState::onAir(), false},
+        {true, ProgramDelayState::hold(HoldReason::operatorPause), false},
+    };
+    for (const Case& c : cases) {
+        SnapshotModel run;
+        run.state->settings().programDelayEnabled.set(c.setting);
+        ProgramDelayStatus status;
+        status.state = c.state;
+        run.state->programDelay.set(status);
+        const SnapshotAppHost host(*run.state);
+        EXPECT_EQ(host.programDelayOff(), c.off) << c.setting << " " << int(c.state.kind());
+    }
 }
 
 TEST(SnapshotLateSteps, EmergencyTakesLiveToProgramThenCuts) {

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "LibraryAssets.h"
 #include "ViewTestSupport.h"
+#include "app/MediaModel.h"
+#include "media/MediaAsset.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/outputs/FakeScreenDirectory.h"
@@ -55,6 +58,26 @@ TEST_F(ShowChecklistSheet, TheOutputRowFollowsTheDisplaysWhileOpen) {
     EXPECT_EQ(rowIDs(*sheet), (std::vector<std::string>{"input", "picture", "drive", "delay", "stream"}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_F(ShowChecklistSheet, TheHoldingLineFollowsTheLibraryWhileOpen) {
+    model->settings().programDelayEnabled.set(true);
+    auto sheet = makeSheet();
+    const auto holding = [&] { return sheet->rows()[3].holding.value_or(HoldingLine{}).text; };
+    EXPECT_EQ(holding(), "No holding slide (viewers see the first frame while it builds)");
+
+    MediaAsset slide = test::libraryAsset("Opening Slate", MediaKind::image);
+    MediaPlaylist playlist;
+    playlist.name = "Holding";
+    playlist.kind = PlaylistKind::holding;
+    playlist.append(slide.id);
+    model->mediaModel.mediaDocument.forceSet(MediaDocument{{slide}, {playlist}});
+    EXPECT_EQ(holding(), "Holding slide: Opening Slate");
+
+    slide.missing = true;
+    model->mediaModel.mediaDocument.forceSet(MediaDocument{{slide}, {playlist}});
+    EXPECT_EQ(holding(), "Holding slide missing: Opening Slate");
+    EXPECT_TRUE(sheet->rows()[3].holding->caution);
 }
 
 TEST_F(ShowChecklistSheet, ButtonsActOrCloseWithTheirFollowUp) {

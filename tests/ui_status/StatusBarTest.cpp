@@ -9,9 +9,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "LibraryAssets.h"
 #include "ViewTestSupport.h"
+#include "app/MediaModel.h"
 #include "app/Workspace.h"
 #include "control/DeckRequests.h"
+#include "delay/EmergencyFallback.h"
+#include "media/MediaAsset.h"
 #include "settings/AppSettings.h"
 #include "ui/status/LampValues.h"
 #include "ui/status/LampView.h"
@@ -153,6 +157,30 @@ TEST_F(StatusBarTest, DroppedWarningHoldsAMinuteFromTheLatestRise) {
 
     bar->setDroppedRoseAt(now - 61s);
     EXPECT_EQ(bar->droppedRoseAt(), std::nullopt) << "a stale moment is cleared at once";
+}
+
+TEST_F(StatusBarTest, TheEmergencyLampFollowsTheFallbackAndItsMedia) {
+    // During an emergency cut with the input on Program, the Program lamp's help says what
+    // viewers see: the fallback picture once it is a media item in the library, the input
+    // while the fallback freezes or its picture has gone missing.
+    model->settings().programDelayEnabled.set(true);
+    ProgramDelayStatus delay = model->programDelay();
+    delay.state = ProgramDelayState::hold(HoldReason::emergency);
+    model->programDelay.set(delay);
+    MediaAsset slate = test::libraryAsset("Slate", MediaKind::image);
+    model->mediaModel.mediaDocument.forceSet(MediaDocument{{slate}, {}});
+    auto bar = makeBar();
+    const auto help = [&] { return bar->chip(StatusLampID::program)->lamp().help; };
+    const std::string inputNote = "Only the delayed program is held; viewers still see Input.";
+    ASSERT_TRUE(bar->chip(StatusLampID::program));
+    EXPECT_EQ(help().rfind(inputNote, 0), 0u) << help();
+
+    model->settings().emergencyFallback.set(EmergencyFallback::media(slate.id));
+    EXPECT_EQ(help().rfind("Viewers see the fallback.", 0), 0u) << help();
+
+    slate.missing = true;
+    model->mediaModel.mediaDocument.forceSet(MediaDocument{{slate}, {}});
+    EXPECT_EQ(help().rfind(inputNote, 0), 0u) << help();
 }
 
 TEST_F(StatusBarTest, ChipsCarryOutTheirActions) {

@@ -33,6 +33,7 @@ public:
     virtual bool hasServices() const = 0;
     /// The services are the real engine coordinator (the media steps need its library).
     virtual bool hasEngineCoordinator() const = 0;
+    /// The program delay's state is off (whatever its setting says).
     virtual bool programDelayOff() const = 0;
     virtual bool programFrameKnown() const = 0;
     virtual void runDeferredStartup() = 0;

@@ -145,6 +145,8 @@ ShowChecklist::ShowChecklist(const ShowChecklistSources& sources, Close close, Q
     connections_.push_back(s_.program.program.connect(again));
     connections_.push_back(s_.streaming.stream.connect(again));
     connections_.push_back(s_.media.media.connect(again));
+    // The holding line reads the library: a slide chosen from its own menu shows at once.
+    connections_.push_back(s_.mediaModel.mediaDocument.connect(again));
     connections_.push_back(s_.streams.streamTestResult.connect(again));
     connections_.push_back(s_.streams.isTestingStream.connect(again));
     connections_.push_back(s_.settings.programDelayEnabled.connect(again));

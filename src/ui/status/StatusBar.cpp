@@ -7,6 +7,7 @@
 
 #include "app/Clocks.h"
 #include "app/DiagnosticsState.h"
+#include "app/MediaModel.h"
 #include "app/MediaState.h"
 #include "app/OutputsState.h"
 #include "app/ProgramState.h"
@@ -92,6 +93,9 @@ StatusBar::StatusBar(StatusBarSources sources, std::function<void(ShelfTab)> onO
     connections_.push_back(s_.meters.connectHealth(again));
     connections_.push_back(s_.settings.programDelayEnabled.connect(again));
     connections_.push_back(s_.settings.showOutputWindow.connect(again));
+    // The emergency's help names what viewers see: the fallback, or its picture gone missing.
+    connections_.push_back(s_.settings.emergencyFallback.connect(again));
+    connections_.push_back(s_.mediaModel.mediaDocument.connect(again));
     connections_.push_back(DefaultsKeyChanges::observe(*s_.settings.defaults(), showAllKey, [this] { refresh(); }));
     refresh();
 }

@@ -34,6 +34,7 @@ class ProgramStatusQueries;
 class ReplayActionsModel;
 class WorkspacePicker;
 struct DiagnosticsState;
+class MediaModel;
 struct MediaState;
 struct OutputsState;
 struct ProgramState;
@@ -41,7 +42,8 @@ struct RecordingState;
 struct StreamingState;
 struct WindowState;
 
-/// What the bar reads and hands its chips: the parts its lamps are read from and follow, the
+/// What the bar reads and hands its chips: the parts its lamps are read from and follow (the
+/// library among them, where the emergency's fallback picture is), the
 /// diagnostics its dropped-frames watcher and live values follow, the actions and window state
 /// the chips reach, the clocks, and the workspace choice of its picker (bound to the model, which
 /// the workspace switch adjusts the deck focus of).
@@ -53,6 +55,7 @@ struct StatusBarSources {
     StreamingState& streaming;
     OutputsState& outputs;
     MediaState& media;
+    MediaModel& mediaModel;
     DiagnosticsState& diagnostics;
     WindowState& window;
     ReplayActionsModel& replay;
@@ -70,6 +73,7 @@ struct StatusBarSources {
                 model,
                 model,
                 model,
+                model.mediaModel,
                 model,
                 model,
                 model.replayModel,
