@@ -241,6 +241,27 @@ TEST_F(EditingTimelineViewTest, silentLanesCollapseUntilExpandedForTheSeries) {
     EXPECT_EQ(view->silentLanes(), (std::array<bool, 2>{false, false}));
 }
 
+TEST_F(EditingTimelineViewTest, theBarsFramingFollowsTheDeckFocus) {
+    live(3000, 4800);
+    model->sidebar.set(SidebarItem::programDelay);
+    makeView();
+    TimelineBar& bar = *view->bar();
+    ASSERT_EQ(bar.mode(), TimelineFramingMode::upNext);
+    EXPECT_TRUE(bar.framingButton(TimelineFraming::upNext)->isChecked());
+
+    // Vazaro focus has no Up Next: the bar and its window picker read Latest.
+    model->sidebar.set(SidebarItem::replay);
+    EXPECT_EQ(bar.mode(), TimelineFramingMode::latest);
+    EXPECT_EQ(bar.windowPicker()->mode(), TimelineFramingMode::latest);
+    EXPECT_FALSE(bar.framingButton(TimelineFraming::upNext)->isChecked());
+    EXPECT_FALSE(bar.framingButton(TimelineFraming::upNext)->isEnabled());
+    EXPECT_TRUE(bar.framingButton(TimelineFraming::live)->isChecked());
+
+    model->sidebar.set(SidebarItem::programDelay);
+    EXPECT_EQ(bar.mode(), TimelineFramingMode::upNext);
+    EXPECT_TRUE(bar.framingButton(TimelineFraming::upNext)->isChecked());
+}
+
 TEST_F(EditingTimelineViewTest, aZoomChangeInUpNextLeavesItAtTheSameProportion) {
     live(3000, 4800);
     model->delayEditsModel.timelineZoomSeconds.set(120);

@@ -274,7 +274,12 @@ void EditingTimelineView::connectModel() {
         refreshHelp();
         refreshFooter();
     };
-    connections_.add(sources_.deck.sidebar.connect(help));
+    // Up Next exists only under Program focus: the bar's framing follows the deck's focus.
+    connections_.add(sources_.deck.sidebar.connect([this](const auto&) {
+        refreshHelp();
+        refreshFooter();
+        refreshMode();
+    }));
     connections_.add(sources_.deck.editTool.connect(help));
     auto footer = [this](const auto&) { refreshFooter(); };
     connections_.add(edits.editIn.connect(footer));
