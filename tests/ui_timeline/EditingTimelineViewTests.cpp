@@ -3,6 +3,7 @@
 // window, receipts in the footer, the learned tips, and a status tick that lays nothing out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QGraphicsOpacityEffect>
@@ -27,6 +28,7 @@
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineGutter.h"
 #include "ui/timeline/TimelineHint.h"
+#include "ui/timeline/TimelineHoverReadout.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineNavigator.h"
 #include "ui/timeline/model/TimelineViewport.h"
@@ -195,6 +197,43 @@ TEST_F(EditingTimelineViewTest, theEmptyStateFollowsTheAppearanceAppliedAfterItW
         EXPECT_TRUE(empty->autoFillBackground());
         EXPECT_EQ(empty->palette().color(empty->backgroundRole()), a.base);
         EXPECT_EQ(empty->palette().color(QPalette::WindowText), Theme::secondary(a.scheme));
+    }
+}
+
+TEST_F(EditingTimelineViewTest, theFooterAndTheLaneNamesFollowTheAppearanceAppliedAfterTheyWereBuilt) {
+    live(3000, 4800);
+    model->engine.mutate([](EngineStatus& engine) { engine.seriesStartDate = Date{} + std::chrono::hours(9); });
+    model->sidebar.set(SidebarItem::programDelay);
+    ProgramStatus program = model->program();
+    program.source = ProgramSource::editedDelay;
+    model->program.set(program);
+    model->delayEditsModel.editIn.set(3500);
+    model->delayEditsModel.editOut.set(3600);
+    model.drain();
+    makeView();
+    view->interaction().setHoverFrame(3550);
+    ASSERT_FALSE(view->hoverReadout()->isHidden());
+    ASSERT_TRUE(view->footerHint()->shownHint());
+    ASSERT_FALSE(view->footerHint()->shownHint()->isWarning);
+    ASSERT_FALSE(view->selectionLabel()->text().isEmpty());
+    const struct {
+        const char* name;
+        QColor window;
+        ColorScheme scheme;
+    } appearances[] = {{"dark", QColor(45, 45, 48), ColorScheme::dark},
+                       {"light", QColor(239, 239, 239), ColorScheme::light},
+                       {"dark again", QColor(45, 45, 48), ColorScheme::dark}};
+    for (const auto& a : appearances) {
+        SCOPED_TRACE(a.name);
+        QPalette palette;
+        palette.setColor(QPalette::Window, a.window);
+        view->setPalette(palette);
+        QCoreApplication::processEvents();
+        const auto ink = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
+        EXPECT_EQ(ink(view->footerHint()), Theme::secondary(a.scheme));
+        EXPECT_EQ(ink(view->selectionLabel()), Theme::inkColor(Theme::Role::caution, a.scheme));
+        EXPECT_EQ(ink(view->hoverReadout()), Theme::secondary(a.scheme));
+        EXPECT_EQ(ink(view->gutter()->laneWidget(0)), Theme::secondary(a.scheme));
     }
 }
 

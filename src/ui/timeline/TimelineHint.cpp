@@ -12,6 +12,7 @@
 #include "app/ReplayActionsModel.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 
@@ -38,6 +39,8 @@ TimelineFooterHint::TimelineFooterHint(DeckSectionState& deck, DelayEditsModel& 
     connections_.add(clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
     // A change of contrast recolours a hint that stays the same.
     connections_.add(AccessibilitySettings::current().connect([this](const auto&) { applyInk(); }));
+    // The window's appearance may arrive after the hint is built, and change while it is shown.
+    followAppearance(this, [this] { applyInk(); });
     refresh();
 }
 
