@@ -23,6 +23,7 @@
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/timeline/EditReceipt.h"
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
@@ -216,6 +217,19 @@ TEST_F(EditingTimelineViewTest, theFooterAndTheLaneNamesFollowTheAppearanceAppli
     ASSERT_TRUE(view->footerHint()->shownHint());
     ASSERT_FALSE(view->footerHint()->shownHint()->isWarning);
     ASSERT_FALSE(view->selectionLabel()->text().isEmpty());
+    EditReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.headline = "Removed 4.0 s";
+    receipt.delayNow = "26.0 s";
+    view->receiptRow()->setReceipt(receipt);
+    const auto symbolInk = [](const QLabel* label) {
+        const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); !ink.isValid() || c.alpha() > ink.alpha()) ink = c;
+        return ink.rgb();
+    };
     const struct {
         const char* name;
         QColor window;
@@ -234,6 +248,7 @@ TEST_F(EditingTimelineViewTest, theFooterAndTheLaneNamesFollowTheAppearanceAppli
         EXPECT_EQ(ink(view->selectionLabel()), Theme::inkColor(Theme::Role::caution, a.scheme));
         EXPECT_EQ(ink(view->hoverReadout()), Theme::secondary(a.scheme));
         EXPECT_EQ(ink(view->gutter()->laneWidget(0)), Theme::secondary(a.scheme));
+        EXPECT_EQ(symbolInk(view->receiptRow()->symbol()), Theme::secondary(a.scheme).rgb());
     }
 }
 
