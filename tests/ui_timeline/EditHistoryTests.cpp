@@ -13,6 +13,7 @@
 #include "TimelineTestModel.h"
 #include "app/support/FakeServices.h"
 #include "delay/ProgramTimeline.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/EditHistory.h"
 #include "app/AppServices.h"
 
@@ -60,6 +61,40 @@ TEST_F(EditHistoryPanelTest, withoutServicesTheListIsEmptyButTheTotalComesFromTh
     EXPECT_FALSE(panel.list()->findChild<QLabel*>("noEdits")->isHidden());
     EXPECT_TRUE(panel.list()->viewState().rows.empty());
     EXPECT_EQ(panel.countLabel()->text(), "1 edit");
+}
+
+TEST_F(EditHistoryPanelTest, inksFollowTheAppearanceThePopupTakesAsItShows) {
+    model->services.set(services);
+    timeline->apply(decision(EditAction::remove(), 100, 200, "Crowd"));
+    publish();
+    EditHistoryPopover panel(*model, {});
+    const auto symbolInk = [](const QToolButton* button) {
+        const QImage image = button->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        QColor ink;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QColor c = image.pixelColor(x, y); !ink.isValid() || c.alpha() > ink.alpha()) ink = c;
+        return ink.rgb();
+    };
+    const struct {
+        const char* name;
+        QColor window;
+        ColorScheme scheme;
+    } appearances[] = {{"dark", QColor(45, 45, 48), ColorScheme::dark},
+                       {"light", QColor(239, 239, 239), ColorScheme::light},
+                       {"dark again", QColor(45, 45, 48), ColorScheme::dark}};
+    for (const auto& a : appearances) {
+        SCOPED_TRACE(a.name);
+        QPalette palette;
+        palette.setColor(QPalette::Window, a.window);
+        panel.setPalette(palette);
+        QCoreApplication::processEvents();
+        const auto ink = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
+        EXPECT_EQ(ink(panel.countLabel()), Theme::secondary(a.scheme));
+        EXPECT_EQ(ink(panel.list()->findChild<QLabel*>("removedTotal")), Theme::secondary(a.scheme));
+        EXPECT_EQ(symbolInk(panel.undoButton()), Theme::primary(a.scheme).rgb());
+        EXPECT_EQ(symbolInk(panel.redoButton()), Theme::primary(a.scheme).rgb());
+    }
 }
 
 TEST_F(EditHistoryPanelTest, restoreButtonPutsBackFromTheRemovalsStartAndFollowsTheEditList) {
