@@ -18,6 +18,7 @@
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineHoverReadout.h"
 #include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 namespace velmorant {
 namespace {
@@ -205,6 +206,21 @@ TEST(TimelineCanvas, hoverNeverRepaintsAndACreepingLiveHeadRepaintsEveryThirdTic
         paints.push_back(rig.canvas->paintCount() - before);
     }
     EXPECT_EQ(paints, (std::vector<int64_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
+}
+
+TEST(TimelineCanvas, drawsAnewInTheAppearanceAppliedAfterItWasBuilt) {
+    CanvasRig rig;
+    rig.show();
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QPalette palette;
+        palette.setColor(QPalette::Window, dark ? QColor(45, 45, 48) : QColor(239, 239, 239));
+        rig.canvas->setPalette(palette);
+        CanvasRig::settle();
+        // The label column shows the canvas ground alone.
+        const QImage drawn = rig.canvas->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(5, 5).rgb(), TimelinePalette::make({dark, false}).canvas.rgb());
+    }
 }
 
 TEST(TimelineCanvas, wheelAndPinchPanAndZoomAndIgnoreEmptyOrBrokenDeltas) {
