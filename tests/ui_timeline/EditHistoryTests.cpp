@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppearanceSteps.h"
 #include "EditHistoryDecisions.h"
 #include "TimelineTestModel.h"
 #include "app/support/FakeServices.h"
@@ -68,26 +69,10 @@ TEST_F(EditHistoryPanelTest, inksFollowTheAppearanceThePopupTakesAsItShows) {
     timeline->apply(decision(EditAction::remove(), 100, 200, "Crowd"));
     publish();
     EditHistoryPopover panel(*model, {});
-    const auto symbolInk = [](const QToolButton* button) {
-        const QImage image = button->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-        QColor ink;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (const QColor c = image.pixelColor(x, y); !ink.isValid() || c.alpha() > ink.alpha()) ink = c;
-        return ink.rgb();
-    };
-    const struct {
-        const char* name;
-        QColor window;
-        ColorScheme scheme;
-    } appearances[] = {{"dark", QColor(45, 45, 48), ColorScheme::dark},
-                       {"light", QColor(239, 239, 239), ColorScheme::light},
-                       {"dark again", QColor(45, 45, 48), ColorScheme::dark}};
-    for (const auto& a : appearances) {
+    const auto symbolInk = [](const QToolButton* button) { return test::symbolInk(button->icon().pixmap(32, 32)); };
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
         SCOPED_TRACE(a.name);
-        QPalette palette;
-        palette.setColor(QPalette::Window, a.window);
-        panel.setPalette(palette);
+        panel.setPalette(a.palette());
         QCoreApplication::processEvents();
         const auto ink = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
         EXPECT_EQ(ink(panel.countLabel()), Theme::secondary(a.scheme));

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include "AppearanceSteps.h"
 #include "TimelineTestModel.h"
 #include "app/support/FakeServices.h"
 #include "control/DeckSpeech.h"
@@ -222,33 +223,16 @@ TEST_F(EditingTimelineViewTest, theFooterAndTheLaneNamesFollowTheAppearanceAppli
     receipt.headline = "Removed 4.0 s";
     receipt.delayNow = "26.0 s";
     view->receiptRow()->setReceipt(receipt);
-    const auto symbolInk = [](const QLabel* label) {
-        const QImage image = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
-        QColor ink;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (const QColor c = image.pixelColor(x, y); !ink.isValid() || c.alpha() > ink.alpha()) ink = c;
-        return ink.rgb();
-    };
-    const struct {
-        const char* name;
-        QColor window;
-        ColorScheme scheme;
-    } appearances[] = {{"dark", QColor(45, 45, 48), ColorScheme::dark},
-                       {"light", QColor(239, 239, 239), ColorScheme::light},
-                       {"dark again", QColor(45, 45, 48), ColorScheme::dark}};
-    for (const auto& a : appearances) {
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
         SCOPED_TRACE(a.name);
-        QPalette palette;
-        palette.setColor(QPalette::Window, a.window);
-        view->setPalette(palette);
+        view->setPalette(a.palette());
         QCoreApplication::processEvents();
         const auto ink = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
         EXPECT_EQ(ink(view->footerHint()), Theme::secondary(a.scheme));
         EXPECT_EQ(ink(view->selectionLabel()), Theme::inkColor(Theme::Role::caution, a.scheme));
         EXPECT_EQ(ink(view->hoverReadout()), Theme::secondary(a.scheme));
         EXPECT_EQ(ink(view->gutter()->laneWidget(0)), Theme::secondary(a.scheme));
-        EXPECT_EQ(symbolInk(view->receiptRow()->symbol()), Theme::secondary(a.scheme).rgb());
+        EXPECT_EQ(test::symbolInk(view->receiptRow()->symbol()->pixmap()), Theme::secondary(a.scheme).rgb());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppearanceSteps.h"
 #include "TimelineTestModel.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/overlays/DeckTransportControls.h"
@@ -29,33 +30,14 @@ protected:
     std::unique_ptr<TimelineBar> bar;
 };
 
-/// The colour of the most opaque pixel of a button's symbol.
-QColor symbolInk(const QToolButton* button) {
-    const QImage image = button->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-    QColor ink;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (const QColor c = image.pixelColor(x, y); c.alpha() > ink.alpha() || !ink.isValid()) ink = c;
-    return ink;
-}
-
 TEST_F(TimelineBarTest, symbolsFollowTheAppearanceAppliedAfterTheBarWasBuilt) {
-    const struct {
-        const char* name;
-        QColor window;
-        ColorScheme scheme;
-    } appearances[] = {{"dark", QColor(45, 45, 48), ColorScheme::dark},
-                       {"light", QColor(239, 239, 239), ColorScheme::light},
-                       {"dark again", QColor(45, 45, 48), ColorScheme::dark}};
-    for (const auto& a : appearances) {
+    const auto ink = [](const QToolButton* button) { return test::symbolInk(button->icon().pixmap(32, 32)); };
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
         SCOPED_TRACE(a.name);
-        QPalette palette;
-        palette.setColor(QPalette::Window, a.window);
-        bar->setPalette(palette);
+        bar->setPalette(a.palette());
         QCoreApplication::processEvents();
-        for (const EditTool tool : allEditTools)
-            EXPECT_EQ(symbolInk(bar->toolButton(tool)).rgb(), Theme::primary(a.scheme).rgb());
-        EXPECT_EQ(symbolInk(bar->archiveLabel()).rgb(), Theme::secondary(a.scheme).rgb());
+        for (const EditTool tool : allEditTools) EXPECT_EQ(ink(bar->toolButton(tool)), Theme::primary(a.scheme).rgb());
+        EXPECT_EQ(ink(bar->archiveLabel()), Theme::secondary(a.scheme).rgb());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "AppearanceSteps.h"
 #include "TimelineEditRecorder.h"
 #include "TimelineTestModel.h"
 #include "support/TestSupport.h"
@@ -211,15 +212,13 @@ TEST(TimelineCanvas, hoverNeverRepaintsAndACreepingLiveHeadRepaintsEveryThirdTic
 TEST(TimelineCanvas, drawsAnewInTheAppearanceAppliedAfterItWasBuilt) {
     CanvasRig rig;
     rig.show();
-    for (const bool dark : {true, false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        QPalette palette;
-        palette.setColor(QPalette::Window, dark ? QColor(45, 45, 48) : QColor(239, 239, 239));
-        rig.canvas->setPalette(palette);
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
+        SCOPED_TRACE(a.name);
+        rig.canvas->setPalette(a.palette());
         CanvasRig::settle();
         // The label column shows the canvas ground alone.
         const QImage drawn = rig.canvas->grab().toImage();
-        EXPECT_EQ(drawn.pixelColor(5, 5).rgb(), TimelinePalette::make({dark, false}).canvas.rgb());
+        EXPECT_EQ(drawn.pixelColor(5, 5).rgb(), TimelinePalette::make({a.scheme == ColorScheme::dark, false}).canvas.rgb());
     }
 }
 
