@@ -9,10 +9,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppearanceSteps.h"
 #include "EditHistoryDecisions.h"
 #include "TimelineTestModel.h"
 #include "app/support/FakeServices.h"
 #include "delay/ProgramTimeline.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/timeline/EditHistory.h"
 #include "app/AppServices.h"
 
@@ -60,6 +62,24 @@ TEST_F(EditHistoryPanelTest, withoutServicesTheListIsEmptyButTheTotalComesFromTh
     EXPECT_FALSE(panel.list()->findChild<QLabel*>("noEdits")->isHidden());
     EXPECT_TRUE(panel.list()->viewState().rows.empty());
     EXPECT_EQ(panel.countLabel()->text(), "1 edit");
+}
+
+TEST_F(EditHistoryPanelTest, inksFollowTheAppearanceThePopupTakesAsItShows) {
+    model->services.set(services);
+    timeline->apply(decision(EditAction::remove(), 100, 200, "Crowd"));
+    publish();
+    EditHistoryPopover panel(*model, {});
+    const auto symbolInk = [](const QToolButton* button) { return test::symbolInk(button->icon().pixmap(32, 32)); };
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
+        SCOPED_TRACE(a.name);
+        panel.setPalette(a.palette());
+        QCoreApplication::processEvents();
+        const auto ink = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
+        EXPECT_EQ(ink(panel.countLabel()), Theme::secondary(a.scheme));
+        EXPECT_EQ(ink(panel.list()->findChild<QLabel*>("removedTotal")), Theme::secondary(a.scheme));
+        EXPECT_EQ(symbolInk(panel.undoButton()), Theme::primary(a.scheme).rgb());
+        EXPECT_EQ(symbolInk(panel.redoButton()), Theme::primary(a.scheme).rgb());
+    }
 }
 
 TEST_F(EditHistoryPanelTest, restoreButtonPutsBackFromTheRemovalsStartAndFollowsTheEditList) {

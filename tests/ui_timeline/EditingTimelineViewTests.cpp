@@ -3,6 +3,7 @@
 // window, receipts in the footer, the learned tips, and a status tick that lays nothing out.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <QGraphicsOpacityEffect>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include "AppearanceSteps.h"
 #include "TimelineTestModel.h"
 #include "app/support/FakeServices.h"
 #include "control/DeckSpeech.h"
@@ -22,11 +24,13 @@
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/timeline/EditReceipt.h"
 #include "ui/timeline/EditingTimelineView.h"
 #include "ui/timeline/TimelineBar.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineGutter.h"
 #include "ui/timeline/TimelineHint.h"
+#include "ui/timeline/TimelineHoverReadout.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineNavigator.h"
 #include "ui/timeline/model/TimelineViewport.h"
@@ -198,6 +202,40 @@ TEST_F(EditingTimelineViewTest, theEmptyStateFollowsTheAppearanceAppliedAfterItW
     }
 }
 
+TEST_F(EditingTimelineViewTest, theFooterAndTheLaneNamesFollowTheAppearanceAppliedAfterTheyWereBuilt) {
+    live(3000, 4800);
+    model->engine.mutate([](EngineStatus& engine) { engine.seriesStartDate = Date{} + std::chrono::hours(9); });
+    model->sidebar.set(SidebarItem::programDelay);
+    ProgramStatus program = model->program();
+    program.source = ProgramSource::editedDelay;
+    model->program.set(program);
+    model->delayEditsModel.editIn.set(3500);
+    model->delayEditsModel.editOut.set(3600);
+    model.drain();
+    makeView();
+    view->interaction().setHoverFrame(3550);
+    ASSERT_FALSE(view->hoverReadout()->isHidden());
+    ASSERT_TRUE(view->footerHint()->shownHint());
+    ASSERT_FALSE(view->footerHint()->shownHint()->isWarning);
+    ASSERT_FALSE(view->selectionLabel()->text().isEmpty());
+    EditReceipt receipt;
+    receipt.id = Uuid::random();
+    receipt.headline = "Removed 4.0 s";
+    receipt.delayNow = "26.0 s";
+    view->receiptRow()->setReceipt(receipt);
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
+        SCOPED_TRACE(a.name);
+        view->setPalette(a.palette());
+        QCoreApplication::processEvents();
+        const auto ink = [](const QWidget* widget) { return widget->palette().color(QPalette::WindowText); };
+        EXPECT_EQ(ink(view->footerHint()), Theme::secondary(a.scheme));
+        EXPECT_EQ(ink(view->selectionLabel()), Theme::inkColor(Theme::Role::caution, a.scheme));
+        EXPECT_EQ(ink(view->hoverReadout()), Theme::secondary(a.scheme));
+        EXPECT_EQ(ink(view->gutter()->laneWidget(0)), Theme::secondary(a.scheme));
+        EXPECT_EQ(test::symbolInk(view->receiptRow()->symbol()->pixmap()), Theme::secondary(a.scheme).rgb());
+    }
+}
+
 TEST_F(EditingTimelineViewTest, emptyStatesFromTheLiveEngine) {
     makeView();
     model->engine.mutate([](EngineStatus& engine) { engine.deviceID = CaptureDeviceID{CaptureManufacturer{}, "cam"}; });
@@ -239,6 +277,27 @@ TEST_F(EditingTimelineViewTest, silentLanesCollapseUntilExpandedForTheSeries) {
     archive.range = {0, 999};
     model->replayModel.archive.set(archive);
     EXPECT_EQ(view->silentLanes(), (std::array<bool, 2>{false, false}));
+}
+
+TEST_F(EditingTimelineViewTest, theBarsFramingFollowsTheDeckFocus) {
+    live(3000, 4800);
+    model->sidebar.set(SidebarItem::programDelay);
+    makeView();
+    TimelineBar& bar = *view->bar();
+    ASSERT_EQ(bar.mode(), TimelineFramingMode::upNext);
+    EXPECT_TRUE(bar.framingButton(TimelineFraming::upNext)->isChecked());
+
+    // Vazaro focus has no Up Next: the bar and its window picker read Latest.
+    model->sidebar.set(SidebarItem::replay);
+    EXPECT_EQ(bar.mode(), TimelineFramingMode::latest);
+    EXPECT_EQ(bar.windowPicker()->mode(), TimelineFramingMode::latest);
+    EXPECT_FALSE(bar.framingButton(TimelineFraming::upNext)->isChecked());
+    EXPECT_FALSE(bar.framingButton(TimelineFraming::upNext)->isEnabled());
+    EXPECT_TRUE(bar.framingButton(TimelineFraming::live)->isChecked());
+
+    model->sidebar.set(SidebarItem::programDelay);
+    EXPECT_EQ(bar.mode(), TimelineFramingMode::upNext);
+    EXPECT_TRUE(bar.framingButton(TimelineFraming::upNext)->isChecked());
 }
 
 TEST_F(EditingTimelineViewTest, aZoomChangeInUpNextLeavesItAtTheSameProportion) {

@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppearanceSteps.h"
 #include "TimelineTestModel.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/overlays/DeckTransportControls.h"
 #include "ui/timeline/TimelineBar.h"
 
@@ -27,6 +29,17 @@ protected:
     std::vector<TimelineFraming> chosen;
     std::unique_ptr<TimelineBar> bar;
 };
+
+TEST_F(TimelineBarTest, symbolsFollowTheAppearanceAppliedAfterTheBarWasBuilt) {
+    const auto ink = [](const QToolButton* button) { return test::symbolInk(button->icon().pixmap(32, 32)); };
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
+        SCOPED_TRACE(a.name);
+        bar->setPalette(a.palette());
+        QCoreApplication::processEvents();
+        for (const EditTool tool : allEditTools) EXPECT_EQ(ink(bar->toolButton(tool)), Theme::primary(a.scheme).rgb());
+        EXPECT_EQ(ink(bar->archiveLabel()), Theme::secondary(a.scheme).rgb());
+    }
+}
 
 TEST_F(TimelineBarTest, variantsByWidth) {
     EXPECT_EQ(bar->variant(), TimelineBar::Variant::a);

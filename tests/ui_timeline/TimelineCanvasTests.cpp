@@ -12,12 +12,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include "AppearanceSteps.h"
 #include "TimelineEditRecorder.h"
 #include "TimelineTestModel.h"
 #include "support/TestSupport.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineHoverReadout.h"
 #include "ui/timeline/model/TimelineInteraction.h"
+#include "ui/timeline/model/TimelineRenderer.h"
 
 namespace velmorant {
 namespace {
@@ -205,6 +207,19 @@ TEST(TimelineCanvas, hoverNeverRepaintsAndACreepingLiveHeadRepaintsEveryThirdTic
         paints.push_back(rig.canvas->paintCount() - before);
     }
     EXPECT_EQ(paints, (std::vector<int64_t>{0, 0, 1, 1, 1, 2, 2, 2, 3}));
+}
+
+TEST(TimelineCanvas, drawsAnewInTheAppearanceAppliedAfterItWasBuilt) {
+    CanvasRig rig;
+    rig.show();
+    for (const test::AppearanceStep& a : test::appearanceSteps) {
+        SCOPED_TRACE(a.name);
+        rig.canvas->setPalette(a.palette());
+        CanvasRig::settle();
+        // The label column shows the canvas ground alone.
+        const QImage drawn = rig.canvas->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(5, 5).rgb(), TimelinePalette::make({a.scheme == ColorScheme::dark, false}).canvas.rgb());
+    }
 }
 
 TEST(TimelineCanvas, wheelAndPinchPanAndZoomAndIgnoreEmptyOrBrokenDeltas) {

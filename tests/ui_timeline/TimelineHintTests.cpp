@@ -4,6 +4,7 @@
 #include "TimelineHintTexts.h"
 #include "TimelineTestModel.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/timeline/TimelineHint.h"
 
@@ -41,6 +42,35 @@ TEST(TimelineFooterHintLabel, warningsInCautionInkAndLongLinesCutAtTheirEnd) {
     model->delayEditsModel.editIn.set(std::nullopt);
     hint.setTips(true, true, false);
     EXPECT_TRUE(hint.isHidden());
+}
+
+TEST(TimelineFooterHintLabel, followsAChangeOfContrast) {
+    auto settings = std::make_shared<SettableAccessibilitySettings>();
+    AccessibilitySettings::install(settings);
+    {
+        test::FakeAppState model;
+        AppState& app = *model;
+        TimelineFooterHint hint(app, app.delayEditsModel, app.replayModel, app, app.settings(), app.clocks,
+                                [&app](bool tipsShow, bool removeLearned, bool clipLearned) {
+                                    return TimelineHint::Context::of(app, app.delayEditsModel, app, app.replayModel,
+                                                                     app.clocks, app, tipsShow, removeLearned,
+                                                                     clipLearned);
+                                });
+        const ColorScheme scheme = colorSchemeOf(&hint);
+        ASSERT_TRUE(hint.shownHint());
+        ASSERT_FALSE(hint.shownHint()->isWarning);
+        ASSERT_NE(Theme::primary(scheme), Theme::secondary(scheme));
+        EXPECT_EQ(hint.palette().color(QPalette::WindowText), Theme::secondary(scheme));
+
+        // The same hint, now under increased contrast and back.
+        AccessibilitySettings::Values values;
+        values.increaseContrast = true;
+        settings->set(values);
+        EXPECT_EQ(hint.palette().color(QPalette::WindowText), Theme::primary(scheme));
+        settings->set({});
+        EXPECT_EQ(hint.palette().color(QPalette::WindowText), Theme::secondary(scheme));
+    }
+    AccessibilitySettings::install(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -440,6 +441,22 @@ TEST(TimelineRenderer, theSpanLabelsNameWhatHasAiredAndWhatHasNot) {
     ASSERT_EQ(aired.size(), 1u);
     EXPECT_DOUBLE_EQ(deleted[0].center.x(), (28 + s.x(701)) / 2);
     EXPECT_DOUBLE_EQ(aired[0].center.x(), (s.x(701) + s.x(900)) / 2);
+}
+
+TEST(TimelineRenderer, rulerTimesAreRegularWeightAndARemovalsLengthIsSemibold) {
+    Fixture f;
+    f.in.availableRange = FrameRange{0, 1000};
+    f.in.seriesStart = Date{} + std::chrono::hours(10);
+    f.remove(300, 345);
+    const auto list = f.draw(f.scene(1));
+    const auto rulerTimes = where(list, [](const TimelineDrawOp& op) {
+        return op.kind == Kind::text && op.text.size() == 8 && op.text[2] == ':' && op.text[5] == ':';
+    });
+    ASSERT_FALSE(rulerTimes.empty());
+    for (const auto& op : rulerTimes) EXPECT_EQ(op.style, TimelineTextStyle::caption) << op.text;
+    const auto length = texts(list, "\u22121.5 s");
+    ASSERT_EQ(length.size(), 1u);
+    EXPECT_EQ(length[0].style, TimelineTextStyle::captionSemiboldDigits);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/RecordingState.h"
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -26,17 +27,19 @@ namespace velmorant {
 
 namespace {
 
+// The panel opens in a popup that takes its window's palette as it shows, after it is built:
+// its inks follow the appearance rather than being taken once.
 void setSecondary(QLabel* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(label)));
-    label->setPalette(palette);
+    followInk(label, [](const QWidget* where) { return Theme::secondary(colorSchemeOf(where)); });
 }
 
 QToolButton* iconButton(const char* name, const char* title, const char* symbol, const QString& tip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
-    button->setIcon(QIcon(SymbolIcon::pixmap(symbol, 32, Theme::primary(colorSchemeOf(parent)))));
+    followAppearance(button, [button, symbol] {
+        button->setIcon(QIcon(SymbolIcon::pixmap(symbol, 32, Theme::primary(colorSchemeOf(button)))));
+    });
     button->setIconSize(QSize(14, 14));
     button->setToolTip(tip);
     button->setAccessibleName(title);

@@ -10,6 +10,7 @@
 #include "app/ProgramState.h"
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -86,6 +87,10 @@ EditReceiptRow::EditReceiptRow(ProgramState& program, OperatorActions& actions, 
     undo_->setToolTip(QString::fromStdString("Undo Edit (" + shortcutText("Ctrl+Z") + ")"));
     connect(undo_, &QPushButton::clicked, this, [this] { actions_.undoEdit(); });
     row->addWidget(undo_);
+    // A receipt shown while the window's appearance changes takes the new inks.
+    followAppearance(this, [this] {
+        if (receipt_) setReceipt(std::optional<EditReceipt>(receipt_));
+    });
 }
 
 void EditReceiptRow::setReceipt(const std::optional<EditReceipt>& receipt) {

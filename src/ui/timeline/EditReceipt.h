@@ -25,6 +25,8 @@ public:
     QString plainText() const;
     QPushButton* undoButton() const { return undo_; }
     QWidget* line() const { return line_; }
+    /// The receipt's symbol.
+    QLabel* symbol() const { return icon_; }
     void refreshUndo();
 
 private:

@@ -30,6 +30,7 @@
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/CachedLayer.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
 #include "ui/kit/model/Theme.h"
@@ -175,6 +176,8 @@ EditingTimelineView::EditingTimelineView(const EditingTimelineViewSources& sourc
     selection_ = new QLabel(selectionPage_);
     selection_->setObjectName("selectionText");
     selection_->setFont(Fonts::monospacedCaption(QFont::Medium));
+    // The window's appearance may arrive after the view is built, and change while it is shown.
+    followAppearance(selection_, [this] { tintSelection(); });
     selectionRow->addWidget(selection_);
     hint_ = new TimelineFooterHint(
         sources.deck, sources.edits, sources.replay, sources.program, sources.settings, sources.clocks,
@@ -274,7 +277,12 @@ void EditingTimelineView::connectModel() {
         refreshHelp();
         refreshFooter();
     };
-    connections_.add(sources_.deck.sidebar.connect(help));
+    // Up Next exists only under Program focus: the bar's framing follows the deck's focus.
+    connections_.add(sources_.deck.sidebar.connect([this](const auto&) {
+        refreshHelp();
+        refreshFooter();
+        refreshMode();
+    }));
     connections_.add(sources_.deck.editTool.connect(help));
     auto footer = [this](const auto&) { refreshFooter(); };
     connections_.add(edits.editIn.connect(footer));
@@ -407,17 +415,23 @@ void EditingTimelineView::refreshFooter() {
             selection_->setText(QString::fromStdString(text));
             const auto spoken = TimelineSelectionText::accessibility(in, true);
             selection_->setAccessibleName(QString::fromStdString(spoken.value_or(text)));
-            QPalette palette = selection_->palette();
-            palette.setColor(QPalette::WindowText,
-                             Theme::inkColor(programFocus ? Theme::Role::caution : Theme::Role::replay,
-                                             colorSchemeOf(this)));
-            selection_->setPalette(palette);
+            tintSelection();
         }
     }
     if (page != shownPage_) {
         shownPage_ = page;
         stack_->setCurrentIndex(page);
     }
+}
+
+void EditingTimelineView::tintSelection() {
+    const bool programFocus = sources_.deck.sidebar() != SidebarItem::replay;
+    const QColor ink =
+        Theme::inkColor(programFocus ? Theme::Role::caution : Theme::Role::replay, colorSchemeOf(selection_));
+    if (selection_->palette().color(QPalette::WindowText) == ink) return;
+    QPalette palette = selection_->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    selection_->setPalette(palette);
 }
 
 void EditingTimelineView::receiptChanged() {

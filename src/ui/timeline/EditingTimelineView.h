@@ -180,6 +180,8 @@ private:
     void refreshPresence();
     void refreshLanes();
     void refreshHelp();
+    /// The selection line in caution ink under Program focus, replay ink otherwise.
+    void tintSelection();
     void refreshFooter();
     void refreshMode();
     void refreshTips();

@@ -18,6 +18,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/ShortcutText.h"
@@ -153,11 +154,9 @@ TimelineBar::TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker
     toolRow->setSpacing(0);
     toolGroup_ = new QButtonGroup(this);
     toolGroup_->setExclusive(true);
-    const QColor ink = Theme::primary(colorSchemeOf(this));
     for (const ToolRow& row : toolRows) {
         auto* button = new QToolButton(tools_);
         button->setText(row.title);
-        button->setIcon(QIcon(SymbolIcon::pixmap(row.symbol, 32, ink)));
         button->setAccessibleName(row.title);
         button->setCheckable(true);
         toolGroup_->addButton(button, int(row.tool));
@@ -221,7 +220,6 @@ TimelineBar::TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker
     archive_->setObjectName("archiveLabel");
     archive_->setText("Archive");
     archive_->setAccessibleName("Archive");
-    archive_->setIcon(QIcon(SymbolIcon::pixmap("archivebox", 32, Theme::secondary(colorSchemeOf(this)))));
     archive_->setAutoRaise(true);
     archive_->setFocusPolicy(Qt::NoFocus);
     archive_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -234,6 +232,9 @@ TimelineBar::TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker
     layout_->addWidget(right_, 2);
     heading_ = new TimelineBarHeading(this);
     heading_->move(0, 0);
+    // The symbols are drawn in the inks of the appearance the bar is in, which may arrive after
+    // it is built and change while it is shown.
+    followAppearance(this, [this] { paintSymbols(); });
 
     auto any = [this](const auto&) { refreshModel(); };
     connections_.add(sources.deck.sidebar.connect(any));
@@ -247,6 +248,15 @@ TimelineBar::TimelineBar(const TimelineBarSources& sources, TimelineWindowPicker
 }
 
 TimelineBar::~TimelineBar() = default;
+
+void TimelineBar::paintSymbols() {
+    const ColorScheme scheme = colorSchemeOf(this);
+    if (symbolsScheme_ == scheme) return;
+    symbolsScheme_ = scheme;
+    for (const ToolRow& row : toolRows)
+        toolButtons_[size_t(row.tool)]->setIcon(QIcon(SymbolIcon::pixmap(row.symbol, 32, Theme::primary(scheme))));
+    archive_->setIcon(QIcon(SymbolIcon::pixmap("archivebox", 32, Theme::secondary(scheme))));
+}
 
 bool TimelineBar::isProgramFocus() const { return deck_.sidebar() != SidebarItem::replay; }
 

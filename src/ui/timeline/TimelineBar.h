@@ -16,6 +16,7 @@
 #include "base/Connection.h"
 #include "base/WholeModelFor.h"
 #include "timeline/EditTool.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/overlays/DeckTransportControls.h"
 #include "ui/timeline/model/TimelineBarLayoutRule.h"
 #include "ui/timeline/model/TimelineFraming.h"
@@ -138,6 +139,8 @@ protected:
 private:
     void refreshModel();
     void refreshFraming();
+    /// The tools' symbols in the primary ink and the archive's in the secondary one.
+    void paintSymbols();
     /// Puts the bar in `variant`'s form (no work when it is in it already).
     void applyVariant(Variant variant);
     void chooseVariant();
@@ -150,6 +153,8 @@ private:
     std::function<void(TimelineFraming)> onSelectFraming_;
     bool compact_ = false;
     TimelineFramingMode mode_ = TimelineFramingMode::latest;
+    /// The appearance the symbols were last drawn for.
+    std::optional<ColorScheme> symbolsScheme_;
     Variant variant_ = Variant::a;
     bool formApplied_ = false;
     std::array<int, 3> widths_{};

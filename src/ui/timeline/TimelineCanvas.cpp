@@ -505,4 +505,11 @@ void TimelineCanvas::resizeEvent(QResizeEvent* event) {
     evaluate();
 }
 
+void TimelineCanvas::changeEvent(QEvent* event) {
+    TimelineDrawingView::changeEvent(event);
+    // The window's appearance may arrive after the canvas is built, and change while it shows:
+    // the scene's appearance is part of what it draws.
+    if (event->type() == QEvent::PaletteChange) evaluate();
+}
+
 }  // namespace velmorant

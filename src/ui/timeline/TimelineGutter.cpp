@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/FontFit.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
@@ -18,6 +19,11 @@ TimelineGutter::TimelineGutter(QWidget* parent) : QWidget(parent) {
     setObjectName("TimelineGutter");
     setFixedWidth(gutterWidth);
     setAccessibleName({});
+    // The names are drawn in the secondary ink of the appearance the gutter is in, which may
+    // arrive after it is built and change while it is shown.
+    followAppearance(this, [this] {
+        if (built_ && inkShown_ != Theme::secondary(colorSchemeOf(this))) rebuild();
+    });
 }
 
 void TimelineGutter::setLanes(const TimelineLaneLayout& lanes, const std::vector<bool>& silent,
@@ -35,6 +41,7 @@ QToolButton* TimelineGutter::button(int audioIndex) const {
 
 void TimelineGutter::rebuild() {
     const QColor ink = Theme::secondary(colorSchemeOf(this));
+    inkShown_ = ink;
     for (size_t i = 0; i < shown_.size(); ++i) {
         const Lane& lane = shown_[i];
         if (widgets_[i]) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include <QColor>
 #include <QWidget>
 
 #include "ui/timeline/model/TimelineGutterRules.h"
@@ -46,6 +47,8 @@ private:
 
     std::array<Lane, 3> shown_{};
     bool built_ = false;
+    /// The ink the names were last made in.
+    QColor inkShown_;
     std::array<QWidget*, 3> widgets_{};
     std::function<void(int)> onToggle_;
 };

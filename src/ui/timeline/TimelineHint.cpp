@@ -12,6 +12,7 @@
 #include "app/ReplayActionsModel.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 
@@ -36,6 +37,10 @@ TimelineFooterHint::TimelineFooterHint(DeckSectionState& deck, DelayEditsModel& 
     connections_.add(program.program.connect(any));
     connections_.add(settings.programDelayEnabled.connect(any));
     connections_.add(clocks.connect(Clocks::Field::programFrame, [this] { refresh(); }));
+    // A change of contrast recolours a hint that stays the same.
+    connections_.add(AccessibilitySettings::current().connect([this](const auto&) { applyInk(); }));
+    // The window's appearance may arrive after the hint is built, and change while it is shown.
+    followAppearance(this, [this] { applyInk(); });
     refresh();
 }
 
@@ -54,15 +59,21 @@ void TimelineFooterHint::refresh() {
     updateGeometry();
     setVisible(hint_.has_value());
     if (!hint_) return;
+    applyInk();
+    setToolTip(QString::fromStdString(hint_->text));
+    applyElided();
+}
+
+void TimelineFooterHint::applyInk() {
+    if (!hint_) return;
     const ColorScheme scheme = colorSchemeOf(this);
-    QColor ink = hint_->isWarning ? Theme::inkColor(Theme::Role::caution, scheme)
-                 : AccessibilitySettings::current().increaseContrast() ? Theme::primary(scheme)
-                                                                       : Theme::secondary(scheme);
+    const QColor ink = hint_->isWarning ? Theme::inkColor(Theme::Role::caution, scheme)
+                       : AccessibilitySettings::current().increaseContrast() ? Theme::primary(scheme)
+                                                                             : Theme::secondary(scheme);
+    if (palette().color(QPalette::WindowText) == ink) return;
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, ink);
     setPalette(palette);
-    setToolTip(QString::fromStdString(hint_->text));
-    applyElided();
 }
 
 QSize TimelineFooterHint::minimumSizeHint() const { return {0, fontMetrics().height()}; }

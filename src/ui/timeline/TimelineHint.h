@@ -26,7 +26,8 @@ public:
         std::function<TimelineHint::Context(bool tipsShow, bool removeLearned, bool clipLearned)>;
 
     /// Reads `context` again on every change of the sidebar, the tool, the edit points, the
-    /// open archive, Program, the delay switch and Program's frame.
+    /// open archive, Program, the delay switch and Program's frame; recolours on a change of contrast
+    /// or appearance.
     TimelineFooterHint(DeckSectionState& deck, DelayEditsModel& edits, ReplayActionsModel& replay,
                        ProgramState& program, AppSettings& settings, Clocks& clocks, ContextReader context,
                        QWidget* parent = nullptr);
@@ -45,6 +46,8 @@ protected:
 
 private:
     void applyElided();
+    /// Caution ink for a warning; otherwise primary under increased contrast, else secondary.
+    void applyInk();
 
     ContextReader context_;
     bool tipsShow_ = true, removeLearned_ = false, clipLearned_ = false;

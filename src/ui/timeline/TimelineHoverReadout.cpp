@@ -5,6 +5,7 @@
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/timeline/model/TimelineInteraction.h"
@@ -24,6 +25,8 @@ TimelineHoverReadout::TimelineHoverReadout(Clocks& clocks, RecordingState& recor
     connections_.push_back(replay.archive.connect([this](const auto&) { refresh(); }));
     connections_.push_back(program.programDelay.connect([this](const auto&) { refresh(); }));
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { refresh(); }));
+    // The window's appearance may arrive after the readout is built, and change while it is shown.
+    followAppearance(this, [this] { applyInk(); });
 }
 
 void TimelineHoverReadout::refresh() {
@@ -37,13 +40,19 @@ void TimelineHoverReadout::refresh() {
     const bool increased = AccessibilitySettings::current().increaseContrast();
     if (*line == shown_ && increased == increased_ && !isHidden()) return;
     increased_ = increased;
-    QPalette palette = this->palette();
-    const ColorScheme scheme = colorSchemeOf(this);
-    palette.setColor(QPalette::WindowText, increased ? Theme::primary(scheme) : Theme::secondary(scheme));
-    setPalette(palette);
+    applyInk();
     shown_ = *line;
     setText(QString::fromStdString(shown_));
     show();
+}
+
+void TimelineHoverReadout::applyInk() {
+    const ColorScheme scheme = colorSchemeOf(this);
+    const QColor ink = increased_ ? Theme::primary(scheme) : Theme::secondary(scheme);
+    if (palette().color(QPalette::WindowText) == ink) return;
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    setPalette(palette);
 }
 
 }  // namespace velmorant

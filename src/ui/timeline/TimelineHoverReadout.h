@@ -35,6 +35,8 @@ public:
     void refresh();
 
 private:
+    /// Primary under increased contrast, else secondary, in the appearance the readout is in.
+    void applyInk();
     TimelineInteraction& interaction_;
     Line line_;
     std::string shown_;

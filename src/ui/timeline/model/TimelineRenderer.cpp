@@ -213,7 +213,7 @@ void placeRuler(const LabelStageInput& in, const TimelineMeasure& measure, const
                 const auto offset = std::chrono::duration_cast<Date::duration>(
                     std::chrono::duration<double>(in.fr.seconds(f)));
                 std::string text = TimeFormatter::clock(*in.seriesStart + offset);
-                const QSizeF size = measured(measure, text, TimelineTextStyle::captionDigits, 200);
+                const QSizeF size = measured(measure, text, TimelineTextStyle::caption, 200);
                 const QRectF r(x - size.width() / 2 - 3, in.laneY - size.height() / 2, size.width() + 6, size.height());
                 const auto hits = [&](const std::vector<QRectF>& rects) {
                     return std::any_of(rects.begin(), rects.end(), [&](const QRectF& o) { return meets(r, o); });
@@ -530,7 +530,7 @@ TimelineDrawList TimelineRenderer::draw() {
     }
     const LabelStage stage = placeLabels(in, measure_);
     for (const auto& ruler : stage.rulerLabels)
-        text(ruler.text, ruler.center, pal_.rulerLabel, TimelineTextStyle::captionDigits);
+        text(ruler.text, ruler.center, pal_.rulerLabel, TimelineTextStyle::caption);
     if (!stage.ticks.empty()) {
         auto ticks = newPath();
         for (const double x : stage.ticks) {
@@ -665,7 +665,7 @@ void TimelineRenderer::drawRemoved() {
                            pal_.removedGlyph);
         if (w > 44)
             text("\u2212" + UIFormat::duration(s_.fr.seconds(range.upperBound - range.lowerBound)),
-                 QPointF(mid, videoMiddle_ + 8), pal_.removedGlyph, TimelineTextStyle::captionDigits);
+                 QPointF(mid, videoMiddle_ + 8), pal_.removedGlyph, TimelineTextStyle::captionSemiboldDigits);
     }
 }
 

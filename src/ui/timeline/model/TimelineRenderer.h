@@ -45,7 +45,9 @@ struct TimelinePalette {
 /// `color` with its alpha multiplied by `opacity`.
 QColor withOpacity(QColor color, double opacity);
 
-enum class TimelineTextStyle { caption, captionSemibold, captionDigits, symbol };
+/// Caption 2 in its regular or semibold weight; the face's digits are all one width, so the
+/// semibold style with digits (a removal's length) is the semibold face.
+enum class TimelineTextStyle { caption, captionSemibold, captionSemiboldDigits, symbol };
 
 /// The size of a single line of text (or of a symbol) in a style, in points.
 using TimelineMeasure = std::function<QSizeF(std::string_view text, TimelineTextStyle style)>;
