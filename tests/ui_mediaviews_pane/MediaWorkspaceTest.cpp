@@ -24,7 +24,9 @@
 
 #include "MediaLibraryFixture.h"
 #include "ViewTestSupport.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/InspectorPane.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/AddFromYouTubeSheet.h"
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaFilterBar.h"
@@ -423,6 +425,27 @@ TEST_F(MediaWorkspaceTest, ImportReportsSelectTheirAssetsAndTheSummaryStaysPlain
     turn();
     EXPECT_FALSE(summary.isVisible());
     EXPECT_FALSE(media->workspace().showYouTube());
+}
+
+TEST_F(MediaWorkspaceTest, TheSummaryCaptionsAreSecondaryAndTheReportPrimary) {
+    const MediaAsset a = add("a");
+    auto media = pane(false);
+    MediaImportSummaryView& summary = *media->importSummary();
+    state->mediaImport.set(MediaImportProgress{0, 5});
+    YouTubeImportJob job;
+    job.phase = "Downloading";
+    state->youTubeImport.set(job);
+    turn();
+    const QColor secondary = Theme::secondary(colorSchemeOf(&summary));
+    EXPECT_EQ(summary.progressLabel()->text(), "Adding 1 of 5\u2026");
+    EXPECT_EQ(summary.progressLabel()->palette().color(QPalette::WindowText), secondary);
+    EXPECT_EQ(summary.youTubeLabel()->text(), "YouTube: Downloading");
+    EXPECT_EQ(summary.youTubeLabel()->palette().color(QPalette::WindowText), secondary);
+
+    state->mediaImport.set(std::nullopt);
+    state->lastMediaImportReport.set(MediaImportReport{{a.id}, {}, "Added 1 item.", {}});
+    turn();
+    EXPECT_NE(summary.reportLabel()->palette().color(QPalette::WindowText), secondary) << "the summary reads as primary";
 }
 
 TEST_F(MediaWorkspaceTest, ARequestIsCarriedOutOnceByThePaneOnScreen) {

@@ -153,6 +153,20 @@ TEST(OverlayTile, GrabbedFillsAndBorders) {
     EXPECT_EQ(tile->inkColor(), QColor(Qt::white));
 }
 
+TEST(OverlayTile, MediaNamesShowInTheMenuAsTheyAre) {
+    BarFixture f;
+    const MediaAsset qa = asset("Q&A", MediaKind::image), rock = asset("Rock & Roll", MediaKind::video);
+    setAssets(*f.model, {qa, rock});
+    auto menu = f.bar.tile(1)->makeMenu();
+    auto items = entries(*menu);
+    // What the menu shows: its text with mnemonics taken out.
+    QAction* still = items.at("Media Still")->menu()->actions().at(0);
+    EXPECT_EQ(still->iconText(), "Q&A");
+    EXPECT_EQ(items.at("Media Video")->menu()->actions().at(0)->iconText(), "Rock & Roll");
+    still->trigger();
+    EXPECT_EQ(f.model->overlaySetting(1).content, OverlayContent::media(qa.id));
+}
+
 TEST(OverlayTile, TheMenuFollowsTheSlot) {
     BarFixture f;
     {

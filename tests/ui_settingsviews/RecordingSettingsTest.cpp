@@ -1,6 +1,8 @@
 // The Recording page over a test model: a typed buffer through the buffer rule, the cautions
 // following the model, the codec labels' per-hour figures for the engine's or the fallback
-// format, and the memory budget kept within what the engine can shift into bytes.
+// format, and the memory budget stored as typed.
+
+#include <cstdint>
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
@@ -122,7 +124,7 @@ TEST(RecordingSettingsTest, CodecLabelsUseTheEngineFormatElseTheFallbackFormat) 
     EXPECT_EQ(picker->currentIndex(), 2);
 }
 
-TEST(RecordingSettingsTest, SegmentLabelsAndTheMemoryBudgetBounds) {
+TEST(RecordingSettingsTest, SegmentLabelsAndTheMemoryBudgetStoredAsTyped) {
     test::FakeAppState state;
     AppSettings& s = state->settings();
     RecordingSettings page(*state);
@@ -138,8 +140,9 @@ TEST(RecordingSettingsTest, SegmentLabelsAndTheMemoryBudgetBounds) {
         const char* typed;
         int64_t stored;
     };
-    for (const Case& c : {Case{"2048", 2048}, Case{"-5", 0}, Case{"0", 0}, Case{"1048576", 1048576},
-                          Case{"99999999999", 1048576}, Case{"9223372036854775807", 1048576}}) {
+    // The page bounds nothing: what parses is stored, and the engine answers for what it cannot use.
+    for (const Case& c : {Case{"2048", 2048}, Case{"-5", -5}, Case{"0", 0}, Case{"1048576", 1048576},
+                          Case{"99999999999", 99999999999}, Case{"9223372036854775807", INT64_MAX}}) {
         test::commitTyped(page.ramBudgetRow(), QString::fromUtf8(c.typed));
         EXPECT_EQ(s.ramRingBudgetMB(), c.stored) << c.typed;
     }

@@ -26,6 +26,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/FileManager.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/mediaviews/MediaCellAccessibility.h"
 #include "ui/mediaviews/MediaGridKeys.h"

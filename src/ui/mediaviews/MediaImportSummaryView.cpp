@@ -21,6 +21,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/kit/QtText.h"
+#include "ui/kit/SettingsRows.h"
 
 namespace velmorant {
 
@@ -83,6 +84,7 @@ MediaImportSummaryView::MediaImportSummaryView(OperatorActions& actions, MediaSt
     progressBar_ = bar(90, progressRow_);
     progressText_ = plainLabel(progressRow_);
     progressText_->setFont(Fonts::text(Fonts::callout().pointSizeF()));
+    useSecondaryText(progressText_);
     progress->addWidget(progressBar_);
     progress->addWidget(progressText_);
     progress->addStretch(1);
@@ -97,6 +99,7 @@ MediaImportSummaryView::MediaImportSummaryView(OperatorActions& actions, MediaSt
     youTubeBar_ = bar(70, youTubeRow_);
     youTubeText_ = plainLabel(youTubeRow_);
     youTubeText_->setWordWrap(true);
+    useSecondaryText(youTubeText_);
     youTubeText_->setMaximumHeight(2 * youTubeText_->fontMetrics().lineSpacing() + 2);
     youTubeText_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     show_ = borderless("Show", "Show. Opens Add from YouTube.", youTubeRow_);

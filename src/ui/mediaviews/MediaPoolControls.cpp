@@ -53,8 +53,6 @@ bool mediaSnapshotActive() {
     return active;
 }
 
-QString menuText(const std::string& name) { return QString::fromStdString(name).replace('&', "&&"); }
-
 // ---- The menu button.
 
 MediaPoolMenuButton::MediaPoolMenuButton(const std::string& help, const std::string& accessibleName, bool bordered,

@@ -15,6 +15,7 @@
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "media/MediaFolder.h"
+#include "ui/kit/QtText.h"
 #include "ui/mediaviews/model/PlainToolTip.h"
 
 class QLabel;
@@ -29,9 +30,6 @@ class OperatorActions;
 
 /// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
 bool mediaSnapshotActive();
-
-/// `&` doubled, so that a name shows as it is in an action or button text (no mnemonic).
-QString menuText(const std::string& name);
 
 /// A menu button whose menu is built afresh each time it opens, so it shows the library as it is
 /// then. In a snapshot run it draws a still imitation (label and chevron) and opens nothing.

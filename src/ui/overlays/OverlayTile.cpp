@@ -18,6 +18,7 @@
 #include "program/OverlaySetting.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -263,7 +264,8 @@ std::unique_ptr<QMenu> OverlayTile::makeMenu() {
         if (assets.empty()) sub->addAction(emptyLine)->setEnabled(false);
         for (const MediaAsset& asset : assets) {
             const Uuid id = asset.id;
-            sub->addAction(QString::fromStdString(asset.name), this,
+            // The asset's name as it is: an `&` in it is no mnemonic.
+            sub->addAction(menuText(asset.name), this,
                            [this, n, id] { sources_.actions.setOverlay(n, OverlayContent::media(id)); });
         }
     };

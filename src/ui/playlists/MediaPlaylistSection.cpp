@@ -35,6 +35,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/QtText.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"

@@ -101,7 +101,8 @@ RecordingSettings::RecordingSettings(const RecordingSettingsSources& sources, QW
     segments->addRow(QStringLiteral("Segment length"), segment_);
     ramBudget_ = new IntNumberRow(
         QStringLiteral("Memory ring budget"), [&s] { return s.ramRingBudgetMB(); },
-        [&s](int64_t typed) { s.ramRingBudgetMB.set(RecordingSettingsRules::clampedRamBudget(typed)); }, QStringLiteral("MB"), 100);
+        // Stored as typed: the recording engine keeps what it cannot use within its own range.
+        [&s](int64_t typed) { s.ramRingBudgetMB.set(typed); }, QStringLiteral("MB"), 100);
     segments->addRow(QStringLiteral("Memory ring budget"), ramBudget_);
 
     connections_ = sources_.watch([this] { update(); });

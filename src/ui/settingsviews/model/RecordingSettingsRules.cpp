@@ -17,10 +17,6 @@ constexpr double longestBufferSeconds = 86400;
 
 }  // namespace
 
-int64_t RecordingSettingsRules::clampedRamBudget(int64_t megabytes) {
-    return std::clamp<int64_t>(megabytes, 0, ramBudgetLimitMB);
-}
-
 double RecordingSettingsRules::minimumBuffer(double programDelaySeconds, std::optional<double> runningDelaySeconds) {
     if (runningDelaySeconds)
         return std::ceil(std::max(*runningDelaySeconds, programDelaySeconds)) + bufferMarginSeconds;

@@ -1,7 +1,6 @@
 #pragma once
 // The Recording page's rules: the buffer the delay allows and the one a typed value stores, the
-// memory budget's bounds, the cautions and footers by delay and recording state, and the codec
-// labels' per-hour figures.
+// cautions and footers by delay and recording state, and the codec labels' per-hour figures.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,11 +13,6 @@ namespace velmorant {
 struct CaptureFormat;
 
 struct RecordingSettingsRules {
-    /// The memory ring budget stored, in MB: the engine shifts it into bytes, so it stays
-    /// within 0…1,048,576 (1 TB).
-    static constexpr int64_t ramBudgetLimitMB = 1 << 20;
-    static int64_t clampedRamBudget(int64_t megabytes);
-
     /// What the buffer rule reads: the delay setting and the running delay at the commit, and the
     /// buffer and capture as the page last drew them.
     struct BufferInputs {
