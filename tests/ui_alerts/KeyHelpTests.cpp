@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 
 #include "ViewTestSupport.h"
@@ -43,6 +44,24 @@ TEST(KeyHelpSheetTest, PlaceholderForNoResultsAndTheOpenFlagFollowsTheWindow) {
         EXPECT_TRUE(open());
     }
     EXPECT_FALSE(open());
+}
+
+TEST(KeyHelpSheetTest, RowsAlternateTheirBackgroundAndEachGroupStartsOnTheFirstShade) {
+    KeyHelpSheet sheet(KeyHelpSheet::group(DeckKeyMap::table()));
+    const auto groups = sheet.shownGroups();
+    ASSERT_GE(groups.size(), 2u);
+    const QList<QWidget*> rows = sheet.findChildren<QWidget*>("keyRow");
+    std::size_t expected = 0;
+    for (const auto& group : groups) expected += group.keys.size();
+    ASSERT_EQ(std::size_t(rows.size()), expected);
+    int at = 0;
+    for (const auto& group : groups)
+        for (std::size_t i = 0; i < group.keys.size(); ++i, ++at) {
+            QWidget* row = rows[at];
+            EXPECT_TRUE(row->autoFillBackground());
+            EXPECT_EQ(row->backgroundRole(), i % 2 ? QPalette::AlternateBase : QPalette::Base)
+                << group.context << " row " << i;
+        }
 }
 
 }  // namespace

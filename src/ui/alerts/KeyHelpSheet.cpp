@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -112,8 +113,14 @@ void KeyHelpSheet::rebuild() {
         header->setAccessibleName(q(group.context));
         list->addSpacing(8);
         list->addWidget(header);
+        bool alternate = false;
         for (const auto& entry : group.keys) {
             auto* row = new QWidget(content_);
+            row->setObjectName("keyRow");
+            // Rows alternate their background within each group, as a list with alternating rows.
+            row->setAutoFillBackground(true);
+            row->setBackgroundRole(alternate ? QPalette::AlternateBase : QPalette::Base);
+            alternate = !alternate;
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 2, 0, 2);
             line->setSpacing(12);

@@ -291,13 +291,15 @@ void PlaylistItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 PlaylistItemsView::PlaylistItemsView(ThumbnailImageCache& cache, bool snapshot, QWidget* parent)
     : QListView(parent), model_(cache), delegate_(this), snapshot_(snapshot) {
     model_.interactive_ = !snapshot;
+    // Before the model and the name: either can ask for the list's interface while assistive
+    // technology is active, and the first interface made is the one kept.
+    PlaylistRowAccessibility::install(this);
     setModel(&model_);
     setItemDelegate(&delegate_);
     setUniformItemSizes(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName("Playlist items");
-    PlaylistRowAccessibility::install();
     if (snapshot) {
         setSelectionMode(QAbstractItemView::NoSelection);
         setDragDropMode(QAbstractItemView::NoDragDrop);

@@ -125,12 +125,15 @@ QAccessibleInterface* interfaceFor(const QString&, QObject* object) {
     return view ? new ListElement(view) : nullptr;
 }
 
-void install() {
+void install(PlaylistItemsView* view) {
     static const bool installed = [] {
         QAccessible::installFactory(&interfaceFor);
         return true;
     }();
     (void)installed;
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view);
+        made && !dynamic_cast<ListElement*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace velmorant::PlaylistRowAccessibility

@@ -7,11 +7,15 @@
 class QAccessibleInterface;
 class QObject;
 class QString;
+namespace velmorant {
+class PlaylistItemsView;
+}
 
 namespace velmorant::PlaylistRowAccessibility {
 
-/// Makes the item lists answer with these elements (once per process; later calls do nothing).
-void install();
+/// Makes the item lists answer with these elements (the factory is added once per process), and
+/// drops an interface another factory made for `view` while its base class was being built.
+void install(PlaylistItemsView* view);
 
 /// The factory `install` adds: an interface for a `PlaylistItemsView`, none for anything else.
 QAccessibleInterface* interfaceFor(const QString& className, QObject* object);
