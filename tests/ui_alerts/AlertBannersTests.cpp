@@ -1,6 +1,8 @@
 // The banner over the stage and its list, offscreen over a test model: what shows for the
 // model's alerts, the remedy that gives way to a narrow row, dismissal by title, the list's
 // remedies and Dismiss All.
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -187,6 +189,36 @@ TEST_F(AlertBannersTest, DismissInTheListRemovesTheTitleAndDismissAllEmptiesEver
     EXPECT_FALSE(list->isVisible());
     EXPECT_FALSE(banners.showsMore());
     EXPECT_TRUE(banners.isHidden());
+}
+
+TEST_F(AlertBannersTest, TheEmergencyRowsFollowWhatViewersSeeWhileTheyShow) {
+    const std::string fixed =
+        "The program is held. Remove the problem with Set In, Set Out and Remove, then click Resume (H).";
+    const std::string note = "Only the delayed program is held; viewers still see Input. Back to Delay (Ctrl+L).";
+    model->program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
+    const auto cut = post(Severity::critical, "EMERGENCY CUT", "raw");
+    post(Severity::info, "Y");
+    ASSERT_EQ(banners.shownAlert()->title, "Y") << "the cut has a badge of its own, no banner";
+    banners.setShowsMore(true);
+    AlertListPopover* list = banners.list();
+    ASSERT_TRUE(list->isVisible());
+    const auto row = [&]() -> const AlertListPopover::Entry& {
+        for (const auto& entry : list->entries())
+            if (entry.id == cut.id) return entry;
+        throw std::runtime_error("no emergency row");
+    };
+    ASSERT_NE(row().detail, nullptr);
+    EXPECT_EQ(row().detail->text().toStdString(), fixed);
+
+    // The cut holds only the delayed program while Input is on Program: the row says so.
+    model->delayEditsModel.isEmergencyActive.set(true);
+    model->program.mutate([](ProgramStatus& program) { program.source = ProgramSource::live; });
+    EXPECT_EQ(row().detail->text().toStdString(), note);
+    EXPECT_EQ(row().texts->accessibleName().toStdString(), "Emergency cut, " + note);
+
+    // Back to Delay: the cut holds what viewers see, and the fixed sentence returns.
+    model->program.mutate([](ProgramStatus& program) { program.source = ProgramSource::editedDelay; });
+    EXPECT_EQ(row().detail->text().toStdString(), fixed);
 }
 
 TEST_F(AlertBannersTest, TheListClosesWhenTheModelEmptiesTheAlerts) {

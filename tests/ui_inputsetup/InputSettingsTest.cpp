@@ -269,6 +269,12 @@ TEST_F(InputSettingsTest, TheSourceSectionAppliesTheChoiceKeepingTheAudio) {
     setEngine(std::nullopt, CaptureState::starting());
     EXPECT_EQ(source->applyButton()->text(), "Restart Live Input");
     EXPECT_FALSE(source->liveWarning()->isHidden());
+    // The footer's warning: the outlined triangle in the caution ink, not the filled one of
+    // the settings' caution rows.
+    EXPECT_EQ(source->liveWarning()->symbol(), "exclamationmark.triangle");
+    EXPECT_EQ(source->liveWarning()->text(),
+              "This input is Live: the recording holds its last picture, then shows black, until it is back. Cut to "
+              "another input first to avoid that.");
 }
 
 TEST_F(InputSettingsTest, EditSRTInputClosesTheSheetBeforeTheSRTSheetIsAskedFor) {

@@ -97,6 +97,8 @@ AlertBanners::AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEdit
     const auto redraw = [this](const auto&) { refresh(); };
     alertsChanged_ = alerts_.alerts.connect(redraw);
     delay_ = program.programDelay.connect(redraw);
+    // What viewers see during an emergency cut follows Program's source.
+    source_ = program.program.connect(redraw);
     emergency_ = delayEdits.isEmergencyActive.connect(redraw);
     hide();
     refresh();
@@ -181,6 +183,8 @@ void AlertBanners::setShowsMore(bool shows) {
 void AlertBanners::refresh() {
     const std::vector<OperatorAlert>& alerts = alerts_.alerts();
     if (alerts.empty() && showsMore_) setShowsMore(false);
+    // The list's rows follow the same live state as the banner while it is open.
+    list_->followLiveDetails();
     const auto banner = AlertRanking::bannered(alerts);
     if (!banner) {
         const bool wasShown = shown_.has_value();

@@ -89,7 +89,7 @@ private:
     QToolButton* dismiss_;
     AlertListPopover* list_;
 
-    Connection alertsChanged_, delay_, emergency_;
+    Connection alertsChanged_, delay_, source_, emergency_;
     // The list's close, which clears `showsMore_`; the list is a child and goes after this.
     Connection listClosed_;
 };

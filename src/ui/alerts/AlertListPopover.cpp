@@ -1,5 +1,7 @@
 #include "ui/alerts/AlertListPopover.h"
 
+#include <algorithm>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +76,24 @@ void AlertListPopover::hideEvent(QHideEvent* event) {
     closeListeners_.emit();
 }
 
+void AlertListPopover::followLiveDetails() {
+    if (!isVisible()) return;
+    for (const Entry& entry : entries_) {
+        const auto& alerts = alerts_.alerts();
+        const auto alert = std::find_if(alerts.begin(), alerts.end(), [&](const OperatorAlert& each) { return each.id == entry.id; });
+        // A list that no longer matches the alerts is rebuilt by their own change.
+        if (alert == alerts.end()) return;
+        const std::string detail = wording_.detail(*alert);
+        if (detail.empty() != (entry.detail == nullptr)) {
+            rebuild();
+            return;
+        }
+        if (!entry.detail || entry.detail->text() == q(detail)) continue;
+        entry.detail->setText(q(detail));
+        entry.texts->setAccessibleName(q(AlertText::displayTitle(*alert) + ", " + detail));
+    }
+}
+
 void AlertListPopover::rebuild() {
     // The old entries may be inside the click that changed the list: they go after it returns.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
@@ -114,7 +134,9 @@ void AlertListPopover::rebuild() {
             palette.setColor(QPalette::WindowText, secondary);
             detailLabel->setPalette(palette);
             texts->addWidget(detailLabel);
+            entry.detail = detailLabel;
         }
+        entry.id = alert.id;
         entry.texts->setAccessibleName(q(detail.empty() ? title : title + ", " + detail));
         column->addWidget(entry.texts);
         if (auto action = wording_.action(alert)) {

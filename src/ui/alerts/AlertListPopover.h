@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "base/Connection.h"
+#include "base/Uuid.h"
 #include "ui/alerts/model/AlertWording.h"
 #include "ui/kit/Popover.h"
 
 class QAbstractButton;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -31,6 +33,8 @@ public:
     }
     /// Hides the list and tells the close listeners.
     void closeList();
+    /// While open, puts each row's live detail in place (emergency note, delay build).
+    void followLiveDetails();
 
     /// The entries as shown now, in order.
     struct Entry {
@@ -38,6 +42,8 @@ public:
         QWidget* texts = nullptr;
         QAbstractButton* remedy = nullptr;
         QAbstractButton* dismiss = nullptr;
+        QLabel* detail = nullptr;  ///< absent while the alert has no detail
+        Uuid id;
     };
     const std::vector<Entry>& entries() const { return entries_; }
     QPushButton* dismissAllButton() const { return dismissAll_; }

@@ -94,7 +94,8 @@ InputSourceSection::InputSourceSection(OperatorActions& actions, SwitchingState&
     footer->addWidget(note);
     warning_ = new CautionText("This input is Live: the recording holds its last picture, then shows black, until it "
                                "is back. Cut to another input first to avoid that.",
-                               this);
+                               "exclamationmark.triangle", this);
+    warning_->setFont(Fonts::callout());
     footer->addWidget(warning_);
     column->addLayout(footer);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QFormLayout>
@@ -36,13 +37,17 @@ FooterText::FooterText(const QString& text, QWidget* parent) : QLabel(text, pare
     useSecondaryText(this);
 }
 
-CautionText::CautionText(const QString& text, QWidget* parent) : QWidget(parent) {
+CautionText::CautionText(const QString& text, QWidget* parent)
+    : CautionText(text, "exclamationmark.triangle.fill", parent) {}
+
+CautionText::CautionText(const QString& text, std::string symbol, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     icon_ = new QLabel(this);
     const QColor ink = RoleInk{Theme::Role::caution}.resolve(this);
-    icon_->setPixmap(SymbolIcon::pixmap("exclamationmark.triangle.fill", 14, ink));
+    icon_->setPixmap(SymbolIcon::pixmap(symbol_, 14, ink));
     icon_->setAlignment(Qt::AlignTop);
     label_ = new QLabel(text, this);
     label_->setWordWrap(true);

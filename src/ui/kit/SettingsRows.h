@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QFrame>
 #include <QLabel>
@@ -32,10 +33,14 @@ public:
 class CautionText : public QWidget {
 public:
     explicit CautionText(const QString& text, QWidget* parent = nullptr);
+    /// The same row led by another warning symbol (named as the symbol table names it).
+    CautionText(const QString& text, std::string symbol, QWidget* parent = nullptr);
     void setText(const QString& text);
     QString text() const;
+    const std::string& symbol() const { return symbol_; }
 
 private:
+    std::string symbol_;
     QLabel* icon_;
     QLabel* label_;
 };
