@@ -79,7 +79,8 @@ TEST(SnapshotStatusText, NumberForms) {
     };
     const Case cases[] = {{0.0, "0.0"},   {29.97, "29.97"}, {-2.5, "-2.5"}, {30, "30.0"},
                           {inf, "inf"},   {-inf, "-inf"},   {std::nan(""), "nan"}, {0.1 + 0.2, "0.30000000000000004"},
-                          {1e22, "1e+22"}};
+                          {1e22, "1e+22"}, {100000.0, "100000.0"}, {-250000.0, "-250000.0"},
+                          {0.0001, "0.0001"}, {1234567.5, "1234567.5"}, {1e-7, "1e-07"}};
     for (const Case& c : cases) EXPECT_EQ(SnapshotText::shortest(c.value), c.shortest) << c.shortest;
     EXPECT_EQ(SnapshotText::shortest(1e22).find('.'), std::string::npos);
     EXPECT_EQ(SnapshotText::fixed(2.5, 0), "2");  // round half to even, as printf

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAccessible>
+#include <QIcon>
+#include <QImage>
 #include <QTest>
 
 #include "DelayTestModel.h"
@@ -46,6 +50,30 @@ TEST(DelayNudges, StepsAreClampedNotRounded) {
     EXPECT_TRUE(view.shorter()->isEnabled());
     EXPECT_EQ(view.shorter()->accessibleName(), "Shorten the delay by 5 seconds");
     EXPECT_EQ(view.longer()->accessibleName(), "Lengthen the delay by 5 seconds");
+}
+
+TEST(DelayNudges, TheSymbolsFollowASwitchOfAppearance) {
+    DelayTestModel m;
+    DelayNudges view(m.state, m.state, m.state.settings(), m.state.alertsModel, false);
+    // Whether the icon holds a pixel close to `ink`.
+    const auto drawnIn = [](const QToolButton* button, const QColor& ink) {
+        const QImage image = button->icon().pixmap(QSize(28, 28)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 200 && std::abs(c.red() - ink.red()) < 40 && std::abs(c.green() - ink.green()) < 40 &&
+                    std::abs(c.blue() - ink.blue()) < 40)
+                    return true;
+            }
+        return false;
+    };
+    for (const QColor ink : {QColor(250, 250, 250), QColor(10, 10, 10)}) {
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::ButtonText, ink);
+        view.setPalette(palette);
+        EXPECT_TRUE(drawnIn(view.shorter(), ink)) << ink.name().toStdString();
+        EXPECT_TRUE(drawnIn(view.longer(), ink)) << ink.name().toStdString();
+    }
 }
 
 TEST(DelayNudges, HelpTellsWhatTheChangeWouldDoNow) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAccessible>
 #include <QAction>
 #include <QMenu>
@@ -12,6 +14,7 @@
 
 #include "DelayTestModel.h"
 #include "app/DelayDiskEstimate.h"
+#include "app/DiagnosticsState.h"
 #include "app/MediaModel.h"
 #include "settings/AppSettings.h"
 #include "ui/delay/model/DelayModelWatch.h"
@@ -274,6 +277,46 @@ TEST(DelayPopover, AClockTickRedrawsOnlyTheHint) {
     }
     EXPECT_GE(popover.changeHint()->binding().evaluations(), evaluations + 20);
     EXPECT_EQ(popover.paints(), paints);
+}
+
+TEST(DelayDiskEstimateNote, InThePopoverFollowsWhatTheEstimateCountsWhileRecording) {
+    DelayTestModel m;
+    m.state.engine.mutate([](EngineStatus& s) {
+        s.isRecording = true;
+        s.disk.freeBytes = 100'000'000'000;
+    });
+    DelayPopover popover(m.state, true, {});
+    DelayDiskEstimateNote* note = popover.diskNote();
+    ASSERT_NE(note, nullptr);
+    const auto estimate = [&] { return m.state.delayDiskEstimate(m.settings().programDelaySeconds()); };
+    const auto key = [](const DelayDiskEstimate& e) { return e.summary + "|" + e.warning.value_or(""); };
+    std::string before = key(estimate());
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"the measured write rate",
+         [&] {
+             DiagnosticsSnapshot d = m.state.diagnostics();
+             d.diskWriteBytesPerSecond = 20'000'000;
+             m.state.diagnostics.set(d);
+         }},
+        {"the codec", [&] { m.settings().codec.set(RecordingCodec::proRes422Proxy); }},
+        {"the free space kept in reserve", [&] { m.settings().minimumFreeSpaceGB.set(99.9); }},
+        {"the footage the buffer holds already",
+         [&] {
+             ClocksSnapshot clocks = m.state.clocks.snapshot();
+             clocks.bufferHeldSeconds = 1e6;
+             m.state.clocks.apply(clocks);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        const DelayDiskEstimate e = estimate();
+        ASSERT_NE(key(e), before);  // the change moves the estimate
+        before = key(e);
+        EXPECT_EQ(note->summary()->text().toStdString(), e.summary);
+        EXPECT_EQ(note->advice()->isVisibleTo(note), e.warning.has_value());
+        if (e.warning) EXPECT_EQ(note->advice()->text().toStdString(), *e.warning);
+    }
 }
 
 TEST(DelayDiskEstimateNote, AdviceBringsAButtonIntoTheRecordingSettings) {

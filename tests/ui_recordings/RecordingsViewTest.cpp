@@ -10,8 +10,10 @@
 
 #include "ViewTestSupport.h"
 #include "ui_recordings_model/SessionSamples.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/EmptyStateView.h"
 #include "ui/kit/StatusDot.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/recordings/RecordingsView.h"
 #include "settings/AppSettings.h"
@@ -121,6 +123,18 @@ TEST_F(PaneFixture, EmptyListShowsThePlaceholderAndTheFolderButtons) {
     model->services.set(nullptr);
     view->testWriteSpeedButton()->click();
     EXPECT_EQ(services->calls().size(), 1u);
+}
+
+TEST_F(PaneFixture, TheHintFollowsASwitchOfAppearance) {
+    build();
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        view->setPalette(palette);
+        ASSERT_EQ(colorSchemeOf(view.get()), scheme);
+        EXPECT_EQ(view->hintLabel()->palette().color(QPalette::WindowText), Theme::secondary(scheme));
+    }
 }
 
 TEST_F(PaneFixture, TheRunningSessionPulsesAndOffersOnlyTheReveal) {

@@ -12,7 +12,9 @@
 #include "app/MediaModel.h"
 #include "media/MediaAsset.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/SymbolIcon.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/outputs/FakeScreenDirectory.h"
 #include "ui/status/ShowChecklist.h"
 
@@ -114,6 +116,40 @@ TEST_F(ShowChecklistSheet, TheDelayFigureChangesWithoutLayingOutTheSheet) {
     }
     EXPECT_EQ(sheet->rebuilds(), rebuilds);
     EXPECT_EQ(sheet->delayValueLabel(), figure);
+}
+
+TEST_F(ShowChecklistSheet, EachRowIsReadWithItsValueAndNote) {
+    model->settings().programDelayEnabled.set(true);
+    auto sheet = makeSheet();
+    const auto spoken = [&](const char* row) {
+        QWidget* cell = sheet->findChild<QWidget*>(row);
+        if (!cell) return std::string("<no row>");
+        QWidget* text = cell->findChild<QWidget*>("text");
+        return text ? text->accessibleName().toStdString() : std::string("<no text>");
+    };
+    EXPECT_EQ(spoken("input"), "Input, Not selected");
+    QLabel* figure = sheet->delayValueLabel();
+    ASSERT_NE(figure, nullptr);
+    ASSERT_FALSE(figure->text().isEmpty());
+    // The live figure is read as shown, then the advice under it.
+    EXPECT_EQ(spoken("delay"),
+              "Delay, " + figure->text().toStdString() + ", Long delay? Set it before you start recording.");
+}
+
+TEST_F(ShowChecklistSheet, TheHeaderAndFooterFollowASwitchOfAppearance) {
+    auto sheet = makeSheet();
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QPalette palette = sheet->palette();
+        palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        sheet->setPalette(palette);
+        ASSERT_EQ(colorSchemeOf(sheet.get()), scheme);
+        for (const char* name : {"subtitle", "footnote"}) {
+            auto* label = sheet->findChild<QLabel*>(name);
+            ASSERT_NE(label, nullptr) << name;
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), Theme::secondary(scheme)) << name;
+        }
+    }
 }
 
 TEST_F(ShowChecklistSheet, TheReadyMarkTakesTheColourOfTheAppearance) {

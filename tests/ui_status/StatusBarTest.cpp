@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QImage>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -21,6 +22,8 @@
 #include "ui/status/LampView.h"
 #include "ui/status/StatusBar.h"
 #include "ui/status/WorkspacePicker.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/Theme.h"
 
 namespace velmorant {
 namespace {
@@ -275,6 +278,34 @@ TEST_F(StatusBarTest, RecordingMenuClosesBeforeTheStopRuns) {
     actions[1]->trigger();
     EXPECT_FALSE(chip->showsRecordingMenu());
     EXPECT_EQ(opened, std::vector{ShelfTab::recordings});
+}
+
+TEST_F(StatusBarTest, TheRecordingMenuSymbolsFollowASwitchOfAppearance) {
+    capture();
+    auto bar = makeBar();
+    bar->show();
+    LampView* chip = bar->chip(StatusLampID::recording);
+    ASSERT_NE(chip, nullptr);
+    chip->button()->click();
+    QMenu* menu = chip->recordingMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->hide();
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark, ColorScheme::light}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        bar->setPalette(palette);
+        ASSERT_EQ(colorSchemeOf(chip), scheme);
+        const QColor ink = Theme::primary(scheme);
+        for (QAction* action : menu->actions()) {
+            const QImage image = action->icon().pixmap(QSize(16, 16)).toImage();
+            bool found = false;
+            for (int y = 0; y < image.height() && !found; ++y)
+                for (int x = 0; x < image.width() && !found; ++x)
+                    found = image.pixelColor(x, y).alpha() > 200 && test::near(image.pixelColor(x, y), ink, 40);
+            EXPECT_TRUE(found) << action->text().toStdString();
+        }
+    }
 }
 
 TEST_F(StatusBarTest, ChipsSpeakTheirLabelsAndHints) {

@@ -42,7 +42,12 @@ std::string shortest(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    // Plain digits across the usual range ("100000.0", not "1e+05"); an exponent only for
+    // the very large and the very small.
+    const double magnitude = std::fabs(value);
+    const bool plain = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16);
+    const auto result = std::to_chars(digits, digits + sizeof digits, value,
+                                      plain ? std::chars_format::fixed : std::chars_format::scientific);
     std::string text(digits, result.ptr);
     // A whole number written without an exponent gets ".0" ("30.0"); "1e+22" stays as it is.
     if (text.find_first_of(".e") == std::string::npos) text += ".0";

@@ -18,14 +18,15 @@ namespace velmorant {
 
 DelayNudges::DelayNudges(OperatorActions& actions, const DelayQueries& queries, AppSettings& settings,
                          AlertsModel& alerts, bool compact, QWidget* parent)
-    : QWidget(parent), queries_(queries), settings_(settings), alerts_(alerts) {
+    : QWidget(parent), queries_(queries), settings_(settings), alerts_(alerts), iconSide_(compact ? 12 : 14) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
-    shorter_ = makeButton(-step, compact);
-    longer_ = makeButton(step, compact);
+    shorter_ = makeButton(-step);
+    longer_ = makeButton(step);
     row->addWidget(shorter_);
     row->addWidget(longer_);
+    paintIcons();
     change_ = std::make_unique<DelayChange>(actions, queries_, this, [this](std::optional<std::string> note) {
         if (!note) return;
         alerts_.append(OperatorAlert::make(
@@ -47,15 +48,13 @@ std::string DelayNudges::helpText(double s) const {
            queries_.delayChangePreview(t);
 }
 
-QToolButton* DelayNudges::makeButton(double s, bool compact) {
+QToolButton* DelayNudges::makeButton(double s) {
     auto* button = new QToolButton(this);
     const int n = int(std::abs(s));
     const bool shorten = s < 0;
     button->setText(QString::fromStdString(std::to_string(n) + (shorten ? " s Shorter" : " s Longer")));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const int side = compact ? 12 : 14;
-    button->setIcon(QIcon(SymbolIcon::pixmap(shorten ? "minus" : "plus", side * 2, palette().color(QPalette::ButtonText))));
-    button->setIconSize(QSize(side, side));
+    button->setIconSize(QSize(iconSide_, iconSide_));
     button->setAutoRaise(false);
     button->setAccessibleName(QString::fromStdString((shorten ? "Shorten the delay by " : "Lengthen the delay by ") +
                                                      std::to_string(n) + " seconds"));
@@ -76,6 +75,18 @@ bool DelayNudges::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void DelayNudges::paintIcons() {
+    const QColor ink = palette().color(QPalette::ButtonText);
+    shorter_->setIcon(QIcon(SymbolIcon::pixmap("minus", iconSide_ * 2, ink)));
+    longer_->setIcon(QIcon(SymbolIcon::pixmap("plus", iconSide_ * 2, ink)));
+}
+
+void DelayNudges::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A switch of appearance reaches the widgets as a new palette.
+    if (event->type() == QEvent::PaletteChange) paintIcons();
 }
 
 void DelayNudges::refresh() {

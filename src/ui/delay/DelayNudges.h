@@ -38,9 +38,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    QToolButton* makeButton(double step, bool compact);
+    QToolButton* makeButton(double step);
+    /// Draws the minus and plus in the button text colour of the appearance now.
+    void paintIcons();
     void refresh();
 
     const DelayQueries& queries_;
@@ -48,6 +51,7 @@ private:
     AlertsModel& alerts_;
     QToolButton* shorter_;
     QToolButton* longer_;
+    int iconSide_;
     std::unique_ptr<DelayChange> change_;
     Connection configured_;
 };

@@ -229,7 +229,8 @@ QWidget* DelayPopover::buildProgramSection() {
     layout->addLayout(programCustomGroup_);
 
     diskNote_ = new DelayDiskEstimateNote(
-        delayModelWatch(sources_.watch), sources_.watch.settings, sources_.watch.recording,
+        delayDiskEstimateWatch(sources_.watch, sources_.clocks, sources_.diagnostics), sources_.watch.settings,
+        sources_.watch.recording,
         [this](double seconds) { return sources_.queries.delayDiskEstimate(seconds); }, openSettings_, section);
     layout->addWidget(diskNote_);
     layout->addWidget(new DelayPopoverStatusLine(

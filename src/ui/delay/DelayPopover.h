@@ -37,6 +37,7 @@ class MediaQueries;
 class PresetGridView;
 class SegmentedControl;
 struct ReplayState;
+struct DiagnosticsState;
 
 /// What the popover follows, reads and asks: the delay controls' parts, the clocks, the delay's
 /// questions and figures, whether Program is on air, the replay's delay and the footage's rate,
@@ -53,11 +54,13 @@ struct DelayPopoverSources {
     MediaQueries& media;
     MediaModel& mediaModel;
     EnginePresence& engines;
+    /// The measured write rate the drive estimate counts while recording.
+    DiagnosticsState& diagnostics;
 
     template <class Model>
     static DelayPopoverSources of(Model& model) {
         return {DelayWatchSources::of(model), model.clocks, model, model, model, model, model, model, model,
-                model.mediaModel, model};
+                model.mediaModel, model, model};
     }
 };
 

@@ -128,8 +128,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// The hint's secondary ink in the appearance now.
+    void applyHintInk();
     const RecordingSessionInfo* rowWithID(const std::string& id) const;
     void recordingsChanged();
     void refresh();
@@ -149,7 +152,7 @@ private:
     QTableView* table_;
     RecordingsTableModel* model_;
     EmptyStateView* placeholder_;
-    QLabel* hint_;
+    QLabel* hint_ = nullptr;
     InspectorBottomBar* bottomBar_;
     QPushButton* open_;
     QPushButton* testSpeed_;

@@ -226,14 +226,13 @@ void LampView::setShowsRecordingMenu(bool shown) {
         menu_ = new QMenu(this);
         menu_->setObjectName("recordingMenu");
         menu_->setToolTipsVisible(true);
-        QAction* stop = menu_->addAction(QIcon(SymbolIcon::pixmap("stop.fill", 16, Theme::primary(colorSchemeOf(this)))),
-                                         tr("Stop Recording"));
+        QAction* stop = menu_->addAction(tr("Stop Recording"));
         stop->setObjectName("stopRecording");
         stop->setToolTip(tr("Stop Recording (%1). Ends this recording; the delay and replay stop with it.")
                              .arg(q(shortcutText("Ctrl+Shift+R"))));
-        QAction* show = menu_->addAction(QIcon(SymbolIcon::pixmap("film.stack", 16, Theme::primary(colorSchemeOf(this)))),
-                                         tr("Show Recordings"));
+        QAction* show = menu_->addAction(tr("Show Recordings"));
         show->setObjectName("showRecordings");
+        paintMenuIcons();
         // The menu closes before the entry acts, so a confirmation of the stop comes up alone.
         connect(stop, &QAction::triggered, this, [this] {
             setShowsRecordingMenu(false);
@@ -249,13 +248,25 @@ void LampView::setShowsRecordingMenu(bool shown) {
     menu_->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
+void LampView::paintMenuIcons() {
+    if (!menu_) return;
+    const QColor ink = Theme::primary(colorSchemeOf(this));
+    for (QAction* action : menu_->actions()) {
+        if (action->objectName() == "stopRecording") action->setIcon(QIcon(SymbolIcon::pixmap("stop.fill", 16, ink)));
+        if (action->objectName() == "showRecordings") action->setIcon(QIcon(SymbolIcon::pixmap("film.stack", 16, ink)));
+    }
+}
+
 void LampView::paintEvent(QPaintEvent* event) {
     ++paints_;
     QWidget::paintEvent(event);
 }
 
 void LampView::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange) applyStyle();
+    if (event->type() == QEvent::PaletteChange) {
+        applyStyle();
+        paintMenuIcons();
+    }
     QWidget::changeEvent(event);
 }
 

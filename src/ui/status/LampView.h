@@ -74,6 +74,8 @@ private:
     void applyStyle();
     void applyAccessibility();
     void updateValue();
+    /// The recording menu's symbols in the appearance now.
+    void paintMenuIcons();
 
     OperatorActions& operatorActions_;
     AppSettings& settings_;

@@ -103,10 +103,9 @@ ShowChecklist::ShowChecklist(const ShowChecklistSources& sources, Close close, Q
     title->setFont(Fonts::text(17, QFont::DemiBold));
     title->setAccessibleDescription("Heading");
     header->addWidget(title);
-    auto* subtitle = new QLabel(tr("Each item turns green when it's ready."));
-    subtitle->setObjectName("subtitle");
-    applyInkWhenEnabled(subtitle, Theme::secondary(colorSchemeOf(this)));
-    header->addWidget(subtitle);
+    subtitle_ = new QLabel(tr("Each item turns green when it's ready."));
+    subtitle_->setObjectName("subtitle");
+    header->addWidget(subtitle_);
     column->addLayout(header);
 
     grid_ = new QWidget;
@@ -124,11 +123,12 @@ ShowChecklist::ShowChecklist(const ShowChecklistSources& sources, Close close, Q
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(12);
-    auto* ready = new QLabel(tr("All green means you're ready to Go Live."));
-    ready->setFont(Fonts::callout());
-    ready->setWordWrap(true);
-    applyInkWhenEnabled(ready, Theme::secondary(colorSchemeOf(this)));
-    footer->addWidget(ready);
+    footnote_ = new QLabel(tr("All green means you're ready to Go Live."));
+    footnote_->setObjectName("footnote");
+    footnote_->setFont(Fonts::callout());
+    footnote_->setWordWrap(true);
+    footer->addWidget(footnote_);
+    applyFixedInks();
     footer->addStretch(1);
     done_ = new QPushButton(tr("Done"));
     done_->setObjectName("done");
@@ -235,12 +235,15 @@ void ShowChecklist::rebuild() {
         const QColor valueInk =
             row.status == Status::needsAttention ? RoleInk{Theme::Role::caution}.resolve(scheme) : secondary;
         QLabel* value = nullptr;
+        const ClocksSnapshot::FieldSet delayFields{ClocksSnapshot::Field::delayFrames, ClocksSnapshot::Field::liveFrame,
+                                                   ClocksSnapshot::Field::programFrame,
+                                                   ClocksSnapshot::Field::programLiveFrame,
+                                                   ClocksSnapshot::Field::recordedSeconds};
+        const auto liveDelay = [this](const Clocks&) {
+            return ShowChecklistItems::delayValue(s_.status.delayFigures().viewerDelaySeconds());
+        };
         if (row.liveDelay) {
-            auto* leaf = new ClockLeafText(
-                s_.clocks,
-                {{ClocksSnapshot::Field::delayFrames, ClocksSnapshot::Field::liveFrame, ClocksSnapshot::Field::programFrame,
-                  ClocksSnapshot::Field::programLiveFrame, ClocksSnapshot::Field::recordedSeconds},
-                 [this](const Clocks&) { return ShowChecklistItems::delayValue(s_.status.delayFigures().viewerDelaySeconds()); }});
+            auto* leaf = new ClockLeafText(s_.clocks, {delayFields, liveDelay});
             leaf->setObjectName("delayValue");
             leaf->setFont(Fonts::callout());
             value = leaf;
@@ -257,7 +260,15 @@ void ShowChecklist::rebuild() {
             applyInkWhenEnabled(note, secondary);
             textColumn->addWidget(note);
         }
-        text->setAccessibleName(q(row.title + (row.value.empty() ? "" : ", " + row.value)));
+        // Read as one element: the title, the value line (the live figure included) and the note.
+        const std::string noteSpoken = row.note ? ", " + *row.note : "";
+        if (row.liveDelay)
+            new ClockLeafAccessibility(text, s_.clocks, ClockLeafAccessibility::Part::label,
+                                       {delayFields, [title = row.title, noteSpoken, liveDelay](const Clocks& clocks) {
+                                            return title + ", " + liveDelay(clocks) + noteSpoken;
+                                        }});
+        else
+            text->setAccessibleName(q(row.title + (row.value.empty() ? "" : ", " + row.value) + noteSpoken));
         text->setAccessibleDescription(accessibleValue(row.status));
         cellColumn->addWidget(text);
 
@@ -333,9 +344,17 @@ void ShowChecklist::act(ChecklistAction action) {
     }
 }
 
+void ShowChecklist::applyFixedInks() {
+    const QColor secondary = Theme::secondary(colorSchemeOf(this));
+    applyInkWhenEnabled(subtitle_, secondary);
+    applyInkWhenEnabled(footnote_, secondary);
+}
+
 void ShowChecklist::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !rows_.empty()) rebuild();
+    if (event->type() != QEvent::PaletteChange) return;
+    if (subtitle_) applyFixedInks();
+    if (!rows_.empty()) rebuild();
 }
 
 }  // namespace velmorant

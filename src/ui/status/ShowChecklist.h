@@ -99,6 +99,8 @@ private:
     void rebuild();
     void act(ChecklistAction action);
     void fitHeight();
+    /// The header's and the footer's secondary ink in the appearance now.
+    void applyFixedInks();
 
     static constexpr int fixedWidth = 440;
 
@@ -111,6 +113,8 @@ private:
     QWidget* grid_ = nullptr;
     QGridLayout* gridLayout_ = nullptr;
     QPushButton* done_ = nullptr;
+    QLabel* subtitle_ = nullptr;
+    QLabel* footnote_ = nullptr;
     int rebuilds_ = 0;
     std::vector<Connection> connections_;
 };

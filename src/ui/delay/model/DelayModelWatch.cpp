@@ -2,6 +2,7 @@
 
 #include "app/Clocks.h"
 #include "app/DeckSectionState.h"
+#include "app/DiagnosticsState.h"
 #include "app/DelayEditsModel.h"
 #include "app/DelayQueries.h"
 #include "app/OutputsState.h"
@@ -42,6 +43,22 @@ std::vector<Connection> watchDelayModel(const DelayWatchSources& sources, const 
 
 DelayModelWatch delayModelWatch(const DelayWatchSources& sources) {
     return [sources](const std::function<void()>& changed) { return watchDelayModel(sources, changed); };
+}
+
+DelayModelWatch delayDiskEstimateWatch(const DelayWatchSources& sources, Clocks& clocks, DiagnosticsState& diagnostics) {
+    return [sources, &clocks, &diagnostics](const std::function<void()>& changed) {
+        auto any = [changed](const auto&) { changed(); };
+        AppSettings& s = sources.settings;
+        std::vector<Connection> connections = watchDelayModel(sources, changed);
+        // While recording, the estimate counts the measured rate and what the buffer already holds.
+        connections.push_back(clocks.connect(ClocksSnapshot::Field::bufferHeldSeconds, changed));
+        connections.push_back(diagnostics.diagnostics.connect(any));
+        connections.push_back(s.codec.connect(any));
+        connections.push_back(s.mockFormat.connect(any));
+        connections.push_back(s.bufferDurationSeconds.connect(any));
+        connections.push_back(s.minimumFreeSpaceGB.connect(any));
+        return connections;
+    };
 }
 
 DelayMetricsFeed delayMetricsFeed(const DelayFeedSources& sources) {

@@ -20,6 +20,7 @@ class DelayQueries;
 class OperatorActions;
 class ProgramStatusQueries;
 struct DeckSectionState;
+struct DiagnosticsState;
 struct DelayMetrics;
 struct OutputsState;
 struct ProgramState;
@@ -65,6 +66,10 @@ template <class Model>
 DelayModelWatch delayModelWatch(Model& model) {
     return delayModelWatch(DelayWatchSources::of(model));
 }
+
+/// What a delay's drive estimate reads besides the delay model: the buffer held (clocks), the
+/// measured write rate (diagnostics), and the codec, test format, buffer and reserve settings.
+DelayModelWatch delayDiskEstimateWatch(const DelayWatchSources& sources, Clocks& clocks, DiagnosticsState& diagnostics);
 
 /// What the metrics line, the distance bar and the delay switch follow, read and ask: the
 /// watch's parts, the clocks, the delay figures, the switch's questions, the operator's
