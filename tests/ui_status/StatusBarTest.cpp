@@ -308,6 +308,31 @@ TEST_F(StatusBarTest, TheRecordingMenuSymbolsFollowASwitchOfAppearance) {
     }
 }
 
+TEST_F(StatusBarTest, TheSettingsGearFollowsASwitchOfAppearance) {
+    auto bar = makeBar();
+    bar->show();
+    auto* gear = bar->findChild<QToolButton*>("settings");
+    ASSERT_NE(gear, nullptr);
+    for (const ColorScheme scheme : {ColorScheme::dark, ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::dark ? "dark" : "light");
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::Window, scheme == ColorScheme::dark ? QColor(0x1E, 0x1E, 0x1E) : QColor(0xEC, 0xEC, 0xEC));
+        bar->setPalette(palette);
+        ASSERT_EQ(colorSchemeOf(gear), scheme);
+        // The ink is translucent: compare the colour of the gear's most opaque pixel.
+        QColor ink = Theme::secondary(scheme);
+        ink.setAlpha(255);
+        const QImage image = gear->icon().pixmap(QSize(16, 16)).toImage();
+        QColor densest(Qt::transparent);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() > densest.alpha()) densest = image.pixelColor(x, y);
+        ASSERT_GT(densest.alpha(), 0);
+        densest.setAlpha(255);
+        EXPECT_TRUE(test::near(densest, ink, 40)) << densest.name().toStdString();
+    }
+}
+
 TEST_F(StatusBarTest, ChipsSpeakTheirLabelsAndHints) {
     auto bar = makeBar();
     bar->resize(bar->widthFor(StatusBar::rowStyles[2]), bar->sizeHint().height());

@@ -1,6 +1,7 @@
 #include "ui/status/StatusBar.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -62,7 +63,7 @@ StatusBar::StatusBar(StatusBarSources sources, std::function<void(ShelfTab)> onO
     settings_->setObjectName("settings");
     settings_->setAutoRaise(true);
     settings_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    settings_->setIcon(QIcon(SymbolIcon::pixmap("gearshape", 16, Theme::secondary(colorSchemeOf(this)))));
+    paintSettingsIcon();
     settings_->setAccessibleName(QCoreApplication::translate("StatusBar", "Settings"));
     settings_->setToolTip(QCoreApplication::translate("StatusBar", "Settings (%1)").arg(QString::fromStdString(shortcutText("Ctrl+,"))));
     connect(settings_, &QToolButton::clicked, this, [this] {
@@ -227,6 +228,16 @@ void StatusBar::paintEvent(QPaintEvent*) {
     QColor divider = Theme::secondary(scheme);
     divider.setAlphaF(0.35);
     painter.fillRect(QRect(0, 0, width(), dividerHeight), divider);
+}
+
+void StatusBar::paintSettingsIcon() {
+    settings_->setIcon(QIcon(SymbolIcon::pixmap("gearshape", 16, Theme::secondary(colorSchemeOf(this)))));
+}
+
+void StatusBar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A switch of appearance reaches the bar as a new palette; the gear is drawn in its ink.
+    if (event->type() == QEvent::PaletteChange && settings_) paintSettingsIcon();
 }
 
 }  // namespace velmorant
