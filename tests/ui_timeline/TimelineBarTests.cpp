@@ -41,6 +41,29 @@ TEST_F(TimelineBarTest, symbolsFollowTheAppearanceAppliedAfterTheBarWasBuilt) {
     }
 }
 
+// The transport in the bar: its symbols, the middle one as Play and as Pause, take the ink of the
+// appearance applied after it was built.
+TEST_F(TimelineBarTest, transportSymbolsFollowTheAppearanceAppliedAfterTheBarWasBuilt) {
+    model->sidebar.set(SidebarItem::replay);
+    DeckTransportControls* transport = bar->transport();
+    ASSERT_FALSE(transport->isHidden());
+    const auto ink = [&](DeckTransportControls::Control control) {
+        return test::symbolInk(transport->button(control)->icon().pixmap(32, 32));
+    };
+    for (const bool playing : {false, true}) {
+        model->replay.mutate([&](ReplayStatus& s) { s.isPlaying = playing; });
+        for (const test::AppearanceStep& a : test::appearanceSteps) {
+            SCOPED_TRACE(std::string(a.name) + (playing ? ", playing" : ""));
+            bar->setPalette(a.palette());
+            QCoreApplication::processEvents();
+            for (const auto control : {DeckTransportControls::stepBack, DeckTransportControls::shuttleReverse,
+                                       DeckTransportControls::playPause, DeckTransportControls::shuttleForward,
+                                       DeckTransportControls::stepForward})
+                EXPECT_EQ(ink(control), Theme::primary(a.scheme).rgb()) << control;
+        }
+    }
+}
+
 TEST_F(TimelineBarTest, variantsByWidth) {
     EXPECT_EQ(bar->variant(), TimelineBar::Variant::a);
     EXPECT_EQ(bar->toolButton(EditTool::range)->toolButtonStyle(), Qt::ToolButtonTextOnly);

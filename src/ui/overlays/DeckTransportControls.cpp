@@ -13,6 +13,7 @@
 #include "app/ReplayState.h"
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
@@ -102,14 +103,12 @@ DeckTransportControls::DeckTransportControls(const DeckTransportSources& sources
     auto* joined = new QHBoxLayout(group);
     joined->setContentsMargins(0, 0, 0, 0);
     joined->setSpacing(0);
-    const QColor ink = Theme::primary(colorSchemeOf(this));
     for (int i = 0; i < 5; ++i) {
         auto* button = new TransportButton(group);
         button->setObjectName(specs[i].title);
         button->setAccessibleName(specs[i].title);
         button->setToolTip(specs[i].help);
         button->setAutoRaise(true);
-        button->setIcon(SymbolIcon::pixmap(specs[i].symbol, 32, ink));
         button->setIconSize({16, 16});
         joined->addWidget(button);
         buttons_[size_t(i)] = button;
@@ -138,6 +137,8 @@ DeckTransportControls::DeckTransportControls(const DeckTransportSources& sources
     connections_.push_back(sources_.media.mediaPreviewCue.connect(again));
     setCompact(compact);
     refresh();
+    // The window's appearance may arrive after the row is built, and change while it shows.
+    followAppearance(this, [this] { paintSymbols(); });
 }
 
 void DeckTransportControls::setCompact(bool compact) {
@@ -166,12 +167,19 @@ void DeckTransportControls::refresh() {
     QToolButton* middle = buttons_[playPause];
     if (playing != playing_ || middle->accessibleName().isEmpty()) {
         playing_ = playing;
-        const QColor ink = Theme::primary(colorSchemeOf(this));
         middle->setAccessibleName(playing ? "Pause" : "Play");
         middle->setToolTip(playing ? "Pause (Space or K)" : "Play (Space)");
-        middle->setIcon(SymbolIcon::pixmap(playing ? "pause.fill" : "play.fill", 32, ink));
+        paintSymbols();
     }
     speed_->refresh();
+}
+
+void DeckTransportControls::paintSymbols() {
+    const QColor ink = Theme::primary(colorSchemeOf(this));
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const char* symbol = i == playPause ? (playing_ ? "pause.fill" : "play.fill") : specs[i].symbol;
+        buttons_[i]->setIcon(SymbolIcon::pixmap(symbol, 32, ink));
+    }
 }
 
 void DeckTransportControls::step(int64_t frames, bool altHeld) {
