@@ -64,6 +64,19 @@ TEST_F(TimelineBarTest, transportSymbolsFollowTheAppearanceAppliedAfterTheBarWas
     }
 }
 
+// The keys the transport's help names are written as the keyboard names them here.
+TEST_F(TimelineBarTest, transportHelpNamesTheKeysAsWrittenHere) {
+    DeckTransportControls* transport = bar->transport();
+    const std::pair<DeckTransportControls::Control, const char*> helps[] = {
+        {DeckTransportControls::stepBack, "Step Back (Left). Shift+Left steps one second."},
+        {DeckTransportControls::shuttleReverse, "Shuttle Reverse (J). Press again for \u22122\u00D7."},
+        {DeckTransportControls::playPause, "Play (Space)"},
+        {DeckTransportControls::shuttleForward, "Shuttle Forward (L). Press again for 2\u00D7."},
+        {DeckTransportControls::stepForward, "Step Forward (Right). Shift+Right steps one second."},
+    };
+    for (const auto& [control, help] : helps) EXPECT_EQ(transport->button(control)->toolTip().toStdString(), help);
+}
+
 TEST_F(TimelineBarTest, variantsByWidth) {
     EXPECT_EQ(bar->variant(), TimelineBar::Variant::a);
     EXPECT_EQ(bar->toolButton(EditTool::range)->toolButtonStyle(), Qt::ToolButtonTextOnly);

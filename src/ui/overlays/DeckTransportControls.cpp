@@ -1,5 +1,7 @@
 #include "ui/overlays/DeckTransportControls.h"
 
+#include <string>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/InkFollower.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
@@ -50,12 +53,23 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec specs[] = {
-    {"Step Back", "backward.frame.fill", "Step Back (\u2190). Shift+\u2190 steps one second."},
+    {"Step Back", "backward.frame.fill", nullptr},
     {"Shuttle Reverse", "backward.fill", "Shuttle Reverse (J). Press again for \u22122\u00D7."},
     {"Play", "play.fill", "Play (Space)"},
     {"Shuttle Forward", "forward.fill", "Shuttle Forward (L). Press again for 2\u00D7."},
-    {"Step Forward", "forward.frame.fill", "Step Forward (\u2192). Shift+\u2192 steps one second."},
+    {"Step Forward", "forward.frame.fill", nullptr},
 };
+
+/// A step's help names its arrow key as the keyboard writes it here.
+std::string stepHelp(const char* title, const char* key) {
+    return std::string(title) + " (" + shortcutText(key) + "). " + shortcutText(std::string("Shift+") + key) +
+           " steps one second.";
+}
+
+QString help(size_t i) {
+    if (specs[i].help) return specs[i].help;
+    return QString::fromStdString(stepHelp(specs[i].title, i == 0 ? "Left" : "Right"));
+}
 
 }  // namespace
 
@@ -107,7 +121,7 @@ DeckTransportControls::DeckTransportControls(const DeckTransportSources& sources
         auto* button = new TransportButton(group);
         button->setObjectName(specs[i].title);
         button->setAccessibleName(specs[i].title);
-        button->setToolTip(specs[i].help);
+        button->setToolTip(help(size_t(i)));
         button->setAutoRaise(true);
         button->setIconSize({16, 16});
         joined->addWidget(button);
