@@ -41,6 +41,42 @@ TEST_F(TimelineBarTest, symbolsFollowTheAppearanceAppliedAfterTheBarWasBuilt) {
     }
 }
 
+// The transport in the bar: its symbols, the middle one as Play and as Pause, take the ink of the
+// appearance applied after it was built.
+TEST_F(TimelineBarTest, transportSymbolsFollowTheAppearanceAppliedAfterTheBarWasBuilt) {
+    model->sidebar.set(SidebarItem::replay);
+    DeckTransportControls* transport = bar->transport();
+    ASSERT_FALSE(transport->isHidden());
+    const auto ink = [&](DeckTransportControls::Control control) {
+        return test::symbolInk(transport->button(control)->icon().pixmap(32, 32));
+    };
+    for (const bool playing : {false, true}) {
+        model->replay.mutate([&](ReplayStatus& s) { s.isPlaying = playing; });
+        for (const test::AppearanceStep& a : test::appearanceSteps) {
+            SCOPED_TRACE(std::string(a.name) + (playing ? ", playing" : ""));
+            bar->setPalette(a.palette());
+            QCoreApplication::processEvents();
+            for (const auto control : {DeckTransportControls::stepBack, DeckTransportControls::shuttleReverse,
+                                       DeckTransportControls::playPause, DeckTransportControls::shuttleForward,
+                                       DeckTransportControls::stepForward})
+                EXPECT_EQ(ink(control), Theme::primary(a.scheme).rgb()) << control;
+        }
+    }
+}
+
+// The keys the transport's help names are written as the keyboard names them here.
+TEST_F(TimelineBarTest, transportHelpNamesTheKeysAsWrittenHere) {
+    DeckTransportControls* transport = bar->transport();
+    const std::pair<DeckTransportControls::Control, const char*> helps[] = {
+        {DeckTransportControls::stepBack, "Step Back (Left). Shift+Left steps one second."},
+        {DeckTransportControls::shuttleReverse, "Shuttle Reverse (J). Press again for \u22122\u00D7."},
+        {DeckTransportControls::playPause, "Play (Space)"},
+        {DeckTransportControls::shuttleForward, "Shuttle Forward (L). Press again for 2\u00D7."},
+        {DeckTransportControls::stepForward, "Step Forward (Right). Shift+Right steps one second."},
+    };
+    for (const auto& [control, help] : helps) EXPECT_EQ(transport->button(control)->toolTip().toStdString(), help);
+}
+
 TEST_F(TimelineBarTest, variantsByWidth) {
     EXPECT_EQ(bar->variant(), TimelineBar::Variant::a);
     EXPECT_EQ(bar->toolButton(EditTool::range)->toolButtonStyle(), Qt::ToolButtonTextOnly);

@@ -15,6 +15,8 @@
 #include "AppearanceSteps.h"
 #include "TimelineEditRecorder.h"
 #include "TimelineTestModel.h"
+#include "devices/outputs/HardwareOutputStatus.h"
+#include "settings/AppSettings.h"
 #include "support/TestSupport.h"
 #include "ui/timeline/TimelineCanvas.h"
 #include "ui/timeline/TimelineHoverReadout.h"
@@ -220,6 +222,30 @@ TEST(TimelineCanvas, drawsAnewInTheAppearanceAppliedAfterItWasBuilt) {
         const QImage drawn = rig.canvas->grab().toImage();
         EXPECT_EQ(drawn.pixelColor(5, 5).rgb(), TimelinePalette::make({a.scheme == ColorScheme::dark, false}).canvas.rgb());
     }
+}
+
+// The clocks stand still (a paused recording, an idle deck): Program going on air and the delay
+// switch reach the drawing all the same.
+TEST(TimelineCanvas, followsProgramGoingOnAirAndTheDelaySwitchWithoutAClockTick) {
+    CanvasRig rig;
+    rig.app->settings().programDelayEnabled.set(false);
+    rig.app->programDelay.mutate(
+        [](ProgramDelayStatus& delay) { delay.state = ProgramDelayState::hold(HoldReason::waitingForFrames); });
+    ASSERT_FALSE(rig.canvas->freshScene().onAir);
+    ASSERT_FALSE(rig.canvas->freshScene().building);
+
+    int64_t token = rig.canvas->token();
+    rig.app->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = HardwareOutputStatus::State::running; });
+    EXPECT_TRUE(rig.canvas->freshScene().onAir);
+    EXPECT_GT(rig.canvas->token(), token);
+
+    token = rig.canvas->token();
+    rig.app->settings().programDelayEnabled.set(true);
+    EXPECT_TRUE(rig.canvas->freshScene().building);
+    EXPECT_GT(rig.canvas->token(), token);
+
+    rig.app->hardwareOutput.mutate([](HardwareOutputStatus& s) { s.state = HardwareOutputStatus::State::off; });
+    EXPECT_FALSE(rig.canvas->freshScene().onAir);
 }
 
 TEST(TimelineCanvas, wheelAndPinchPanAndZoomAndIgnoreEmptyOrBrokenDeltas) {

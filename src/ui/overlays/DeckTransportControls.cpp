@@ -1,5 +1,7 @@
 #include "ui/overlays/DeckTransportControls.h"
 
+#include <string>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -13,6 +15,8 @@
 #include "app/ReplayState.h"
 #include "control/OperatorActions.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
+#include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
@@ -49,12 +53,23 @@ struct ButtonSpec {
 };
 
 constexpr ButtonSpec specs[] = {
-    {"Step Back", "backward.frame.fill", "Step Back (\u2190). Shift+\u2190 steps one second."},
+    {"Step Back", "backward.frame.fill", nullptr},
     {"Shuttle Reverse", "backward.fill", "Shuttle Reverse (J). Press again for \u22122\u00D7."},
     {"Play", "play.fill", "Play (Space)"},
     {"Shuttle Forward", "forward.fill", "Shuttle Forward (L). Press again for 2\u00D7."},
-    {"Step Forward", "forward.frame.fill", "Step Forward (\u2192). Shift+\u2192 steps one second."},
+    {"Step Forward", "forward.frame.fill", nullptr},
 };
+
+/// A step's help names its arrow key as the keyboard writes it here.
+std::string stepHelp(const char* title, const char* key) {
+    return std::string(title) + " (" + shortcutText(key) + "). " + shortcutText(std::string("Shift+") + key) +
+           " steps one second.";
+}
+
+QString help(size_t i) {
+    if (specs[i].help) return specs[i].help;
+    return QString::fromStdString(stepHelp(specs[i].title, i == 0 ? "Left" : "Right"));
+}
 
 }  // namespace
 
@@ -102,14 +117,12 @@ DeckTransportControls::DeckTransportControls(const DeckTransportSources& sources
     auto* joined = new QHBoxLayout(group);
     joined->setContentsMargins(0, 0, 0, 0);
     joined->setSpacing(0);
-    const QColor ink = Theme::primary(colorSchemeOf(this));
     for (int i = 0; i < 5; ++i) {
         auto* button = new TransportButton(group);
         button->setObjectName(specs[i].title);
         button->setAccessibleName(specs[i].title);
-        button->setToolTip(specs[i].help);
+        button->setToolTip(help(size_t(i)));
         button->setAutoRaise(true);
-        button->setIcon(SymbolIcon::pixmap(specs[i].symbol, 32, ink));
         button->setIconSize({16, 16});
         joined->addWidget(button);
         buttons_[size_t(i)] = button;
@@ -138,6 +151,8 @@ DeckTransportControls::DeckTransportControls(const DeckTransportSources& sources
     connections_.push_back(sources_.media.mediaPreviewCue.connect(again));
     setCompact(compact);
     refresh();
+    // The window's appearance may arrive after the row is built, and change while it shows.
+    followAppearance(this, [this] { paintSymbols(); });
 }
 
 void DeckTransportControls::setCompact(bool compact) {
@@ -166,12 +181,19 @@ void DeckTransportControls::refresh() {
     QToolButton* middle = buttons_[playPause];
     if (playing != playing_ || middle->accessibleName().isEmpty()) {
         playing_ = playing;
-        const QColor ink = Theme::primary(colorSchemeOf(this));
         middle->setAccessibleName(playing ? "Pause" : "Play");
         middle->setToolTip(playing ? "Pause (Space or K)" : "Play (Space)");
-        middle->setIcon(SymbolIcon::pixmap(playing ? "pause.fill" : "play.fill", 32, ink));
+        paintSymbols();
     }
     speed_->refresh();
+}
+
+void DeckTransportControls::paintSymbols() {
+    const QColor ink = Theme::primary(colorSchemeOf(this));
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        const char* symbol = i == playPause ? (playing_ ? "pause.fill" : "play.fill") : specs[i].symbol;
+        buttons_[i]->setIcon(SymbolIcon::pixmap(symbol, 32, ink));
+    }
 }
 
 void DeckTransportControls::step(int64_t frames, bool altHeld) {

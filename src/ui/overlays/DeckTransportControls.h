@@ -81,6 +81,8 @@ public:
 
 private:
     void step(int64_t frames, bool altHeld);
+    /// The symbols in the primary ink of the appearance the row is drawn in.
+    void paintSymbols();
 
     const DeckTransportSources sources_;
     bool compact_;

@@ -19,16 +19,20 @@
 #include "app/DelayEditsModel.h"
 #include "app/DelayQueries.h"
 #include "app/FootageQueries.h"
+#include "app/OutputsState.h"
 #include "app/ProgramState.h"
 #include "app/ProgramStatusQueries.h"
 #include "app/RecordingState.h"
 #include "app/ReplayActionsModel.h"
 #include "app/ReplayState.h"
+#include "app/StreamingState.h"
 #include "control/OperatorActions.h"
 #include "delay/ProgramTimeline.h"
+#include "settings/AppSettings.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/Fonts.h"
 #include "ui/timeline/model/TimelineInteraction.h"
 #include "ui/timeline/model/TimelineViewport.h"
 
@@ -218,6 +222,14 @@ TimelineCanvas::TimelineCanvas(const TimelineCanvasSources& sources, TimelineInt
     on(sources_.edits.timelineZoomSeconds);
     on(sources_.edits.timelineFollowsLive);
     on(sources_.edits.timelineRightEdge);
+    // Read through the model's answers (on air, building, Up Next, the bypass note), which no
+    // clock tick brings while the footage stands still.
+    on(sources_.streaming.stream);
+    on(sources_.streaming.extraStreams);
+    on(sources_.outputs.hardwareOutput);
+    on(sources_.outputs.ndiOutput);
+    on(sources_.settings.programDelayEnabled);
+    on(sources_.settings.programDelaySeconds);
     connections_.push_back(AccessibilitySettings::current().connect([this](const auto&) { evaluate(); }));
     connect(&interaction_, &TimelineInteraction::customTracksLiveChanged, this, &TimelineCanvas::evaluate);
     connect(&interaction_, &TimelineInteraction::archiveRightEdgeChanged, this, &TimelineCanvas::evaluate);
@@ -338,9 +350,8 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
     const double x = geom_.x(*to);
     painter.fillRect(QRectF(x - 1, 0, 2, height()), QColor(255, 149, 0));
     const std::string text = trimGuideText(*trim, *to, target_->frameRate());
-    QFont font = painter.font();
-    font.setPointSizeF(10);
-    font.setWeight(QFont::DemiBold);
+    // Tabular digits: the length does not jitter as the edge is dragged.
+    const QFont font = Fonts::caption(QFont::DemiBold);
     painter.setFont(font);
     const QFontMetricsF metrics(font);
     const QString label = QString::fromStdString(text);

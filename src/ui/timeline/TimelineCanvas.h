@@ -39,16 +39,21 @@ class FootageQueries;
 class OperatorActions;
 class ProgramStatusQueries;
 class ReplayActionsModel;
+class AppSettings;
 class TimelineInteraction;
 struct DeckSectionState;
+struct OutputsState;
 struct ProgramState;
 struct RecordingState;
 struct ReplayState;
+struct StreamingState;
 
 /// What the canvas reads and acts on: the operator's commands, Program's status (the edit list,
 /// the blade's refusal), the edit's queries (where a drop lands, the cursor, the duration), the
 /// footage, whether Program airs or builds, the sidebar and the tool, the recording, Program's
-/// state, the replay player, the replay's points and markers, the edit's fields and the clocks.
+/// state, the replay player, the replay's points and markers, the edit's fields and the clocks;
+/// and what only moves the drawing through the model's answers: the streams and outputs (whether
+/// Program airs) and the delay's settings (whether it builds, Up Next, the bypass note).
 struct TimelineCanvasSources {
     OperatorActions& actions;
     const ProgramStatusQueries& status;
@@ -62,12 +67,15 @@ struct TimelineCanvasSources {
     ReplayActionsModel& replay;
     DelayEditsModel& edits;
     Clocks& clocks;
+    StreamingState& streaming;
+    OutputsState& outputs;
+    AppSettings& settings;
 
     /// Each part is one of the model's.
     template <class Model>
     static TimelineCanvasSources of(Model& model) {
         return {model, model, model, model, model, model, model, model, model, model.replayModel,
-                model.delayEditsModel, model.clocks};
+                model.delayEditsModel, model.clocks, model, model, model.settings()};
     }
     /// The parts a scene is read from.
     TimelineSceneSources scene() const {
