@@ -206,6 +206,16 @@ TEST_F(InputSettingsTest, MediaAndReplayInputsShowTheirSourceAndNoReplayRecordin
     EXPECT_NE(unstored->generalPage()->recordToggle(), nullptr);
 }
 
+TEST_F(InputSettingsTest, InputOneOnAMediaSourceHasNoReplayRecording) {
+    const SwitcherInputSetting mediaOne =
+        setting("Opener", {CaptureManufacturer::mock, "media:" + Uuid::random().toString()}, SwitcherInputSetting::primaryID);
+    show({{mediaOne, true}, {camera, true}});
+    auto shown = sheet(SwitcherInputSetting::primaryID);
+    EXPECT_EQ(shown->generalPage()->kind(), Kind::inputOne);
+    EXPECT_NE(shown->generalPage()->selectInputOneButton(), nullptr);
+    EXPECT_EQ(shown->generalPage()->recordToggle(), nullptr);
+}
+
 TEST_F(InputSettingsTest, TheTogglesFollowWhatIsStoredElsewhereWhileThePageIsUp) {
     show({{one, true}, {clip, true}, {camera, true}});
     // Changed elsewhere (the deck or a menu) while each sheet is up; the switcher stays as it is.

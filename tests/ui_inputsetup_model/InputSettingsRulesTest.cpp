@@ -20,6 +20,26 @@ namespace {
 
 using namespace InputSettingsRules;
 
+TEST(InputSettingsRules, ReplayRecordingFollowsTheSourceAlsoForInputOne) {
+    struct Case {
+        SwitcherInputState input;
+        bool offered;
+    };
+    const Case cases[] = {
+        {state(1, "Main", {CaptureManufacturer::blackmagic, "deck-1"}, SwitcherInputSetting::primaryID), true},
+        {state(1, "Main", {CaptureManufacturer::mock, "media:x"}, SwitcherInputSetting::primaryID), false},
+        {state(1, "Main", {CaptureManufacturer::mock, "replay"}, SwitcherInputSetting::primaryID), false},
+        {state(2, "Clip", {CaptureManufacturer::mock, "media:1234"}), false},
+        {state(3, "Vazaro", {CaptureManufacturer::mock, "replay"}), false},
+        {state(4, "Far", {CaptureManufacturer::srt, "replay"}), true},
+        {state(5, "Pattern", {CaptureManufacturer::mock, "pattern"}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.name + " " + c.input.deviceID.persistentID);
+        EXPECT_EQ(offersReplayRecording(c.input), c.offered);
+    }
+}
+
 TEST(InputSettingsRules, TitleKindNumberAndName) {
     EXPECT_EQ(sheetTitle(state(3, "Camera 2", {})), "Input Settings \u2014 3 Camera 2");
     EXPECT_EQ(sheetTitle(std::nullopt), "Input Settings \u2014 Input");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 
@@ -59,6 +60,39 @@ TEST(TallyBadgeView, TheHoldTimerTicksOnWholeSecondsFromTheHoldsStart) {
     // Any other kind stops the timer.
     badge.setBadge({"On Air", Kind::onAir});
     EXPECT_FALSE(badge.nextTickMilliseconds());
+}
+
+TEST(TallyBadgeView, IsOneAccessibleElementWithTheHoldTimeAsItsValue) {
+    TallyBadgeView badge;
+    badge.setClock([] { return now; });
+    badge.setBadge({"Hold", Kind::hold, false, {}, std::string("Program held"), now - 75s});
+    QAccessibleInterface* read = QAccessible::queryAccessibleInterface(&badge);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(QAccessible::Name), "Program held") << "the timer is not spoken as the label";
+    EXPECT_EQ(read->text(QAccessible::Value), "Held for 1 minute, 15 seconds");
+    EXPECT_EQ(read->text(QAccessible::Description), QString(tallyDefaultHelp(Kind::hold)));
+    EXPECT_EQ(read->childCount(), 0);
+
+    badge.setBadge({"Building", Kind::waiting, false, std::string("Still building"), {}, now - 75s});
+    read = QAccessible::queryAccessibleInterface(&badge);
+    EXPECT_EQ(read->role(), QAccessible::StaticText) << "the plain label is static text";
+    EXPECT_EQ(read->text(QAccessible::Name), "Building");
+    EXPECT_EQ(read->text(QAccessible::Value), "") << "no timer outside a hold";
+    EXPECT_EQ(read->text(QAccessible::Description), "Still building");
+}
+
+TEST(StatusMarkView, DotsAndSymbolsAreHiddenFromAccessibility) {
+    StatusMarkView dot;
+    dot.setDot({Theme::program(), true, false});
+    StatusMarkView symbol;
+    symbol.setSymbol({"checkmark.circle.fill", Theme::program(), false});
+    for (StatusMarkView* mark : {&dot, &symbol}) {
+        // Shown, so only the mark's own choice can make it invisible.
+        mark->show();
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(mark);
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->state().invisible);
+    }
 }
 
 TEST(ReduceMotion, StopsEveryPulse) {

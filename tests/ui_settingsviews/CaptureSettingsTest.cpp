@@ -8,7 +8,9 @@
 
 #include "support/TestSupport.h"
 #include "ViewTestSupport.h"
+#include "capture/CaptureDeviceProvider.h"
 #include "capture/MockCaptureProvider.h"
+#include "capture/ProviderAvailability.h"
 #include "devices/decklink/DLDiscoveryHub.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/settingsviews/CaptureSettings.h"
@@ -63,6 +65,34 @@ SwitcherState switcherWith(int inputs) {
         switcher.inputs.push_back(input);
     }
     return switcher;
+}
+
+/// The AJA family, reporting what the test says.
+class AJAFamily final : public CaptureDeviceProvider {
+public:
+    CaptureManufacturer manufacturer() const override { return CaptureManufacturer::aja; }
+    ProviderAvailability availability() const override { return availability_; }
+    std::vector<std::shared_ptr<CaptureDevice>> devices() const override { return {}; }
+    void startMonitoring() override {}
+    ProviderAvailability availability_ = ProviderAvailability::available();
+};
+
+TEST(CaptureSettingsTest, TheAJARowFollowsARefreshOfTheRegistry) {
+    test::FakeAppState state;
+    PageWorld world;
+    auto aja = std::make_shared<AJAFamily>();
+    state->deviceManager->setProviders({aja});
+    state->deviceManager->refresh();
+    CaptureSettings page(*state, world.environment());
+    EXPECT_EQ(rowText(page, "AJA"), "\u2014");
+
+    // The page is up while the registry finds the family unavailable, and again available.
+    aja->availability_ = ProviderAvailability::unavailable("AJA driver not loaded");
+    state->deviceManager->refresh();
+    EXPECT_EQ(rowText(page, "AJA"), "AJA driver not loaded");
+    aja->availability_ = ProviderAvailability::available();
+    state->deviceManager->refresh();
+    EXPECT_EQ(rowText(page, "AJA"), "\u2014");
 }
 
 TEST(CaptureSettingsTest, RowsShowTheInputTheSwitcherAndTheDrivers) {

@@ -67,6 +67,41 @@ TEST(DelayDriveRowsTest, RowsFollowTheModelAndTheButtonSendsTheWindowToRecording
     EXPECT_FALSE(rows.cautionRow()->isVisibleTo(&rows));
 }
 
+TEST(DelayDriveRowsTest, TheRowsFollowEverySettingTheEstimateReads) {
+    test::FakeAppState state;
+    AppSettings& s = state->settings();
+    s.programDelayEnabled.set(true);
+    s.codec.set(RecordingCodec::proRes422);
+    s.minimumFreeSpaceGB.set(10);
+    const std::unique_ptr<DelayDriveRows> rows(rowsOver(*state, [&] { return s.programDelaySeconds(); }));
+    auto estimate = [&] { return state->delayDiskEstimate(s.programDelaySeconds()); };
+    // Each is changed elsewhere (the recording setup, an opened project) while the page is up.
+
+    const std::string before = rows->summary()->text().toStdString();
+    s.codec.set(RecordingCodec::proRes422Proxy);
+    ASSERT_NE(estimate().summary, before);
+    EXPECT_EQ(rows->summary()->text().toStdString(), estimate().summary) << "the codec";
+
+    // Room for the delay with 20 GB to spare: it fits above a 10 GB reserve, not above a 40 GB one.
+    EngineStatus roomy = state->engine();
+    roomy.disk.freeBytes = estimate().bytesNeeded + int64_t(20'000'000'000);
+    roomy.disk.capacityBytes = roomy.disk.freeBytes * 2;
+    state->engine.set(roomy);
+    ASSERT_FALSE(rows->cautionRow()->isVisibleTo(rows.get()));
+    s.minimumFreeSpaceGB.set(40);
+    ASSERT_TRUE(estimate().warning.has_value());
+    EXPECT_TRUE(rows->cautionRow()->isVisibleTo(rows.get())) << "the reserve";
+    EXPECT_EQ(rows->caution()->text().toStdString(), *estimate().warning);
+
+    const std::string wide = rows->summary()->text().toStdString();
+    CaptureFormat small = s.mockFormat();
+    small.width = 1280;
+    small.height = 720;
+    s.mockFormat.set(small);
+    ASSERT_NE(estimate().summary, wide);
+    EXPECT_EQ(rows->summary()->text().toStdString(), estimate().summary) << "the format of the test source";
+}
+
 TEST(DelayDriveRowsTest, InsideTheWindowTheButtonSwitchesToTheRecordingPage) {
     test::FakeAppState state;
     state->settings().programDelayEnabled.set(true);

@@ -131,7 +131,7 @@ InputGeneralPage::InputGeneralPage(OperatorActions& actions, SwitchingState& swi
             break;
     }
 
-    if (InputSettingsRules::offersReplayRecording(kind_)) {
+    if (InputSettingsRules::offersReplayRecording(input)) {
         SettingsGroup* recording = form->addSection(
             QString(), "Recorded on its own while you record, so a replay can show this camera's angle. Live is always "
                        "recorded.");

@@ -18,6 +18,9 @@ public:
     DescribedControlAccessible(QWidget* control, ControlAccessibility* record)
         : QAccessibleWidget(control, record->role), record_(record) {}
 
+    // Read on each ask: a control may change what it is (a badge between label and capsule).
+    QAccessible::Role role() const override { return record_->role; }
+
     QString text(QAccessible::Text kind) const override {
         switch (kind) {
             case QAccessible::Value: return QString::fromStdString(record_->value());

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/PulseAnimation.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -11,7 +12,8 @@ namespace velmorant {
 
 StatusMarkView::StatusMarkView(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setAccessibleName({});
+    // The caller's text carries the meaning.
+    hideFromAccessibility(this);
     pulse_ = new PulseAnimation(this);
 }
 

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/PulseAnimation.h"
 #include "ui/kit/model/SymbolIcon.h"
@@ -56,7 +57,11 @@ void TallyBadgeView::refresh() {
         setToolTip(QString::fromStdString(state_.toolTip));
         setAccessibleName(QString::fromStdString(state_.accessibleName));
         setAccessibleDescription(QString::fromStdString(state_.toolTip));
-        setWhatsThis(QString::fromStdString(state_.accessibleValue));
+        // One element: the title as its name, the help as its hint, the hold time as its value.
+        ControlAccessibility& accessibility = ControlAccessibility::of(this);
+        accessibility.role = state_.capsule ? QAccessible::Indicator : QAccessible::StaticText;
+        accessibility.hint = state_.toolTip;
+        accessibility.setValue(state_.accessibleValue);
         if (sizeChanged) updateGeometry();
         update();
     }

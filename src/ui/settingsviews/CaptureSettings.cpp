@@ -208,6 +208,9 @@ CaptureSettings::CaptureSettings(const CaptureSettingsSources& sources, Settings
     }));
     connections_.push_back(sources_.recording.engine.connect(any));
     connections_.push_back(sources_.switching.switcher.connect(any));
+    // A refresh of the registry may bring another availability (the AJA row).
+    if (sources_.deviceManager)
+        connections_.push_back(sources_.deviceManager->connectDevicesChanged([this](const auto&) { refresh(); }));
     refresh();
 }
 

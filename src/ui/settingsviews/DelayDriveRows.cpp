@@ -55,7 +55,12 @@ DelayDriveRows::DelayDriveRows(AppSettings& settings, RecordingState& recording,
     });
 
     connections_ = watch([this] { refresh(); });
+    // The estimate also reads the codec, the reserve and the test format, which the recording
+    // setup and a project can change while this page is up.
     connections_.push_back(settings_.bufferDurationSeconds.connect([this](double) { refresh(); }));
+    connections_.push_back(settings_.codec.connect([this](const auto&) { refresh(); }));
+    connections_.push_back(settings_.minimumFreeSpaceGB.connect([this](double) { refresh(); }));
+    connections_.push_back(settings_.mockFormat.connect([this](const auto&) { refresh(); }));
     connections_.push_back(recording_.recordingEstimate.connect([this](const auto&) { refresh(); }));
     refresh();
 }

@@ -24,15 +24,26 @@ std::string sheetTitle(const std::optional<SwitcherInputState>& input) {
     return head + std::to_string(input->number) + " " + input->name;
 }
 
+namespace {
+
+bool playsMedia(const SwitcherInputState& input) { return input.deviceID.persistentID.starts_with("media:"); }
+
+bool playsReplay(const SwitcherInputState& input) {
+    return input.deviceID.manufacturer == CaptureManufacturer::mock && input.deviceID.persistentID == "replay";
+}
+
+}  // namespace
+
 Kind kind(const SwitcherInputState& input) {
     if (input.id == SwitcherInputSetting::primaryID) return Kind::inputOne;
-    if (input.deviceID.persistentID.starts_with("media:")) return Kind::media;
-    if (input.deviceID.manufacturer == CaptureManufacturer::mock && input.deviceID.persistentID == "replay")
-        return Kind::replay;
+    if (playsMedia(input)) return Kind::media;
+    if (playsReplay(input)) return Kind::replay;
     return Kind::other;
 }
 
 bool offersReplayRecording(Kind kind) { return kind != Kind::media && kind != Kind::replay; }
+
+bool offersReplayRecording(const SwitcherInputState& input) { return !playsMedia(input) && !playsReplay(input); }
 
 std::string numberText(int64_t number) {
     const std::string n = std::to_string(number);

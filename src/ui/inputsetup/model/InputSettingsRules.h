@@ -25,6 +25,9 @@ enum class Kind { inputOne, media, replay, other };
 Kind kind(const SwitcherInputState& input);
 /// Only media and replay inputs are not recorded on their own.
 bool offersReplayRecording(Kind kind);
+/// The same by the input's source alone: input 1 too loses it when its device is a media source
+/// or the replay, as neither has a camera angle of its own to record.
+bool offersReplayRecording(const SwitcherInputState& input);
 
 /// "3  ·  3 puts it in Preview, Shift+3 cuts it to Live", the keys as this computer writes them.
 std::string numberText(int64_t number);
