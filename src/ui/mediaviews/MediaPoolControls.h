@@ -16,7 +16,7 @@
 #include "base/Uuid.h"
 #include "media/MediaFolder.h"
 #include "ui/kit/QtText.h"
-#include "ui/mediaviews/model/PlainToolTip.h"
+#include "ui/kit/model/PlainToolTip.h"
 
 class QLabel;
 class QMenu;

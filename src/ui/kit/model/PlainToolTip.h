@@ -1,5 +1,5 @@
 #pragma once
-// A tool tip shown exactly as written, for the Media pane's names and texts.
+// A tool tip shown exactly as written, for names that come from outside (media files, assets).
 #include <QString>
 
 namespace velmorant {
