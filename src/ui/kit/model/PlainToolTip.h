@@ -1,11 +1,12 @@
 #pragma once
-// A tool tip shown exactly as written, for names that come from outside (media files, assets).
+// Tool tips for words that come from outside (media and file names, devices, peers, the log): Qt
+// draws a tool tip that looks like markup as markup, so such words are escaped to be shown as
+// they stand.
 #include <QString>
 
 namespace velmorant {
 
-/// A tool tip shown exactly as written: escaped and marked as rich text, so that Qt neither reads
-/// markup in a name nor shows the escapes.
+/// `text` as a tool tip that shows exactly these characters.
 QString plainToolTip(const QString& text);
 
 }  // namespace velmorant
