@@ -38,7 +38,8 @@ std::unique_ptr<QWidget> playlistSettings(AppState& state) {
     frame->setFixedWidth(300);
     auto* layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(14, 14, 14, 14);
-    layout->addWidget(new PlaylistSettingsForm(state, state.mediaModel, state, state, playlist->id, frame.get()));
+    layout->addWidget(
+        new PlaylistSettingsForm(state, state.mediaModel, state, state, state.settings(), playlist->id, frame.get()));
     return frame;
 }
 

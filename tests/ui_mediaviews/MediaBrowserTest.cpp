@@ -27,7 +27,7 @@
 #include "ui/mediaviews/MediaBrowser.h"
 #include "ui/mediaviews/MediaGridKeys.h"
 #include "ui/mediaviews/model/MediaPoolModel.h"
-#include "ui/mediaviews/model/PlainToolTip.h"
+#include "ui/kit/model/PlainToolTip.h"
 #include "ui/mediaviews/model/MediaTake.h"
 #include "ui/mediaviews/model/MediaWorkspaceState.h"
 
@@ -606,6 +606,43 @@ TEST_F(MediaBrowserTest, TheDeckKeyFilterLeavesSpaceAndTheArrowsToTheGridAsTheRe
     EXPECT_EQ(cueCalls(), 3);
     host.reset();
     EXPECT_FALSE(shared.focused());
+}
+
+TEST_F(MediaBrowserTest, TheProgramTallyTurnsToOnAirWithEveryWayOfGoingOnAir) {
+    const auto assets = playables(2);
+    make(assets);
+    putOnProgram(assets[1]);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(browser->model()->tallies(1), std::vector{MediaCueTally::program});
+    const struct {
+        const char* way;
+        std::function<void(bool)> set;
+    } ways[] = {
+        {"an extra stream", [&](bool on) {
+             ExtraStreamStatus extra;
+             if (on) extra.state = StreamState::live(Date{});
+             state->extraStreams.set({extra});
+         }},
+        {"the hardware output", [&](bool on) {
+             HardwareOutputStatus output;
+             output.state = on ? HardwareOutputStatus::State::running : HardwareOutputStatus::State::off;
+             state->hardwareOutput.set(output);
+         }},
+        {"an NDI output with a receiver", [&](bool on) {
+             NDIOutputStatus output;
+             output.state = on ? OutputState::running() : OutputState::off();
+             output.receivers = on ? 1 : 0;
+             state->ndiOutput.set(output);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        way.set(true);
+        ASSERT_TRUE(state->programIsOnAir());
+        EXPECT_EQ(browser->model()->tallies(1), std::vector{MediaCueTally::onAir});
+        way.set(false);
+        EXPECT_EQ(browser->model()->tallies(1), std::vector{MediaCueTally::program});
+    }
 }
 
 TEST_F(MediaBrowserTest, PaintsSelectionOnAirBadgeMissingBadgeAndTheRowsWell) {

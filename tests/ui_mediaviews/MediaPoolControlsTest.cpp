@@ -46,7 +46,7 @@ TEST_F(MediaPoolControlsTest, ChipTextsStayPlain) {
     EXPECT_EQ(chip.text(), "<b>A&&B</b>");
     EXPECT_EQ(chip.accessibleName(), "<b>A&B</b>, 3 items");
     EXPECT_EQ(chip.toolTip(),
-              "<qt>&lt;b&gt;A&amp;B&lt;/b&gt;. Shows this folder. Drop files or tiles here to put them in it.</qt>");
+              "<p style='white-space:pre-wrap'>&lt;b&gt;A&amp;B&lt;/b&gt;. Shows this folder. Drop files or tiles here to put them in it.</p>");
     EXPECT_EQ(chip.accessibleDescription(), "Opens the folder");
 
     MediaFolderChip longName(*state, MediaFolder{Uuid::random(), "\u202E" + std::string(10'000, 'W')}, 1, false);

@@ -34,6 +34,7 @@
 #include "ui/mediaviews/MediaPaneBars.h"
 #include "ui/mediaviews/MediaPoolControls.h"
 #include "ui/mediaviews/pane/MediaWorkspace.h"
+#include "ui/playlists/MediaPlaylistSection.h"
 #include "ui/playlists/MediaPlayerControls.h"
 #include "ui/playlists/MediaPlaylistSection.h"
 #include "app/MediaPanels.h"
@@ -141,6 +142,38 @@ TEST_F(MediaWorkspaceTest, EveryLabelFollowsADocumentChangeWithOnePoolQuery) {
     EXPECT_EQ(media->poolQueries(), selected + 2);
     EXPECT_EQ(media->selectionBar()->countLabel()->text(), "3 of 6 selected");
     EXPECT_EQ(accessibleName(media->selectionBar()->countLabel()), "3 selected");
+}
+
+TEST_F(MediaWorkspaceTest, SymbolsTakeTheColoursOfAnAppearanceChosenLater) {
+    auto media = pane(true);
+    const std::vector<std::pair<const char*, QAbstractButton*>> buttons{
+        {"add", media->addMenu()},
+        {"source", media->filterBar()->sourceMenu()},
+        {"sort", media->filterBar()->sortMenu()},
+        {"grid", media->filterBar()->gridButton()},
+        {"list", media->filterBar()->listButton()},
+        {"preview playlist", media->playlistSection()->previewButton()},
+        {"add selected", media->playlistSection()->addSelectedButton()},
+    };
+    // The lightest well-covered pixel of the symbol: its ink.
+    auto ink = [](const QAbstractButton* button) {
+        const QImage picture = button->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+        int lightest = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (const QColor c = picture.pixelColor(x, y); c.alpha() >= 160) lightest = std::max(lightest, c.lightness());
+        return lightest;
+    };
+    QPalette dark = media->palette();
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) dark.setColor(role, QColor(30, 30, 30));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) dark.setColor(role, Qt::white);
+    for (const auto& [name, button] : buttons) {
+        EXPECT_GE(ink(button), 0) << name << ": a symbol";
+        EXPECT_LT(ink(button), 200) << name << ": dark ink at first";
+    }
+    media->setPalette(dark);
+    QCoreApplication::processEvents();
+    for (const auto& [name, button] : buttons) EXPECT_GT(ink(button), 230) << name << ": light ink on dark";
 }
 
 TEST_F(MediaWorkspaceTest, SourceSortAndLayoutControls) {

@@ -161,8 +161,8 @@ TEST(MediaPoolModelTest, RowsSpeakTheirNameTalliesAndHintAndShowPlainTextTips) {
     EXPECT_EQ(model.data(row, Qt::AccessibleDescriptionRole).toString(),
               "On Air, Preview. Shows it in Preview. Take puts it on Program.");
     EXPECT_EQ(model.data(row, Qt::ToolTipRole).toString(),
-              "<qt>&lt;b&gt;A&amp;B&lt;/b&gt;. Click to show it in Preview; Ctrl+click or Shift+click to select "
-              "more.</qt>");
+              "<p style='white-space:pre-wrap'>&lt;b&gt;A&amp;B&lt;/b&gt;. Click to show it in Preview; Ctrl+click or Shift+click to select "
+              "more.</p>");
 }
 
 }  // namespace

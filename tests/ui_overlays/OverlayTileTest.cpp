@@ -122,6 +122,13 @@ TEST(OverlayTile, WhatEachKindOfSlotShows) {
     EXPECT_EQ(f.look(4).name, "Logo (missing)");
     EXPECT_EQ(f.look(4).symbol, "photo");
 
+    // A name from a file is shown in the tip as it stands, never read as markup.
+    setAssets(*f.model, {asset("<b>Logo</b> & Co", MediaKind::image)});
+    f.model->setOverlay(4, OverlayContent::media(f.model->mediaModel.mediaDocument().assets[0].id));
+    QApplication::processEvents();
+    EXPECT_EQ(test::shownToolTip(f.bar.tile(4)->toolTip()),
+              "Click to put <b>Logo</b> & Co over Program (on air at once). Right-click to change it.");
+
     // The accessible element reads the same.
     QAccessibleInterface* element = QAccessible::queryAccessibleInterface(f.bar.tile(1));
     ASSERT_NE(element, nullptr);

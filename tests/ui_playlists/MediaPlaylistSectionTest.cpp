@@ -541,6 +541,30 @@ TEST_F(MediaPlaylistSectionTest, OptionsPopoverAndItemSheetWriteThePlaylist) {
     EXPECT_EQ(section.editingItem(), std::nullopt);
 }
 
+TEST_F(MediaPlaylistSectionTest, TheOptionsAndTheCaptionFollowTheProgramDelaySetting) {
+    auto mine = custom("Mine", {playable("A")});
+    mine.endAction = PlaylistEndAction::backToDelay;
+    library->update(mine);
+    settle();
+    MediaPlaylistSection section(*state, false);
+    section.setSelectedPlaylistID(mine.id);
+    section.show();
+    section.toggleSettings();
+    ASSERT_NE(section.settingsPopover(), nullptr);
+    auto* form = section.settingsPopover()->findChild<PlaylistSettingsForm*>();
+    ASSERT_NE(form, nullptr);
+    for (const bool delayed : {true, false, true}) {
+        const QString word = delayed ? "Delay" : "Input";
+        state->settings().programDelayEnabled.set(delayed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->endPicker()->itemText(1), "Go back to " + word);
+        EXPECT_TRUE(form->captionLabel()->text().endsWith("back to " + word + ".")) << form->captionLabel()->text().toStdString();
+        // The whole caption, however it is cut to fit.
+        EXPECT_TRUE(section.captionLabel()->accessibleName().contains("then back to " + word))
+            << section.captionLabel()->accessibleName().toStdString();
+    }
+}
+
 TEST_F(MediaPlaylistSectionTest, ItemSheetAppliesOnReturnAndWritesNothingOnEscape) {
     const auto a = playable("A", MediaKind::video, 10);
     const auto still = playable("Still", MediaKind::image, 6);

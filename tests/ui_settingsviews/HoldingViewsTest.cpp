@@ -48,6 +48,14 @@ void publish(AppState& state, const std::vector<MediaAsset>& assets, const std::
     state.mediaModel.mediaDocument.forceSet(MediaDocument{assets, {playlist}});
 }
 
+TEST(HoldingViewsTest, TheThumbnailTipShowsTheSlideNameAsItStands) {
+    test::FakeAppState state;
+    const MediaAsset marked = libraryAsset("<i>Slate</i> & Co", MediaKind::image, 10);
+    publish(*state, {marked}, {marked.id});
+    HoldingThumbnail thumbnail(*state, state->mediaModel, *state, QSize(112, 63));
+    EXPECT_EQ(test::shownToolTip(thumbnail.toolTip()), "Holding slide: <i>Slate</i> & Co.");
+}
+
 TEST(HoldingViewsTest, AMissingSlideWearsTheCautionBadgeAndSaysSo) {
     test::FakeAppState state;
     const MediaAsset sound = libraryAsset("X", MediaKind::audio, 10, true);

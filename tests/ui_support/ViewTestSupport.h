@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTextDocument>
 #include <QWidget>
 
 #include "AppTestSupport.h"
@@ -24,6 +25,14 @@ inline QImage grabbed(QWidget& widget) {
     widget.ensurePolished();
     if (widget.size().isEmpty() || widget.size() != widget.sizeHint()) widget.resize(widget.sizeHint());
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+/// The characters a tool tip shows: Qt draws a tip that looks like markup as markup.
+inline QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
 }
 
 /// Accessibility values installed for the life of the object (a fake of the system's).

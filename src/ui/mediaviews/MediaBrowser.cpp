@@ -18,6 +18,7 @@
 #include "app/MediaImportState.h"
 #include "app/MediaModel.h"
 #include "app/MediaState.h"
+#include "app/OutputsState.h"
 #include "app/ProgramState.h"
 #include "app/RecordingState.h"
 #include "app/StreamingState.h"
@@ -276,7 +277,11 @@ MediaBrowser::MediaBrowser(MediaWorkspaceState& pane, bool snapshot, ThumbnailIm
     watches_.add(media_.mediaPreviewCue.connect([tallies](const auto&) { tallies(); }));
     watches_.add(pane_.programState().program.connect([tallies](const auto&) { tallies(); }));
     watches_.add(media_.media.connect([tallies](const auto&) { tallies(); }));
+    // Everything that decides whether Program is on air, which turns a Program tally to On Air.
     watches_.add(pane_.streaming().stream.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.streaming().extraStreams.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.outputs().hardwareOutput.connect([tallies](const auto&) { tallies(); }));
+    watches_.add(pane_.outputs().ndiOutput.connect([tallies](const auto&) { tallies(); }));
     watches_.add(pane_.recording().engine.connect([tallies](const auto&) { tallies(); }));
     watches_.add(pane_.imports().lastMediaImportReport.connect([this](const auto&) { importReported(); }));
     model_->setTallyInputs(mediaTallyInputs(pane_.programState(), media_, pane_.status()));

@@ -121,7 +121,7 @@ MediaPoolMenuButton* makeAddMenu(MediaWorkspaceState& pane, QAction* addMedia, Q
                                            [&pane, addMedia](QMenu& menu) { fillAddMenu(menu, pane, addMedia); },
                                            mediaSnapshotActive(), parent);
     button->setText("Add");
-    button->setIcon(symbolIcon("plus", button));
+    showSymbol(button, "plus");
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
 }
@@ -145,7 +145,7 @@ MediaFilterBar::MediaFilterBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
                                     [this](QMenu& menu) { MediaPaneMenus::fillSortMenu(menu, pane_); },
                                     mediaSnapshotActive(), this);
     sort_->setText("Sort");
-    sort_->setIcon(symbolIcon("arrow.up.arrow.down", sort_));
+    showSymbol(sort_, "arrow.up.arrow.down");
     sort_->setToolButtonStyle(Qt::ToolButtonIconOnly);
 
     toggle_ = new LayoutToggle(this);
@@ -158,7 +158,7 @@ MediaFilterBar::MediaFilterBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFixedSize(24, 18);
-        button->setIcon(symbolIcon(symbol(layout), button));
+        showSymbol(button, symbol(layout));
         button->setAccessibleName(q(title(layout)));
         button->setToolTip(plainToolTip(QString::fromStdString(MediaPaneRules::layoutHelp(layout))));
         // The action writes the stored text even where a preset layout wins the display.
@@ -190,7 +190,7 @@ MediaFilterBar::MediaFilterBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
 void MediaFilterBar::refresh() {
     const std::string sourceTitle = pane_.source().title(pane_.folders());
     source_->setText(menuText(sourceTitle));
-    source_->setIcon(symbolIcon(pane_.source().symbol(), source_));
+    showSymbol(source_, pane_.source().symbol());
     source_->setAccessibleName(QString::fromStdString("Show " + sourceTitle));
     const std::string sortTitle = MediaPaneRules::sortTitle(pane_.sortRaw());
     sort_->setAccessibleName(QString::fromStdString("Sort by " + sortTitle));

@@ -29,11 +29,6 @@
 
 namespace velmorant {
 
-namespace {
-
-QIcon paneSymbolIcon(std::string_view name, const QWidget* where) { return MediaPaneMenus::buttonIcon(name, where); }
-
-}  // namespace
 
 // ---- The folder bar.
 
@@ -80,7 +75,7 @@ MediaFolderBar::MediaFolderBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
     allMedia_ = new QToolButton(header_);
     allMedia_->setAutoRaise(true);
     allMedia_->setText("All Media");
-    allMedia_->setIcon(paneSymbolIcon("chevron.left", allMedia_));
+    showSymbol(allMedia_, "chevron.left");
     allMedia_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     allMedia_->setToolTip(plainToolTip("All Media. Back to everything in Media."));
     connect(allMedia_, &QToolButton::clicked, this, [this] { pane_.setSource(MediaPoolSource::all()); });
@@ -93,7 +88,7 @@ MediaFolderBar::MediaFolderBar(MediaWorkspaceState& pane, QWidget* parent) : QWi
     actions_ = new MediaPoolMenuButton("Folder. Add media here, rename or delete the folder.", "Folder actions", false,
                                        [this](QMenu& menu) { fillFolderActions(menu); }, mediaSnapshotActive(), header_);
     actions_->setText("Folder");
-    actions_->setIcon(paneSymbolIcon("ellipsis.circle", actions_));
+    showSymbol(actions_, "ellipsis.circle");
     actions_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     row->addWidget(allMedia_);
     row->addWidget(slash);
@@ -235,11 +230,11 @@ void MediaSelectionBar::rebuildActions() {
                                     "More actions", true, [this](QMenu& menu) { fillMoreMenu(menu, ordered_); },
                                     mediaSnapshotActive(), actions_);
     more_->setText("More");
-    more_->setIcon(paneSymbolIcon("ellipsis", more_));
+    showSymbol(more_, "ellipsis");
     more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove_ = new QToolButton(actions_);
     remove_->setText("Remove\u2026");
-    remove_->setIcon(paneSymbolIcon("trash", remove_));
+    showSymbol(remove_, "trash");
     remove_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     remove_->setAccessibleName("Remove from Media");
     refreshRemoveHelp();
@@ -329,7 +324,7 @@ MediaBottomBar::MediaBottomBar(OperatorActions& actions, MediaQueries& queries, 
     : InspectorBottomBar(parent), actions_(actions), queries_(queries), media_(media), status_(status) {
     const auto makeButton = [&](const char* title, const char* help, const char* hint) {
         auto* button = new QPushButton(title, this);
-        button->setIcon(paneSymbolIcon("play.fill", button));
+        showSymbol(button, "play.fill");
         button->setToolTip(plainToolTip(help));
         button->setAccessibleDescription(hint);
         addControl(button);

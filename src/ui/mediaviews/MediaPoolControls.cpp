@@ -18,6 +18,7 @@
 #include "control/OperatorActions.h"
 #include "media/MediaPlaylist.h"
 #include "settings/RunMode.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/PaintedText.h"
@@ -47,6 +48,20 @@ QAction* addSymbolAction(QMenu& menu, const QString& text, std::string_view symb
 }
 
 }  // namespace
+
+void showSymbol(QAbstractButton* button, std::string_view symbol) {
+    // The symbol is a pixmap in one colour: a window whose appearance changes (or that sets its
+    // palette after the button is made) needs it drawn again.
+    static constexpr const char* symbolProperty = "paneSymbol";
+    const bool follows = button->property(symbolProperty).isValid();
+    button->setProperty(symbolProperty, q(symbol));
+    auto paint = [button] {
+        const QString shown = button->property(symbolProperty).toString();
+        button->setIcon(symbolIcon(shown.toStdString(), button->palette().color(QPalette::ButtonText)));
+    };
+    if (follows) paint();
+    else followAppearance(button, paint);
+}
 
 bool mediaSnapshotActive() {
     static const bool active = RunMode::current().snapshotRun;
@@ -179,9 +194,13 @@ MediaPoolSearchField::MediaPoolSearchField(bool snapshot, QWidget* parent) : QLi
     setToolTip("Search. Shows only media whose name contains the text.");
     setFont(Fonts::callout());
     setMinimumWidth(70);
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
-    addAction(symbolIcon("magnifyingglass", secondary), QLineEdit::LeadingPosition);
-    clear_ = addAction(symbolIcon("xmark.circle.fill", secondary), QLineEdit::TrailingPosition);
+    QAction* magnifier = addAction(QIcon(), QLineEdit::LeadingPosition);
+    clear_ = addAction(QIcon(), QLineEdit::TrailingPosition);
+    followAppearance(this, [this, magnifier] {
+        const QColor secondary = palette().color(QPalette::PlaceholderText);
+        magnifier->setIcon(symbolIcon("magnifyingglass", secondary));
+        clear_->setIcon(symbolIcon("xmark.circle.fill", secondary));
+    });
     clear_->setToolTip("Clear Search");
     clear_->setText("Clear search");
     clear_->setVisible(false);
@@ -354,7 +373,7 @@ MediaPoolMenuButton* makeAddToPlaylistMenu(OperatorActions& actions, MediaModel&
         },
         mediaSnapshotActive(), parent);
     button->setText("Add to Playlist");
-    button->setIcon(symbolIcon("text.badge.plus", button->palette().color(QPalette::ButtonText)));
+    showSymbol(button, "text.badge.plus");
     button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     return button;
 }
@@ -368,7 +387,7 @@ MediaPoolMenuButton* makeMoveToFolderMenu(OperatorActions& actions, const MediaQ
         },
         mediaSnapshotActive(), parent);
     button->setText("Move to Folder");
-    button->setIcon(symbolIcon("folder", button->palette().color(QPalette::ButtonText)));
+    showSymbol(button, "folder");
     button->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     return button;
 }

@@ -16,8 +16,9 @@
 #include "base/Uuid.h"
 #include "media/MediaFolder.h"
 #include "ui/kit/QtText.h"
-#include "ui/mediaviews/model/PlainToolTip.h"
+#include "ui/kit/model/PlainToolTip.h"
 
+class QAbstractButton;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -27,6 +28,10 @@ namespace velmorant {
 class MediaModel;
 class MediaQueries;
 class OperatorActions;
+
+/// Shows the system symbol `symbol` as `button`'s icon in the button's text colour, drawn again
+/// whenever the appearance of its window changes. A later call changes the symbol.
+void showSymbol(QAbstractButton* button, std::string_view symbol);
 
 /// While the interface snapshot harness runs ("--snapshot"): no focus, drops or working menus.
 bool mediaSnapshotActive();

@@ -20,6 +20,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/QtText.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/model/PlainToolTip.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 
@@ -146,7 +147,7 @@ void OverlayTile::refresh() {
     OverlayTileLook next = OverlayTileLook::derive(sources_, number_);
     if (next == look_ && !accessibleName().isEmpty()) return;
     look_ = std::move(next);
-    setToolTip(QString::fromStdString(look_.help));
+    setToolTip(plainToolTip(q(look_.help)));  // the name comes from a file
     setAccessibleName(QString::fromStdString(look_.accessibleName));
     update();
 }

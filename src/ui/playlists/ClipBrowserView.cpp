@@ -32,6 +32,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/playlists/ClipTable.h"
 #include "ui/playlists/model/ClipTexts.h"
+#include "ui/kit/model/PlainToolTip.h"
 
 namespace velmorant {
 
@@ -51,7 +52,7 @@ public:
     }
     void setPath(const QString& path) {
         path_ = path;
-        setToolTip(path);
+        setToolTip(plainToolTip(path));
         setAccessibleName(path);
         elide();
     }

@@ -15,6 +15,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/mediaviews/model/MediaPoolModel.h"
 #include "ui/playlists/HoldingMediaPicker.h"
+#include "ui/kit/model/PlainToolTip.h"
 
 namespace velmorant {
 
@@ -51,7 +52,7 @@ void HoldingThumbnail::refresh() {
     look_ = std::move(look);
     picture_->setAssets(asset_ ? std::vector<MediaAsset>{*asset_} : std::vector<MediaAsset>{});
     if (accessibleName() != look_.accessibleName) setAccessibleName(look_.accessibleName);
-    if (toolTip() != look_.help) setToolTip(look_.help);
+    if (const QString help = plainToolTip(look_.help); toolTip() != help) setToolTip(help);
     update();
 }
 

@@ -28,6 +28,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/model/PlainToolTip.h"
 
 namespace velmorant {
 
@@ -403,7 +404,7 @@ void MediaPlayerControls::refresh(bool force) {
     if (label_->text().toStdString() != next.label) label_->setText(QString::fromStdString(next.label));
     if (name_->text().toStdString() != next.name) {
         name_->setText(QString::fromStdString(next.name));
-        name_->setToolTip(name_->text());
+        name_->setToolTip(plainToolTip(name_->text()));
     }
     setInk(name_, next.loaded ? Theme::primary(colorSchemeOf(this)) : secondaryOf(this));
     position_->setVisible(next.loaded);

@@ -33,6 +33,7 @@
 #include "media/MediaPlaylist.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/Popover.h"
 #include "ui/kit/QtText.h"
@@ -52,6 +53,11 @@ QIcon symbolIcon(std::string_view name, const QWidget* widget, int size = 16) {
     return QIcon(SymbolIcon::pixmap(name, size, Theme::primary(colorSchemeOf(widget))));
 }
 
+/// The symbol as the button's icon, drawn again whenever the window's appearance changes.
+void showSymbol(QToolButton* button, std::string_view symbol) {
+    followAppearance(button, [button, symbol = std::string(symbol)] { button->setIcon(symbolIcon(symbol, button)); });
+}
+
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -63,7 +69,7 @@ QToolButton* barButton(QWidget* parent, std::string_view symbol, const QString& 
                        const QString& accessible) {
     auto* button = new QToolButton(parent);
     button->setText(title);
-    button->setIcon(symbolIcon(symbol, parent));
+    showSymbol(button, symbol);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setAutoRaise(true);
     button->setToolTip(help);
@@ -88,6 +94,7 @@ MediaPlaylistSection::MediaPlaylistSection(const MediaPlaylistSectionSources& so
     connections_.push_back(sources_.mediaModel.mediaDocument.connect(later));
     connections_.push_back(sources_.program.program.connect(later));
     connections_.push_back(sources_.program.programDelay.connect(later));
+    connections_.push_back(sources_.settings.programDelayEnabled.connect(later));
     auto tallies = [this](const auto&) {
         refreshTallies();
         refreshRemaining();
@@ -98,7 +105,8 @@ MediaPlaylistSection::MediaPlaylistSection(const MediaPlaylistSectionSources& so
     connections_.push_back(sources_.streaming.extraStreams.connect(tallies));
     connections_.push_back(sources_.outputs.hardwareOutput.connect(tallies));
     connections_.push_back(sources_.outputs.ndiOutput.connect(tallies));
-    refresh();
+    // The playlist's kind symbol and the fold chevron are pixmaps in the appearance's colours.
+    followAppearance(this, [this] { refresh(); });
 }
 
 MediaPlaylistSection::~MediaPlaylistSection() = default;
@@ -236,7 +244,7 @@ void MediaPlaylistSection::buildHeader(QWidget* header) {
     connect(settings_, &QToolButton::clicked, this, [this] { toggleSettings(); });
     preview_ = new QToolButton(header);
     preview_->setText("Preview Playlist");
-    preview_->setIcon(symbolIcon("eye", header));
+    showSymbol(preview_, "eye");
     preview_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     preview_->setToolTip("Preview Playlist. Shows its first item in Preview; Take (T) then plays the playlist on Program.");
     preview_->setAccessibleName("Preview playlist");
@@ -264,7 +272,7 @@ void MediaPlaylistSection::buildBar(QWidget* bar) {
                         "Remove from Playlist. Takes the selected item out of this playlist; it stays in Media.",
                         "Remove from playlist");
     addSelected_ = new QToolButton(bar);
-    addSelected_->setIcon(symbolIcon("plus", bar));
+    showSymbol(addSelected_, "plus");
     addSelected_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     addSelected_->setAutoRaise(true);
     row->addWidget(up_);
@@ -601,7 +609,7 @@ void MediaPlaylistSection::toggleSettings() {
     auto* column = new QVBoxLayout(popover_);
     column->setContentsMargins(14, 14, 14, 14);
     column->addWidget(new PlaylistSettingsForm(sources_.actions, sources_.mediaModel, sources_.program, sources_.status,
-                                               playlist_->id, popover_));
+                                               sources_.settings, playlist_->id, popover_));
     popover_->setFixedWidth(300);
     popover_->showAnchored(settings_);
 }

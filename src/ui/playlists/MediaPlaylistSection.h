@@ -32,6 +32,8 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppSettings;
+
 class Clocks;
 class EngineModelCalls;
 class MediaModel;
@@ -63,10 +65,13 @@ struct MediaPlaylistSectionSources {
     MediaModel& mediaModel;
     StreamsModel& streams;
     Clocks& clocks;
+    /// Whether Program Delay is on, which names the source Program goes back to.
+    AppSettings& settings;
 
     template <class Model>
     static MediaPlaylistSectionSources of(Model& model) {
-        return {model, model, model, model, model, model, model, model, model.mediaModel, model.streamsModel, model.clocks};
+        return {model,           model, model, model, model, model, model, model, model.mediaModel, model.streamsModel,
+                model.clocks,    model.settings()};
     }
 };
 

@@ -13,6 +13,7 @@
 #include "app/ProgramStatusQueries.h"
 #include "control/DeckState.h"
 #include "control/OperatorActions.h"
+#include "settings/AppSettings.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
@@ -54,7 +55,8 @@ void TransitionLengthStepper::setLength(double seconds) {
 }
 
 PlaylistSettingsForm::PlaylistSettingsForm(OperatorActions& actions, MediaModel& media, ProgramState& program,
-                                           ProgramStatusQueries& status, const Uuid& playlistID, QWidget* parent)
+                                           ProgramStatusQueries& status, AppSettings& settings, const Uuid& playlistID,
+                                           QWidget* parent)
     : QWidget(parent), actions_(actions), media_(media), status_(status), playlistID_(playlistID) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -132,6 +134,7 @@ PlaylistSettingsForm::PlaylistSettingsForm(OperatorActions& actions, MediaModel&
     connections_.push_back(media_.mediaDocument.connect(later));
     connections_.push_back(program.program.connect(later));
     connections_.push_back(program.programDelay.connect(later));
+    connections_.push_back(settings.programDelayEnabled.connect(later));
     refresh();
 }
 

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace velmorant {
 
+class AppSettings;
+
 class MediaModel;
 class OperatorActions;
 class ProgramStatusQueries;
@@ -46,10 +48,11 @@ private:
 class PlaylistSettingsForm : public QWidget {
 public:
     /// Shows the playlist `playlistID` of `media`'s document and edits it through `actions`; drawn
-    /// again with each document and each change of Program (`program`), whose normal source
-    /// `status` gives.
+    /// again with each document and each change of Program (`program`) or of the Program Delay
+    /// setting (`settings`), whose normal source `status` gives.
     PlaylistSettingsForm(OperatorActions& actions, MediaModel& media, ProgramState& program,
-                         ProgramStatusQueries& status, const Uuid& playlistID, QWidget* parent = nullptr);
+                         ProgramStatusQueries& status, AppSettings& settings, const Uuid& playlistID,
+                         QWidget* parent = nullptr);
     ~PlaylistSettingsForm() override;
 
     const PlaylistSettingsState& shown() const { return shown_; }

@@ -1,11 +1,3 @@
 #pragma once
-// Tool tips for words that come from devices, peers and the log: Qt draws a tool tip that looks
-// like markup as markup, so such words are escaped to be shown as they stand.
-#include <QString>
-
-namespace velmorant {
-
-/// `text` as a tool tip that shows exactly these characters.
-QString plainToolTip(const QString& text);
-
-}  // namespace velmorant
+// The kit's tool tip that shows words as they stand, shared with the Media pane.
+#include "ui/kit/model/PlainToolTip.h"

@@ -4,7 +4,7 @@
 
 #include "ui/mediaviews/model/MediaCellTexts.h"
 #include "ui/mediaviews/model/MediaPoolFormat.h"
-#include "ui/mediaviews/model/PlainToolTip.h"
+#include "ui/kit/model/PlainToolTip.h"
 
 namespace velmorant {
 

@@ -49,6 +49,7 @@ EnginePresence& MediaWorkspaceState::engines() { return sources_.engines; }
 MediaState& MediaWorkspaceState::mediaState() { return sources_.media; }
 ProgramState& MediaWorkspaceState::programState() { return sources_.program; }
 StreamingState& MediaWorkspaceState::streaming() { return sources_.streaming; }
+OutputsState& MediaWorkspaceState::outputs() { return sources_.outputs; }
 RecordingState& MediaWorkspaceState::recording() { return sources_.recording; }
 MediaImportState& MediaWorkspaceState::imports() { return sources_.imports; }
 ProgramStatusQueries& MediaWorkspaceState::status() { return sources_.status; }

@@ -36,6 +36,7 @@ class OperatorActions;
 class ProgramStatusQueries;
 class StreamsModel;
 struct MediaState;
+struct OutputsState;
 struct ProgramState;
 struct RecordingState;
 struct StreamingState;
@@ -53,6 +54,7 @@ struct MediaWorkspaceStateSources {
     MediaState& media;
     ProgramState& program;
     StreamingState& streaming;
+    OutputsState& outputs;
     RecordingState& recording;
     MediaModel& mediaModel;
     StreamsModel& streams;
@@ -66,6 +68,7 @@ struct MediaWorkspaceStateSources {
     template <class Model>
     static MediaWorkspaceStateSources of(Model& model) {
         return {model,
+                model,
                 model,
                 model,
                 model,
@@ -118,6 +121,7 @@ public:
     MediaState& mediaState();
     ProgramState& programState();
     StreamingState& streaming();
+    OutputsState& outputs();
     RecordingState& recording();
     MediaImportState& imports();
     ProgramStatusQueries& status();
