@@ -16,7 +16,6 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "ShownToolTip.h"
 #include "ViewTestSupport.h"
 #include "app/AppState.h"
 #include "ui/alerts/AlertBanners.h"

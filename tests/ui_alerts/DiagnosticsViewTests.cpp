@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "ShownToolTip.h"
 #include "ViewTestSupport.h"
 #include "ui_alerts_model/LogEntrySamples.h"
 #include "app/AppState.h"
