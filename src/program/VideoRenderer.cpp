@@ -1,5 +1,6 @@
 #include "program/VideoRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmorant {
@@ -36,13 +37,15 @@ PixelBufferRef VideoRenderer::convert(const DisplayFrame& frame, PixelBufferRef&
     return slot;
 }
 
-PixelBufferRef VideoRenderer::convertShown(const DisplayFrame& frame, int rows, PixelBufferRef& slot) {
+PixelBufferRef VideoRenderer::convertShown(const DisplayFrame& frame, int columns, int rows, PixelBufferRef& slot) {
     const auto& source = frame.pixelBuffer;
     const auto layout = PictureConverter::layoutOf(*source);
-    if (!layout || *layout == CapturePixelFormat::bgra8 || rows <= 0 || rows * 2 > source->height())
+    columns = std::min(columns, source->width());
+    rows = std::min(rows, source->height());
+    if (!layout || columns <= 0 || rows <= 0 || rows * 2 > source->height())
         return convert(frame, slot);
-    reuse(slot, source->width(), rows);
-    if (!slot || !converter_.convertShownRows(*source, frame.format.colorspace, *slot)) return nullptr;
+    reuse(slot, columns, rows);
+    if (!slot || !converter_.convertShown(*source, frame.format.colorspace, *slot)) return nullptr;
     return slot;
 }
 
@@ -57,7 +60,7 @@ bool VideoRenderer::render(const std::optional<DisplayFrame>& frame, uint64_t se
                            : std::pair<double, double>{1, 1};
     PixelBufferRef picture;
     if (source && surface.drawsNearestPixel())
-        picture = convertShown(*frame, int(std::ceil(size.second * sy)), rgbaTexture_);
+        picture = convertShown(*frame, int(std::ceil(size.first * sx)), int(std::ceil(size.second * sy)), rgbaTexture_);
     else if (source)
         picture = convert(*frame, rgbaTexture_);
     if (!surface.present(picture, sx, sy)) return false;  // no drawable: try again next time

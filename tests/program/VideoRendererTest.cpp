@@ -108,7 +108,7 @@ TEST(VideoRenderer, ConversionReusesItsSlotUnlessItIsStillHeld) {
     EXPECT_FALSE(renderer.convert(display(PixelBuffer::create(PixelFormat::yuv420p, 8, 8)), slot));
 }
 
-TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyTheRowsItShows) {
+TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyThePixelsItShows) {
     struct NearestSurface final : VideoSurface {
         std::pair<double, double> size;
         PixelBufferRef drawn;
@@ -125,19 +125,22 @@ TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyTheRowsItShows) {
     frame.format.pixelFormat = CapturePixelFormat::yuv422_10bit;
     struct Case {
         std::pair<double, double> size;
-        int rows;  // of the picture the surface is handed
+        int columns, rows;  // of the picture the surface is handed
+        double scaleY;
     };
-    // A tile 192 × 144 shows the picture letterboxed in 108 rows; one that shows more than
-    // half the rows gets the whole picture.
-    for (const Case& c : {Case{{192, 144}, 108}, Case{{192, 108}, 108}, Case{{960, 540}, 540}, Case{{1280, 720}, 1080}}) {
+    // A tile 192 × 144 shows the picture letterboxed in 192 × 108 pixels, a tall 108 × 192 one
+    // in 108 × 61; one that shows more than half the rows gets the whole picture.
+    for (const Case& c : {Case{{192, 144}, 192, 108, 0.75}, Case{{192, 108}, 192, 108, 1.0},
+                          Case{{108, 192}, 108, 61, 0.31640625}, Case{{960, 540}, 960, 540, 1.0},
+                          Case{{1280, 720}, 1920, 1080, 1.0}}) {
         VideoRenderer renderer;
         NearestSurface surface;
         surface.size = c.size;
         EXPECT_TRUE(renderer.render(frame, 1, surface, false));
         ASSERT_TRUE(surface.drawn);
-        EXPECT_EQ(surface.drawn->width(), 1920);
+        EXPECT_EQ(surface.drawn->width(), c.columns) << c.size.first << "x" << c.size.second;
         EXPECT_EQ(surface.drawn->height(), c.rows) << c.size.first << "x" << c.size.second;
-        EXPECT_DOUBLE_EQ(surface.scaleY, c.size.second == 144 ? 0.75 : 1.0);
+        EXPECT_DOUBLE_EQ(surface.scaleY, c.scaleY);
     }
     // A surface that scales smoothly gets the whole picture, however small.
     VideoRenderer renderer;
