@@ -1,6 +1,6 @@
 #include "program/PictureConverter.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -57,78 +57,6 @@ void convertRows(const PixelBuffer& source, VideoColorspace colorspace, PixelBuf
     else kernels::uyvyToV210(in, out, width, rows);
 }
 
-// Picked pixels of one row into BGRA. A 4:2:2 pixel takes the chroma of its own pair, so each
-// picked pixel is written as a pair of two copies of itself into a short row of the source's
-// layout, which the row kernel converts; every other pixel of the result is the one picked. Its
-// value is then exactly what converting the whole row gives that pixel.
-class ShownPixels {
-public:
-    ShownPixels(PixelFormat format, int sourceWidth, int width)
-        : format_(format), sourceWidth_(sourceWidth), width_(width) {
-        if (format == PixelFormat::uyvy422) packed_.resize(size_t(width) * 4);
-        if (format == PixelFormat::v210) {
-            packed_.resize(v210::rowBytes(2 * width));
-            luma_.resize(size_t(width) * 2);
-            cb_.resize(size_t(width));
-            cr_.resize(size_t(width));
-        }
-        if (format == PixelFormat::uyvy422 || format == PixelFormat::v210) pairs_.resize(size_t(width) * 8);
-    }
-
-    void convert(const uint8_t* row, const std::vector<int>& columns, VideoColorspace colorspace, uint8_t* out) {
-        switch (format_) {
-            case PixelFormat::bgra:
-                for (int x = 0; x < width_; ++x) std::memcpy(out + 4 * x, row + 4 * columns[size_t(x)], 4);
-                return;
-            case PixelFormat::argb:
-                for (int x = 0; x < width_; ++x) {
-                    uint32_t v;
-                    std::memcpy(&v, row + 4 * columns[size_t(x)], 4);
-                    v = __builtin_bswap32(v);
-                    std::memcpy(out + 4 * x, &v, 4);
-                }
-                return;
-            case PixelFormat::uyvy422:
-                for (int x = 0; x < width_; ++x) {
-                    const int column = columns[size_t(x)];
-                    const uint8_t* pair = row + 4 * (column / 2);
-                    uint8_t* to = packed_.data() + 4 * x;
-                    to[0] = pair[0], to[2] = pair[2];
-                    to[1] = to[3] = pair[1 + 2 * (column % 2)];
-                }
-                kernels::uyvyToBgra({packed_.data(), packed_.size()}, {pairs_.data(), pairs_.size()}, 2 * width_, 1, colorspace);
-                break;
-            case PixelFormat::v210: {
-                int unpacked = -1;
-                uint16_t y[v210::pixelsPerGroup], cb[v210::pixelsPerGroup / 2], cr[v210::pixelsPerGroup / 2];
-                for (int x = 0; x < width_; ++x) {
-                    const int column = columns[size_t(x)], group = column / v210::pixelsPerGroup;
-                    if (group != unpacked) {
-                        v210::unpackRow(row + v210::bytesPerGroup * size_t(group),
-                                        std::min(v210::pixelsPerGroup, sourceWidth_ - group * v210::pixelsPerGroup), y, cb, cr);
-                        unpacked = group;
-                    }
-                    const int at = column % v210::pixelsPerGroup;
-                    luma_[size_t(2 * x)] = luma_[size_t(2 * x + 1)] = y[at];
-                    cb_[size_t(x)] = cb[at / 2];
-                    cr_[size_t(x)] = cr[at / 2];
-                }
-                v210::packRow(luma_.data(), cb_.data(), cr_.data(), 2 * width_, packed_.data());
-                kernels::v210ToBgra({packed_.data(), packed_.size()}, {pairs_.data(), pairs_.size()}, 2 * width_, 1, colorspace);
-                break;
-            }
-            default: return;
-        }
-        for (int x = 0; x < width_; ++x) std::memcpy(out + 4 * x, pairs_.data() + 8 * x, 4);
-    }
-
-private:
-    PixelFormat format_;
-    int sourceWidth_, width_;
-    std::vector<uint8_t> packed_, pairs_;
-    std::vector<uint16_t> luma_, cb_, cr_;
-};
-
 }  // namespace
 
 PictureConverter::PictureConverter(RowWorkers& workers) : workers_(workers) {}
@@ -184,12 +112,26 @@ bool PictureConverter::convertShown(const PixelBuffer& source, VideoColorspace c
         for (int y = 0; y < rows; ++y) convertRows(source, colorspace, destination, shownRow(y, rows, source.height()), y, 1);
         return true;
     }
+    // A 4:2:2 row shown is converted whole by the row kernels, many times faster per pixel than
+    // picking pixels one by one, and its shown columns are picked from it. The row is placed off
+    // the 32-byte alignment at which the kernels write past the caches: it is read back at once.
     std::vector<int> picked(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) picked[size_t(x)] = shownRow(x, width, source.width());
-    ShownPixels pixels(source.format(), source.width(), width);
-    for (int y = 0; y < rows; ++y)
-        pixels.convert(source.data() + source.stride() * size_t(shownRow(y, rows, source.height())), picked, colorspace,
-                       destination.data() + destination.stride() * size_t(y));
+    std::vector<uint32_t> scratch(size_t(source.width()) + 1);
+    uint32_t* const converted = scratch.data() + (reinterpret_cast<uintptr_t>(scratch.data()) % 32 == 0 ? 1 : 0);
+    const kernels::MutableRows into{reinterpret_cast<uint8_t*>(converted), 4 * size_t(source.width())};
+    for (int y = 0; y < rows; ++y) {
+        const kernels::Rows in = rowsOf(source, shownRow(y, rows, source.height()));
+        const uint32_t* row = converted;
+        if (source.format() == PixelFormat::uyvy422) kernels::uyvyToBgra(in, into, source.width(), 1, colorspace);
+        else if (source.format() == PixelFormat::v210) kernels::v210ToBgra(in, into, source.width(), 1, colorspace);
+        else row = reinterpret_cast<const uint32_t*>(in.data);  // BGRA or ARGB: read in place
+        uint32_t* out = reinterpret_cast<uint32_t*>(destination.data() + destination.stride() * size_t(y));
+        if (source.format() == PixelFormat::argb)
+            for (int x = 0; x < width; ++x) out[x] = __builtin_bswap32(row[picked[size_t(x)]]);
+        else
+            for (int x = 0; x < width; ++x) out[x] = row[picked[size_t(x)]];
+    }
     return true;
 }
 

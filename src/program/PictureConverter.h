@@ -49,8 +49,9 @@ public:
     bool convert(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination);
     /// Converts into `destination` (BGRA, at most the source's width and height) only the
     /// pixels that a nearest-pixel scale to the destination's size shows: pixel (x, y) from
-    /// source pixel (shownRow(x, width), shownRow(y, height)), as `convert` converts it. For a
-    /// picture shown far smaller than it is, at about that fraction of `convert`'s cost; on the
+    /// source pixel (shownRow(x, width), shownRow(y, height)), as `convert` converts it. Only the
+    /// rows shown are converted, so a picture shown far smaller than it is costs about that
+    /// fraction of `convert`, and the picture made is no larger than it is shown; on the
     /// caller's thread. False (and the destination untouched) when there is no such conversion
     /// or the sizes do not fit.
     bool convertShown(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination);

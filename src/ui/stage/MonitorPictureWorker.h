@@ -48,9 +48,12 @@ public:
     /// A picture was asked for and has not been taken yet.
     bool isBusy() const;
 
+    /// Draws one request on the calling thread, as the worker does, into `spare` when it has
+    /// the request's size.
+    static Picture draw(const Request& request, QImage spare, class VideoRenderer& renderer);
+
 private:
     void work();
-    static Picture draw(const Request& request, QImage spare, class VideoRenderer& renderer);
 
     std::function<void()> finished_;
     mutable std::mutex mutex_;
