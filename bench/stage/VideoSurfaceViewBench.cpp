@@ -123,8 +123,8 @@ void BM_VideoSurfaceView_UnchangedRefresh(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(view.tick());
 }
 
-BENCHMARK(BM_VideoSurfaceView_NewPicture_1080p)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MonitorPicture_OnTheCallingThread_1080p)->Args({1920, 1080})->Args({960, 540})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoSurfaceView_NewPicture_1080p)->Args({1920, 1080})->Args({960, 540})->Args({640, 360})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonitorPicture_OnTheCallingThread_1080p)->Args({1920, 1080})->Args({960, 540})->Args({640, 360})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InputTile_NewPicture_1080p)->Args({240, 135, 2})->Args({320, 180, 2})->Args({240, 135, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VideoRenderer_ConvertWhole_1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainter_DrawConvertedImage_1080p)->Unit(benchmark::kMillisecond);

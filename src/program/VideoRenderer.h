@@ -47,14 +47,15 @@ public:
     PixelBufferRef convert(const DisplayFrame& frame, PixelBufferRef& slot);
 
     /// Draws `frame` (black when none) into `surface`, converting only the pixels shown when the
-    /// surface draws nearest-pixel and shows at most half the rows: false when the drawable is empty, or
+    /// surface draws nearest-pixel and shows at most half the rows, and twice the placed size in
+    /// nearest pixels when a smooth surface shows it at most half its size: false when the drawable is empty, or
     /// when not forced and neither `sequence` nor the drawable size changed since the last
     /// draw, or when the surface could not draw; true otherwise.
     bool render(const std::optional<DisplayFrame>& frame, uint64_t sequence, VideoSurface& surface, bool force);
 
 private:
     /// The pixels of `frame`'s picture that a nearest-pixel scale to `columns` × `rows` shows,
-    /// as BGRA in `slot`; the whole picture (`convert`) when that shows more than half its rows.
+    /// as BGRA in `slot`; the whole picture (`convert`) when that is larger than the picture.
     PixelBufferRef convertShown(const DisplayFrame& frame, int columns, int rows, PixelBufferRef& slot);
 
     PictureConverter converter_;

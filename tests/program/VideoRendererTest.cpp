@@ -142,10 +142,20 @@ TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyThePixelsItShows) {
         EXPECT_EQ(surface.drawn->height(), c.rows) << c.size.first << "x" << c.size.second;
         EXPECT_DOUBLE_EQ(surface.scaleY, c.scaleY);
     }
-    // A surface that scales smoothly gets the whole picture, however small.
-    VideoRenderer renderer;
-    FakeSurface smooth;
-    smooth.size = {192, 108};
-    EXPECT_TRUE(renderer.render(frame, 1, smooth, false));
-    EXPECT_EQ(smooth.draws.back().picture->height(), 1080);
+    // A surface that scales smoothly gets twice the placed size while that is smaller than the
+    // picture, else the whole picture.
+    struct SmoothCase {
+        std::pair<double, double> size;
+        int columns, rows;
+    };
+    for (const SmoothCase& c : {SmoothCase{{192, 108}, 384, 216}, SmoothCase{{400, 400}, 800, 450},
+                                SmoothCase{{960, 540}, 1920, 1080}, SmoothCase{{1280, 720}, 1920, 1080}}) {
+        VideoRenderer renderer;
+        FakeSurface smooth;
+        smooth.size = c.size;
+        EXPECT_TRUE(renderer.render(frame, 1, smooth, false));
+        ASSERT_TRUE(smooth.draws.back().picture);
+        EXPECT_EQ(smooth.draws.back().picture->width(), c.columns) << c.size.first << "x" << c.size.second;
+        EXPECT_EQ(smooth.draws.back().picture->height(), c.rows) << c.size.first << "x" << c.size.second;
+    }
 }

@@ -1,5 +1,7 @@
 #include "ui/stage/MonitorPictureWorker.h"
 
+#include <pthread.h>
+
 #include <QPainter>
 
 #include "program/VideoRenderer.h"
@@ -98,6 +100,7 @@ MonitorPictureWorker::Picture MonitorPictureWorker::draw(const Request& request,
 }
 
 void MonitorPictureWorker::work() {
+    pthread_setname_np(pthread_self(), "monitor");
     VideoRenderer renderer;
     std::unique_lock lock(mutex_);
     for (;;) {
