@@ -91,7 +91,7 @@ def thread_group(name):
 
 
 def threads(pid):
-    """CPU seconds by thread id, with each thread's group."""
+    """CPU seconds by thread id, with each thread's group and name."""
     out = {}
     for task in glob.glob(f"/proc/{pid}/task/*"):
         try:
@@ -101,15 +101,24 @@ def threads(pid):
             continue
         stat = read_stat(os.path.join(task, "stat"))
         if stat:
-            out[os.path.basename(task)] = (thread_group(name), stat[0])
+            out[os.path.basename(task)] = (thread_group(name), stat[0], name)
     return out
 
 
 def group_cores(before, after, seconds):
     cores = {"encoders": 0.0, "cards": 0.0, "rest": 0.0}
-    for tid, (group, cpu) in after.items():
-        cores[group] += cpu - before.get(tid, (group, 0.0))[1]
+    for tid, (group, cpu, _) in after.items():
+        cores[group] += cpu - before.get(tid, (group, 0.0, ""))[1]
     return {k: round(v / seconds, 2) for k, v in cores.items()}
+
+
+def name_cores(before, after, seconds, main):
+    """Cores by thread name (the main thread as "main"), the busiest first, those above 0.005."""
+    cores = {}
+    for tid, (_, cpu, name) in after.items():
+        key = "main" if tid == str(main) else name
+        cores[key] = cores.get(key, 0.0) + cpu - before.get(tid, ("", 0.0, ""))[1]
+    return {k: round(v / seconds, 3) for k, v in sorted(cores.items(), key=lambda kv: -kv[1]) if v / seconds > 0.005}
 
 
 def missing_frames(index_file):
@@ -189,6 +198,7 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay, buffer
     if first and last and samples:
         result["cpuCores"] = round((last[0] - first[0]) / elapsed, 2)
         result["coresByGroup"] = group_cores(first_threads, last_threads, elapsed)
+        result["coresByThread"] = name_cores(first_threads, last_threads, elapsed, pid)
         result["mainThread"] = round((last_main[0] - first_main[0]) / elapsed, 3) if first_main and last_main else None
         result["rssMB"] = round(sum(s[2] for s in samples) / len(samples) / 1e6)
         result["rssLastMB"] = round(samples[-1][2] / 1e6)

@@ -1,6 +1,8 @@
 #include "program/PictureConverter.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "base/V210.h"
 #include "program/PictureKernels.h"
@@ -101,12 +103,35 @@ int PictureConverter::shownRow(int row, int rows, int sourceRows) {
     return int((int64_t(2) * row + 1) * sourceRows / (int64_t(2) * rows));
 }
 
-bool PictureConverter::convertShownRows(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination) {
-    const int rows = destination.height();
-    if (!converts(source.format(), destination.format()) || destination.width() != source.width() || rows <= 0 ||
-        rows > source.height())
+bool PictureConverter::convertShown(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination) {
+    const int width = destination.width(), rows = destination.height();
+    if (destination.format() != PixelFormat::bgra || !converts(source.format(), destination.format()) || width <= 0 ||
+        width > source.width() || rows <= 0 || rows > source.height())
         return false;
-    for (int y = 0; y < rows; ++y) convertRows(source, colorspace, destination, shownRow(y, rows, source.height()), y, 1);
+    if (width == source.width()) {
+        for (int y = 0; y < rows; ++y) convertRows(source, colorspace, destination, shownRow(y, rows, source.height()), y, 1);
+        return true;
+    }
+    // A 4:2:2 row shown is converted whole by the row kernels, many times faster per pixel than
+    // picking pixels one by one, and its shown columns are picked from it. The row is placed off
+    // the 32-byte alignment at which the kernels write past the caches: it is read back at once.
+    std::vector<int> picked(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) picked[size_t(x)] = shownRow(x, width, source.width());
+    std::vector<uint32_t> scratch(size_t(source.width()) + 1);
+    uint32_t* const converted = scratch.data() + (reinterpret_cast<uintptr_t>(scratch.data()) % 32 == 0 ? 1 : 0);
+    const kernels::MutableRows into{reinterpret_cast<uint8_t*>(converted), 4 * size_t(source.width())};
+    for (int y = 0; y < rows; ++y) {
+        const kernels::Rows in = rowsOf(source, shownRow(y, rows, source.height()));
+        const uint32_t* row = converted;
+        if (source.format() == PixelFormat::uyvy422) kernels::uyvyToBgra(in, into, source.width(), 1, colorspace);
+        else if (source.format() == PixelFormat::v210) kernels::v210ToBgra(in, into, source.width(), 1, colorspace);
+        else row = reinterpret_cast<const uint32_t*>(in.data);  // BGRA or ARGB: read in place
+        uint32_t* out = reinterpret_cast<uint32_t*>(destination.data() + destination.stride() * size_t(y));
+        if (source.format() == PixelFormat::argb)
+            for (int x = 0; x < width; ++x) out[x] = __builtin_bswap32(row[picked[size_t(x)]]);
+        else
+            for (int x = 0; x < width; ++x) out[x] = row[picked[size_t(x)]];
+    }
     return true;
 }
 

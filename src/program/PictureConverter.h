@@ -47,13 +47,16 @@ public:
     /// Converts `source` into `destination`, a buffer of the same size. False (and the
     /// destination untouched) when there is no such conversion or the sizes differ.
     bool convert(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination);
-    /// Converts into `destination` (of the source's width and at most its height) only the rows
-    /// that a nearest-pixel scale to the destination's height shows: row y from source row
-    /// ⌊(2y + 1) × source height ÷ (2 × destination height)⌋. For a picture shown far smaller
-    /// than it is, at that fraction of `convert`'s cost; on the caller's thread. False (and
-    /// the destination untouched) when there is no such conversion or the sizes do not fit.
-    bool convertShownRows(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination);
-    /// The source row that destination row `row` of `rows` shows, as `convertShownRows` picks it.
+    /// Converts into `destination` (BGRA, at most the source's width and height) only the
+    /// pixels that a nearest-pixel scale to the destination's size shows: pixel (x, y) from
+    /// source pixel (shownRow(x, width), shownRow(y, height)), as `convert` converts it. Only the
+    /// rows shown are converted, so a picture shown far smaller than it is costs about that
+    /// fraction of `convert`, and the picture made is no larger than it is shown; on the
+    /// caller's thread. False (and the destination untouched) when there is no such conversion
+    /// or the sizes do not fit.
+    bool convertShown(const PixelBuffer& source, VideoColorspace colorspace, PixelBuffer& destination);
+    /// The source row (or column) that destination row `row` of `rows` shows, as `convertShown`
+    /// picks it.
     static int shownRow(int row, int rows, int sourceRows);
 
 private:

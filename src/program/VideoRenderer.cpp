@@ -1,5 +1,6 @@
 #include "program/VideoRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmorant {
@@ -36,13 +37,13 @@ PixelBufferRef VideoRenderer::convert(const DisplayFrame& frame, PixelBufferRef&
     return slot;
 }
 
-PixelBufferRef VideoRenderer::convertShown(const DisplayFrame& frame, int rows, PixelBufferRef& slot) {
+PixelBufferRef VideoRenderer::convertShown(const DisplayFrame& frame, int columns, int rows, PixelBufferRef& slot) {
     const auto& source = frame.pixelBuffer;
-    const auto layout = PictureConverter::layoutOf(*source);
-    if (!layout || *layout == CapturePixelFormat::bgra8 || rows <= 0 || rows * 2 > source->height())
+    if (!PictureConverter::layoutOf(*source) || columns <= 0 || rows <= 0 || columns > source->width() ||
+        rows > source->height())
         return convert(frame, slot);
-    reuse(slot, source->width(), rows);
-    if (!slot || !converter_.convertShownRows(*source, frame.format.colorspace, *slot)) return nullptr;
+    reuse(slot, columns, rows);
+    if (!slot || !converter_.convertShown(*source, frame.format.colorspace, *slot)) return nullptr;
     return slot;
 }
 
@@ -55,11 +56,19 @@ bool VideoRenderer::render(const std::optional<DisplayFrame>& frame, uint64_t se
     // The placement follows the picture's own size, whatever part of it is converted.
     auto [sx, sy] = source ? letterboxScale(source->width(), source->height(), size.first, size.second)
                            : std::pair<double, double>{1, 1};
+    const int columns = int(std::ceil(size.first * sx)), rows = int(std::ceil(size.second * sy));
     PixelBufferRef picture;
-    if (source && surface.drawsNearestPixel())
-        picture = convertShown(*frame, int(std::ceil(size.second * sy)), rgbaTexture_);
-    else if (source)
+    if (source && surface.drawsNearestPixel()) {
+        picture = rows * 2 <= source->height() ? convertShown(*frame, columns, rows, rgbaTexture_) : convert(*frame, rgbaTexture_);
+    } else if (source && 2 * columns <= source->width() && 2 * rows <= source->height() &&
+               (2 * columns < source->width() || 2 * rows < source->height())) {
+        // Shown at most half its size: twice the placed size, each pixel picked nearest, which the
+        // surface's smooth scale then averages two by two, as it samples the whole picture; at a
+        // fraction of converting and scaling the whole.
+        picture = convertShown(*frame, 2 * columns, 2 * rows, rgbaTexture_);
+    } else if (source) {
         picture = convert(*frame, rgbaTexture_);
+    }
     if (!surface.present(picture, sx, sy)) return false;  // no drawable: try again next time
     lastRenderedSequence_ = sequence;
     lastDrawableSize_ = size;

@@ -31,9 +31,9 @@ public:
     /// after the call returns, so a surface that keeps it must copy it. False when nothing
     /// could be drawn (no drawable).
     virtual bool present(const PixelBufferRef& picture, double scaleX, double scaleY) = 0;
-    /// The surface scales nearest-pixel: `render` then hands it only the picture's rows it
-    /// shows (the picture's width, the placed picture's height in rows), so a small surface
-    /// does not pay for converting a large picture whole.
+    /// The surface scales nearest-pixel: `render` then hands it only the picture's pixels it
+    /// shows (the placed picture's size in pixels), so a small surface does not pay for
+    /// converting a large picture whole.
     virtual bool drawsNearestPixel() const { return false; }
 };
 
@@ -46,16 +46,17 @@ public:
     /// None for a layout without a conversion. One thread at a time.
     PixelBufferRef convert(const DisplayFrame& frame, PixelBufferRef& slot);
 
-    /// Draws `frame` (black when none) into `surface`, converting only the rows shown when the
-    /// surface draws nearest-pixel and shows at most half of them: false when the drawable is empty, or
+    /// Draws `frame` (black when none) into `surface`, converting only the pixels shown when the
+    /// surface draws nearest-pixel and shows at most half the rows, and twice the placed size in
+    /// nearest pixels when a smooth surface shows it at most half its size: false when the drawable is empty, or
     /// when not forced and neither `sequence` nor the drawable size changed since the last
     /// draw, or when the surface could not draw; true otherwise.
     bool render(const std::optional<DisplayFrame>& frame, uint64_t sequence, VideoSurface& surface, bool force);
 
 private:
-    /// The rows of `frame`'s picture that a `rows`-row nearest-pixel scale shows, as BGRA in
-    /// `slot`; the whole picture (`convert`) when that is BGRA already or not more than half.
-    PixelBufferRef convertShown(const DisplayFrame& frame, int rows, PixelBufferRef& slot);
+    /// The pixels of `frame`'s picture that a nearest-pixel scale to `columns` × `rows` shows,
+    /// as BGRA in `slot`; the whole picture (`convert`) when that is larger than the picture.
+    PixelBufferRef convertShown(const DisplayFrame& frame, int columns, int rows, PixelBufferRef& slot);
 
     PictureConverter converter_;
     PixelBufferRef rgbaTexture_;

@@ -151,34 +151,51 @@ TEST(PictureConverter, BringsPicturesIntoTheProgramLayouts) {
     EXPECT_FALSE(PictureConverter::converts(PixelFormat::uyvy422, PixelFormat::argb));
 }
 
-TEST(PictureConverter, ShownRowsAreTheRowsOfTheWholeConversionThatANearestScalePicks) {
+TEST(PictureConverter, ShownPixelsAreThePixelsOfTheWholeConversionThatANearestScalePicks) {
     PictureConverter converter;
-    // Rows that differ from one another, in each 4:2:2 layout.
-    auto uyvy = PixelBuffer::create(PixelFormat::uyvy422, 96, 54);
-    ASSERT_TRUE(converter.convert(*patterned(96, 54, 3), VideoColorspace::rec709, *uyvy));
-    auto v210 = PixelBuffer::create(PixelFormat::v210, 96, 54);
-    ASSERT_TRUE(converter.convert(*uyvy, VideoColorspace::rec709, *v210));
-    for (const PixelBufferRef& source : {uyvy, v210})
-        for (int rows : {1, 5, 27, 54}) {
-            const PixelBufferRef whole = convert(converter, *source, VideoColorspace::rec709);
-            auto shown = PixelBuffer::create(PixelFormat::bgra, 96, rows);
-            ASSERT_TRUE(converter.convertShownRows(*source, VideoColorspace::rec709, *shown));
-            for (int y = 0; y < rows; ++y) {
-                const int from = PictureConverter::shownRow(y, rows, 54);
-                EXPECT_EQ(std::memcmp(shown->data() + shown->stride() * size_t(y),
-                                      whole->data() + whole->stride() * size_t(from), 96 * 4), 0)
-                    << "rows " << rows << " row " << y << " from " << from;
+    // Pixels that differ from one another, in every layout read; 97 wide leaves the last pair
+    // of '2vuy' and the last group of v210 partly empty.
+    for (const int width : {96, 97}) {
+        const PixelBufferRef bgra = patterned(width, 54, 3);
+        auto uyvy = PixelBuffer::create(PixelFormat::uyvy422, width, 54);
+        ASSERT_TRUE(converter.convert(*bgra, VideoColorspace::rec709, *uyvy));
+        auto v210 = PixelBuffer::create(PixelFormat::v210, width, 54);
+        ASSERT_TRUE(converter.convert(*uyvy, VideoColorspace::rec709, *v210));
+        auto argb = PixelBuffer::create(PixelFormat::argb, width, 54);
+        for (int y = 0; y < 54; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* from = bgra->data() + bgra->stride() * size_t(y) + 4 * x;
+                uint8_t* to = argb->data() + argb->stride() * size_t(y) + 4 * x;
+                to[0] = from[3], to[1] = from[2], to[2] = from[1], to[3] = from[0];
             }
-        }
+        struct Size {
+            int columns, rows;
+        };
+        for (const PixelBufferRef& source : {uyvy, v210, bgra, argb})
+            for (const Size size : {Size{width, 1}, Size{width, 27}, Size{1, 1}, Size{5, 3}, Size{31, 17},
+                                    Size{width - 1, 54}, Size{width / 2, 27}}) {
+                SCOPED_TRACE(::testing::Message() << "format " << int(source->format()) << " width " << width << " into "
+                                                  << size.columns << "x" << size.rows);
+                const PixelBufferRef whole = convert(converter, *source, VideoColorspace::rec709);
+                auto shown = PixelBuffer::create(PixelFormat::bgra, size.columns, size.rows);
+                ASSERT_TRUE(converter.convertShown(*source, VideoColorspace::rec709, *shown));
+                for (int y = 0; y < size.rows; ++y)
+                    for (int x = 0; x < size.columns; ++x)
+                        ASSERT_EQ(pixelAt(*shown, x, y), pixelAt(*whole, PictureConverter::shownRow(x, size.columns, width),
+                                                                 PictureConverter::shownRow(y, size.rows, 54)))
+                            << "pixel " << x << "," << y;
+            }
+    }
+    auto uyvy = PixelBuffer::create(PixelFormat::uyvy422, 96, 54);
     // Each row from the middle of the band of source rows it stands for.
     EXPECT_EQ(PictureConverter::shownRow(0, 1, 1080), 540);
     EXPECT_EQ(PictureConverter::shownRow(0, 2, 1080), 270);
     EXPECT_EQ(PictureConverter::shownRow(1, 2, 1080), 810);
     EXPECT_EQ(PictureConverter::shownRow(107, 108, 1080), 1075);
-    // More rows than the source has, another width or no conversion: refused, untouched.
+    // More rows or columns than the source has, or no conversion: refused, untouched.
     auto tooTall = solid(96, 55, {1, 2, 3, 4});
-    EXPECT_FALSE(converter.convertShownRows(*uyvy, VideoColorspace::rec709, *tooTall));
-    EXPECT_FALSE(converter.convertShownRows(*uyvy, VideoColorspace::rec709, *solid(95, 5, {})));
-    EXPECT_FALSE(converter.convertShownRows(*uyvy, VideoColorspace::rec709, *PixelBuffer::create(PixelFormat::argb, 96, 5)));
+    EXPECT_FALSE(converter.convertShown(*uyvy, VideoColorspace::rec709, *tooTall));
+    EXPECT_FALSE(converter.convertShown(*uyvy, VideoColorspace::rec709, *solid(97, 5, {})));
+    EXPECT_FALSE(converter.convertShown(*uyvy, VideoColorspace::rec709, *PixelBuffer::create(PixelFormat::argb, 96, 5)));
     EXPECT_EQ(pixelAt(*tooTall, 0, 0), (Bgra{1, 2, 3, 4}));
 }

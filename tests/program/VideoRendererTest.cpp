@@ -108,7 +108,7 @@ TEST(VideoRenderer, ConversionReusesItsSlotUnlessItIsStillHeld) {
     EXPECT_FALSE(renderer.convert(display(PixelBuffer::create(PixelFormat::yuv420p, 8, 8)), slot));
 }
 
-TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyTheRowsItShows) {
+TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyThePixelsItShows) {
     struct NearestSurface final : VideoSurface {
         std::pair<double, double> size;
         PixelBufferRef drawn;
@@ -125,24 +125,37 @@ TEST(VideoRenderer, ANearestPixelSurfaceGetsOnlyTheRowsItShows) {
     frame.format.pixelFormat = CapturePixelFormat::yuv422_10bit;
     struct Case {
         std::pair<double, double> size;
-        int rows;  // of the picture the surface is handed
+        int columns, rows;  // of the picture the surface is handed
+        double scaleY;
     };
-    // A tile 192 × 144 shows the picture letterboxed in 108 rows; one that shows more than
-    // half the rows gets the whole picture.
-    for (const Case& c : {Case{{192, 144}, 108}, Case{{192, 108}, 108}, Case{{960, 540}, 540}, Case{{1280, 720}, 1080}}) {
+    // A tile 192 × 144 shows the picture letterboxed in 192 × 108 pixels, a tall 108 × 192 one
+    // in 108 × 61; one that shows more than half the rows gets the whole picture.
+    for (const Case& c : {Case{{192, 144}, 192, 108, 0.75}, Case{{192, 108}, 192, 108, 1.0},
+                          Case{{108, 192}, 108, 61, 0.31640625}, Case{{960, 540}, 960, 540, 1.0},
+                          Case{{1280, 720}, 1920, 1080, 1.0}}) {
         VideoRenderer renderer;
         NearestSurface surface;
         surface.size = c.size;
         EXPECT_TRUE(renderer.render(frame, 1, surface, false));
         ASSERT_TRUE(surface.drawn);
-        EXPECT_EQ(surface.drawn->width(), 1920);
+        EXPECT_EQ(surface.drawn->width(), c.columns) << c.size.first << "x" << c.size.second;
         EXPECT_EQ(surface.drawn->height(), c.rows) << c.size.first << "x" << c.size.second;
-        EXPECT_DOUBLE_EQ(surface.scaleY, c.size.second == 144 ? 0.75 : 1.0);
+        EXPECT_DOUBLE_EQ(surface.scaleY, c.scaleY);
     }
-    // A surface that scales smoothly gets the whole picture, however small.
-    VideoRenderer renderer;
-    FakeSurface smooth;
-    smooth.size = {192, 108};
-    EXPECT_TRUE(renderer.render(frame, 1, smooth, false));
-    EXPECT_EQ(smooth.draws.back().picture->height(), 1080);
+    // A surface that scales smoothly gets twice the placed size while that is smaller than the
+    // picture, else the whole picture.
+    struct SmoothCase {
+        std::pair<double, double> size;
+        int columns, rows;
+    };
+    for (const SmoothCase& c : {SmoothCase{{192, 108}, 384, 216}, SmoothCase{{400, 400}, 800, 450},
+                                SmoothCase{{960, 540}, 1920, 1080}, SmoothCase{{1280, 720}, 1920, 1080}}) {
+        VideoRenderer renderer;
+        FakeSurface smooth;
+        smooth.size = c.size;
+        EXPECT_TRUE(renderer.render(frame, 1, smooth, false));
+        ASSERT_TRUE(smooth.draws.back().picture);
+        EXPECT_EQ(smooth.draws.back().picture->width(), c.columns) << c.size.first << "x" << c.size.second;
+        EXPECT_EQ(smooth.draws.back().picture->height(), c.rows) << c.size.first << "x" << c.size.second;
+    }
 }

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "DrawnSurface.h"
 #include "OutputsTestSupport.h"
 #include "support/TestSupport.h"
 #include "VideoPictures.h"
@@ -81,7 +82,7 @@ TEST(QScreenDirectory, OpensProgramOnTheLastSecondaryScreenLetterboxed) {
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    window->surface().tick();
+    ASSERT_TRUE(test::drawn(window->surface()));
     const QImage image = window->grab().toImage();
     // 16:9 in 1280 × 1024: the picture is 720 rows high, bars of 152 rows above and below.
     EXPECT_LT(test::level(image, 640, 60), 5) << "bar above";

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "DrawnSurface.h"
 #include "VideoPictures.h"
 #include "ViewTestSupport.h"
 #include "control/DeckCue.h"
@@ -358,7 +359,7 @@ TEST(ProgramMonitor, TalliedWellShowsTheOnAirPictureInsideTheBorder) {
     EXPECT_EQ(monitor.tally(), MonitorTally::onAir);
     ASSERT_NE(monitor.surface()->surface(), nullptr);
     monitor.surface()->surface()->pausesWhenOccluded = false;
-    monitor.surface()->surface()->tick();
+    ASSERT_TRUE(test::drawn(*monitor.surface()->surface()));
     const QImage image = monitor.grab().toImage();
     const QRect well = monitor.frame()->well()->geometry();
     const QColor centre = image.pixel(well.center());

@@ -1,5 +1,6 @@
 // The video surface draws a store's picture at the screen's refresh, only when something new
-// arrived or its size changed, letterboxed, and black where there is nothing to show.
+// arrived or its size changed, letterboxed, and black where there is nothing to show; its
+// worker draws off the main thread and shows the newest picture, never an older one after it.
 #include <algorithm>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "base/HostTime.h"
 
+#include "DrawnSurface.h"
 #include "VideoPictures.h"
 #include "ViewTestSupport.h"
 #include "ui/stage/VideoSurfaceHost.h"
@@ -19,6 +21,7 @@
 namespace velmorant {
 namespace {
 
+using test::drawn;
 using test::level;
 
 QImage grab(VideoSurfaceView& view) { return view.grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -36,27 +39,47 @@ struct SurfaceFixture {
 
 TEST(VideoSurfaceView, DrawsOnlyWhenTheSequenceOrTheSizeChanged) {
     SurfaceFixture f(320, 180);
-    EXPECT_TRUE(f.view.tick()) << "a new view draws once, black for an empty store";
+    EXPECT_TRUE(drawn(f.view)) << "a new view draws once, black for an empty store";
     EXPECT_LT(level(grab(f.view), 160, 90), 5);
-    EXPECT_FALSE(f.view.tick()) << "nothing new: nothing drawn";
+    EXPECT_FALSE(drawn(f.view)) << "nothing new: nothing drawn";
 
     f.store.publish(test::greyFrame(320, 180));
     f.store.publish(test::whiteFrame(320, 180));
-    EXPECT_TRUE(f.view.tick());
+    EXPECT_TRUE(drawn(f.view));
     EXPECT_GT(level(grab(f.view), 160, 90), 240) << "of two publishes between refreshes, the second shows";
-    EXPECT_FALSE(f.view.tick());
+    EXPECT_FALSE(drawn(f.view));
 
     f.view.resize(640, 360);
-    EXPECT_TRUE(f.view.tick()) << "a new size redraws the same picture";
+    EXPECT_TRUE(drawn(f.view)) << "a new size redraws the same picture";
     EXPECT_GT(level(grab(f.view), 320, 180), 240);
 
     f.view.needsRedraw = true;
-    EXPECT_TRUE(f.view.tick()) << "a forced redraw draws an unchanged sequence";
+    EXPECT_TRUE(drawn(f.view)) << "a forced redraw draws an unchanged sequence";
     EXPECT_FALSE(f.view.needsRedraw);
 
     f.store.publish(std::nullopt);
-    EXPECT_TRUE(f.view.tick());
+    EXPECT_TRUE(drawn(f.view));
     EXPECT_LT(level(grab(f.view), 320, 180), 5) << "publishing none clears the picture to black";
+}
+
+TEST(VideoSurfaceView, ABurstShowsTheNewestPictureAndNeverAnOlderOneAfterIt) {
+    SurfaceFixture f(480, 270);
+    std::vector<uint64_t> shown;
+    // Dark pictures at 59.94 and 29.97 come faster than they are drawn; the last is white.
+    for (int i = 0; i < 40; ++i) {
+        f.store.publish(i == 39 ? test::whiteFrame(1920, 1080, 29.97)
+                                : test::flatUYVYFrame(1920, 1080, uint8_t(20 + i), 128, 128, i % 2 ? 29.97 : 59.94));
+        f.view.tick();
+        QCoreApplication::processEvents();
+        if (f.view.picturesShown() > 0) shown.push_back(f.view.shownSequence());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.view.isDrawing(); }, 20000));
+    EXPECT_EQ(f.view.shownSequence(), f.store.sequence()) << "the newest picture shows";
+    EXPECT_GT(level(grab(f.view), 240, 135), 240);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "never an older picture after a newer one";
+    EXPECT_LE(f.view.picturesShown(), 41u);
+    EXPECT_FALSE(drawn(f.view)) << "no older picture was left waiting";
+    EXPECT_GT(level(grab(f.view), 240, 135), 240);
 }
 
 TEST(VideoSurfaceView, FitsThePictureWithItsAspectKept) {
@@ -74,7 +97,7 @@ TEST(VideoSurfaceView, FitsThePictureWithItsAspectKept) {
         SCOPED_TRACE(c.what);
         SurfaceFixture f(c.viewWidth, c.viewHeight);
         f.store.publish(test::whiteFrame(c.pictureWidth, c.pictureHeight, 29.97));
-        ASSERT_TRUE(f.view.tick());
+        ASSERT_TRUE(drawn(f.view));
         const QImage image = grab(f.view);
         if (c.bar.x() >= 0) EXPECT_LT(level(image, c.bar.x(), c.bar.y()), 5);
         EXPECT_GT(level(image, c.picture.x(), c.picture.y()), 240);
@@ -84,9 +107,9 @@ TEST(VideoSurfaceView, FitsThePictureWithItsAspectKept) {
 TEST(VideoSurfaceView, APictureWithoutAConversionShowsBlack) {
     SurfaceFixture f(320, 180);
     f.store.publish(test::whiteFrame(320, 180));
-    ASSERT_TRUE(f.view.tick());
+    ASSERT_TRUE(drawn(f.view));
     f.store.publish(test::unconvertibleFrame(320, 180));
-    EXPECT_TRUE(f.view.tick());
+    EXPECT_TRUE(drawn(f.view));
     EXPECT_LT(level(grab(f.view), 160, 90), 5);
 }
 
@@ -98,14 +121,14 @@ TEST(VideoSurfaceView, AnOccludedViewWaitsAndRedrawsWhenShown) {
     store.publish(test::whiteFrame(160, 90));
     view.needsRedraw = false;
     EXPECT_TRUE(view.isOccluded()) << "a window never shown is not exposed";
-    EXPECT_FALSE(view.tick());
+    EXPECT_FALSE(drawn(view));
     EXPECT_TRUE(view.needsRedraw) << "the next visible refresh is forced";
 
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(view.isRefreshing()) << "a shown view refreshes";
     EXPECT_EQ(view.refreshInterval(), int(std::lround(1000.0 / view.screen()->refreshRate())));
-    EXPECT_TRUE(view.tick());
+    EXPECT_TRUE(drawn(view));
     EXPECT_GT(level(grab(view), 80, 45), 240);
     view.hide();
     EXPECT_FALSE(view.isRefreshing()) << "a hidden view stops refreshing";
@@ -114,14 +137,14 @@ TEST(VideoSurfaceView, AnOccludedViewWaitsAndRedrawsWhenShown) {
 TEST(VideoSurfaceView, ReportsTheLatencyOfEachNewPicture) {
     SurfaceFixture f(160, 90);
     std::vector<double> latencies;
-    auto drawn = f.view.connectFrameDrawn([&](double milliseconds) { latencies.push_back(milliseconds); });
-    f.view.tick();
+    auto reported = f.view.connectFrameDrawn([&](double milliseconds) { latencies.push_back(milliseconds); });
+    drawn(f.view);
     EXPECT_TRUE(latencies.empty()) << "black for an empty store is no picture";
     auto frame = test::whiteFrame(160, 90);
     frame.hostTime = HostTime::toMediaTime(HostTime::now() - HostTime::fromSeconds(0.040));
     f.store.publish(frame);
-    f.view.tick();
-    f.view.tick();
+    drawn(f.view);
+    drawn(f.view);
     ASSERT_EQ(latencies.size(), 1u) << "an unchanged picture is not reported again";
     EXPECT_GE(latencies[0], 40.0);
     EXPECT_LT(latencies[0], 5000.0);

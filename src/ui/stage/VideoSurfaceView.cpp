@@ -16,6 +16,9 @@ VideoSurfaceView::VideoSurfaceView(QWidget* parent) : QWidget(parent) {
     // The view paints every pixel itself: nothing beneath it repaints with it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // A finished picture shows at once, not at the next refresh; the posted call dies with the view.
+    worker_ = std::make_unique<MonitorPictureWorker>(
+        [this] { QMetaObject::invokeMethod(this, [this] { showFinished(); }, Qt::QueuedConnection); });
     refresh_.setTimerType(Qt::PreciseTimer);
     refresh_.setInterval(16);
     connect(&refresh_, &QTimer::timeout, this, [this] { tick(); });
@@ -24,6 +27,8 @@ VideoSurfaceView::VideoSurfaceView(QWidget* parent) : QWidget(parent) {
 VideoSurfaceView::~VideoSurfaceView() {
     refresh_.stop();
     if (screenChanged_) disconnect(screenChanged_);
+    // Stopped before the object goes: its last posted call is then removed with it.
+    worker_.reset();
 }
 
 bool VideoSurfaceView::isOccluded() const {
@@ -36,49 +41,34 @@ bool VideoSurfaceView::tick() {
         needsRedraw = true;
         return false;
     }
-    const VideoFrameStore::Snapshot snapshot = store_ ? store_->snapshot() : VideoFrameStore::Snapshot{};
-    const bool drew = renderer_.render(snapshot.frame, snapshot.sequence, *this, needsRedraw);
-    needsRedraw = false;
-    if (!drew) return false;
+    const bool shown = showFinished();
+    const auto [width, height] = drawableSize();
+    const QSize size{int(width), int(height)};
+    VideoFrameStore::Snapshot snapshot = store_ ? store_->snapshot() : VideoFrameStore::Snapshot{};
+    if (needsRedraw || snapshot.sequence != requestedSequence_ || size != requestedSize_) {
+        requestedSequence_ = snapshot.sequence;
+        requestedSize_ = size;
+        needsRedraw = false;
+        worker_->request({std::move(snapshot.frame), snapshot.sequence, size, devicePixelRatioF()});
+    }
+    return shown;
+}
+
+bool VideoSurfaceView::showFinished() {
+    std::optional<MonitorPictureWorker::Picture> picture = worker_->take();
+    if (!picture || picture->image.isNull()) return false;
+    worker_->giveBack(std::exchange(drawable_, std::move(picture->image)));
+    ++picturesShown_;
+    shownSequence_ = picture->sequence;
     update();
-    if (snapshot.frame && !frameDrawn_.empty())
-        frameDrawn_.emit((HostTime::toSeconds(HostTime::now()) - snapshot.frame->hostTime.seconds()) * 1000.0);
+    if (picture->hostTime && !frameDrawn_.empty())
+        frameDrawn_.emit((HostTime::toSeconds(HostTime::now()) - picture->hostTime->seconds()) * 1000.0);
     return true;
 }
 
 std::pair<double, double> VideoSurfaceView::drawableSize() const {
     const double scale = devicePixelRatioF();
     return {std::max(1.0, std::round(width() * scale)), std::max(1.0, std::round(height() * scale))};
-}
-
-bool VideoSurfaceView::present(const PixelBufferRef& picture, double scaleX, double scaleY) {
-    const auto [width, height] = drawableSize();
-    const QSize size{int(width), int(height)};
-    if (drawable_.size() != size) {
-        drawable_ = QImage(size, QImage::Format_RGB32);
-        if (drawable_.isNull()) return false;
-    }
-    drawable_.setDevicePixelRatio(devicePixelRatioF());
-    QPainter painter(&drawable_);
-    painter.resetTransform();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (!picture) {
-        painter.fillRect(QRect(QPoint(0, 0), size), Qt::black);
-        return true;
-    }
-    // BGRA in memory is Qt's 32-bit xRGB on this little-endian machine; the picture is opaque.
-    const QImage source(picture->data(), picture->width(), picture->height(), qsizetype(picture->stride()),
-                        QImage::Format_RGB32);
-    const QSizeF target(width * scaleX, height * scaleY);
-    const QRectF placed(QPointF((width - target.width()) / 2, (height - target.height()) / 2), target);
-    // Only the bars are cleared: the picture covers the rest.
-    if (placed.top() > 0) painter.fillRect(QRectF(0, 0, width, placed.top()), Qt::black);
-    if (placed.bottom() < height) painter.fillRect(QRectF(0, placed.bottom(), width, height - placed.bottom()), Qt::black);
-    if (placed.left() > 0) painter.fillRect(QRectF(0, 0, placed.left(), height), Qt::black);
-    if (placed.right() < width) painter.fillRect(QRectF(placed.right(), 0, width - placed.right(), height), Qt::black);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, source.size() != target.toSize());
-    painter.drawImage(placed, source);
-    return true;
 }
 
 void VideoSurfaceView::paintEvent(QPaintEvent* event) {
@@ -89,13 +79,6 @@ void VideoSurfaceView::paintEvent(QPaintEvent* event) {
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(QPointF(0, 0), drawable_);
-}
-
-void VideoSurfaceView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // Only a new drawable size forces a draw (a hidden widget hears of its size late, once).
-    const auto [width, height] = drawableSize();
-    if (drawable_.size() != QSize(int(width), int(height))) needsRedraw = true;
 }
 
 void VideoSurfaceView::showEvent(QShowEvent* event) {
