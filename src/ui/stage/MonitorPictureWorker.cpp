@@ -10,6 +10,8 @@ namespace velmorant {
 
 namespace {
 
+constexpr std::size_t maxSpares = 2;
+
 // The renderer's surface: an image of the request's size, cleared to black where the picture
 // does not cover it and the picture scaled smoothly into the rest.
 class ImageSurface final : public VideoSurface {
@@ -78,8 +80,11 @@ std::optional<MonitorPictureWorker::Picture> MonitorPictureWorker::take() {
 }
 
 void MonitorPictureWorker::giveBack(QImage image) {
+    if (image.isNull()) return;
     std::lock_guard lock(mutex_);
-    spare_ = std::move(image);
+    // Two cover every step of the cycle (one drawn into while the other waits to be taken);
+    // more would only hold memory.
+    if (spares_.size() < maxSpares) spares_.push_back(std::move(image));
 }
 
 bool MonitorPictureWorker::isBusy() const {
@@ -110,9 +115,16 @@ void MonitorPictureWorker::work() {
         pending_.reset();
         drawing_ = true;
         // A finished picture nobody took yet gives its image back: the newer one replaces it.
-        QImage spare = done_ ? std::move(done_->image) : std::move(spare_);
-        done_.reset();
-        spare_ = QImage();
+        QImage spare;
+        if (done_) {
+            spare = std::move(done_->image);
+            done_.reset();
+        } else if (!spares_.empty()) {
+            spare = std::move(spares_.back());
+            spares_.pop_back();
+        }
+        // An image of another size is redrawn anew: the spares of the old size go with it.
+        if (!spare.isNull() && spare.size() != request.size) spares_.clear();
         lock.unlock();
         Picture picture = draw(request, std::move(spare), renderer);
         lock.lock();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QImage>
 #include <QSize>
@@ -60,7 +61,9 @@ private:
     std::condition_variable wake_;
     std::optional<Request> pending_;
     std::optional<Picture> done_;
-    QImage spare_;
+    // Images given back, kept for reuse: a steady stream of pictures then allocates nothing,
+    // which keeps the allocator from growing its heaps with freed picture-sized blocks.
+    std::vector<QImage> spares_;
     bool drawing_ = false;
     bool stopping_ = false;
     std::thread thread_;
