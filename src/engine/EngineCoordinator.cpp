@@ -310,26 +310,34 @@ void EngineCoordinator::buildMedia() {
 void EngineCoordinator::createLaunchTasks() {
     const AppSettings& settings = model_.settings;
     auto task = [this](const char* name, double delay, void (*body)(EngineCoordinator&)) {
-        std::weak_ptr<EngineCoordinator*> alive = alive_;
-        // The handle stays until the coordinator goes: a timer is not let go while it fires.
-        status_.pendingTasks.insert(name);
-        status_.launchTasks[name] = environment_.scheduler->after(delay, [alive, name, body] {
-            auto self = alive.lock();
-            if (!self) return;
-            (*self)->status_.pendingTasks.erase(name);
-            body(**self);
-        });
+        scheduleLaunchTask(name, delay, body);
         constructionStep(std::string("task ") + name);
     };
     task("deferredStartup", deferredStartupDelay, [](EngineCoordinator& self) { self.runDeferredStartup(); });
-    if (settings.autoStartCapture() && model_.recordingState.engine().deviceID)
-        task("autoStart", autoStartDelay, [](EngineCoordinator& self) { self.autoStartIfIdle(); });
+    if (settings.autoStartCapture()) {
+        if (model_.recordingState.engine().deviceID)
+            task("autoStart", autoStartDelay, [](EngineCoordinator& self) { self.autoStartIfIdle(); });
+        else
+            status_.autoStartAwaits = settings.selectedDeviceID();
+    }
     if (settings.showOutputWindow()) outputWindowChanged(true);
     if (settings.hardwareOutput().enabled)
         task("hardwareOutput", hardwareOutputDelay, [](EngineCoordinator& self) { self.hardwareOutputChanged(); });
     if (settings.ndiOutput().enabled) ndiOutputChanged();
     if (!settings.autoStartCapture())
         task("idleMonitor", idleMonitorDelay, [](EngineCoordinator& self) { self.monitorIfIdle(); });
+}
+
+void EngineCoordinator::scheduleLaunchTask(const char* name, double delay, void (*body)(EngineCoordinator&)) {
+    std::weak_ptr<EngineCoordinator*> alive = alive_;
+    // The handle stays until the coordinator goes: a timer is not let go while it fires.
+    status_.pendingTasks.insert(name);
+    status_.launchTasks[name] = environment_.scheduler->after(delay, [alive, name, body] {
+        auto self = alive.lock();
+        if (!self) return;
+        (*self)->status_.pendingTasks.erase(name);
+        body(**self);
+    });
 }
 
 std::vector<std::string> EngineCoordinator::pendingLaunchTasks() const {

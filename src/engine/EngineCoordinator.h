@@ -468,6 +468,12 @@ private:
     /// The outputs service over the Program clock, copied into the model by its snapshots.
     void buildOutputs();
     void createLaunchTasks();
+    /// Runs `body` after `delay` seconds unless the coordinator has gone; listed as pending until then.
+    void scheduleLaunchTask(const char* name, double delay, void (*body)(EngineCoordinator&));
+    /// The automatic start of a saved input 1 that the device list names only after launch: the
+    /// automatic start task, once, from when it is listed; not after recording was started or
+    /// stopped.
+    void autoStartWhenListed();
     // The launch tasks' work: each acts only while capture is idle.
     void autoStartIfIdle();
     void monitorIfIdle();
@@ -741,6 +747,9 @@ private:
         int64_t recordingsScanTick = 0;
         std::map<std::string, std::unique_ptr<ScheduledWork>, std::less<>> launchTasks;
         std::set<std::string, std::less<>> pendingTasks;
+        /// The saved input 1 that automatic start waits for, when its card was not listed yet at
+        /// launch: drivers report their cards a moment after the device list first asks.
+        std::optional<CaptureDeviceID> autoStartAwaits;
         std::shared_ptr<SystemStats> systemStats = std::make_shared<SystemStats>();
         std::unique_ptr<SerialQueue> systemStatsQueue;
         std::optional<SystemStats::Sample> systemSample;

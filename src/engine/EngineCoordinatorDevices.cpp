@@ -57,6 +57,7 @@ void EngineCoordinator::followMockFormat() {
 void EngineCoordinator::devicesChanged(const std::vector<CaptureDeviceInfo>&) {
     if (shutDown_) return;
     switcherSide_.service->reconnectInputs();
+    autoStartWhenListed();
     const EngineStatus engine = model_.recordingState.engine();
     const AppSettings& settings = model_.settings;
     auto present = [&](const CaptureDeviceID& id) -> std::shared_ptr<CaptureDevice> {

@@ -20,6 +20,17 @@ void EngineCoordinator::autoStartIfIdle() {
     model_.calls.startCapture();
 }
 
+void EngineCoordinator::autoStartWhenListed() {
+    if (!status_.autoStartAwaits || status_.launchTasks.contains("autoStart")) return;
+    if (model_.recordingState.engine().deviceID != status_.autoStartAwaits) return;
+    scheduleLaunchTask("autoStart", autoStartDelay, [](EngineCoordinator& self) {
+        // Cleared when recording was started or stopped meanwhile.
+        if (!self.status_.autoStartAwaits) return;
+        self.status_.autoStartAwaits.reset();
+        self.autoStartIfIdle();
+    });
+}
+
 void EngineCoordinator::monitorIfIdle() {
     if (model_.recordingState.engine().captureState.kind() != CaptureState::Kind::idle) return;
     capture_.service->startMonitor();

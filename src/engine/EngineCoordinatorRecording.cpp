@@ -73,11 +73,13 @@ void EngineCoordinator::restartMonitor() { capture_.service->restartMonitor(); }
 // ---- Starting a recording.
 
 void EngineCoordinator::startCapture(const CaptureDeviceID& deviceID, const CaptureConfiguration& configuration) {
+    status_.autoStartAwaits.reset();
     closeKeptRecordingForRecord();
     capture_.service->startRecording(deviceID, configuration);
 }
 
 void EngineCoordinator::startSwitcherWithoutInputOne() {
+    status_.autoStartAwaits.reset();
     closeKeptRecordingForRecord();
     capture_.service->startRecordingWithoutInputOne();
 }
@@ -100,6 +102,8 @@ void EngineCoordinator::closeKeptRecordingForRecord() {
 // ---- Stopping a recording.
 
 void EngineCoordinator::stopCapture() {
+    // A recording the operator stopped is not started again by a card listed later.
+    status_.autoStartAwaits.reset();
     stopDelayChannel();
     RecordingService& recording = *capture_.service;
     const std::optional<std::filesystem::path> folder =

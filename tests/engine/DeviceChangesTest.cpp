@@ -17,6 +17,7 @@
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
 #include "recordingservice/RecordingService.h"
+#include "switcherservice/support/SwitcherTestSources.h"
 
 namespace velmorant {
 namespace {
@@ -144,6 +145,68 @@ TEST_F(DeviceChangesTest, ThePatternDevicesTakeTheStoredTestFormatAndEachOneSetW
     executor.drain();
     state->settings().mockFormat.set(at5994);
     EXPECT_EQ(pattern->defaultFormat(), at2997);
+}
+
+TEST_F(DeviceChangesTest, ASavedInputListedAfterLaunchIsRecordedOnceByTheAutomaticStart) {
+    constexpr std::string_view autoStarted = "Auto-starting capture (Settings \u2192 General)";
+    // What happens before the automatic start task fires.
+    enum class Operator { nothing, stopsBeforeTheCard, stopsAfterTheCard, startsAfterTheCard };
+    struct Case {
+        const char* name;
+        bool saved;
+        Operator acts;
+        int autoStarts;
+        bool records;
+    };
+    const Case cases[] = {
+        {"card listed late", true, Operator::nothing, 1, true},
+        {"no saved input", false, Operator::nothing, 0, false},
+        {"stopped before the card", true, Operator::stopsBeforeTheCard, 0, false},
+        {"stopped after the card", true, Operator::stopsAfterTheCard, 0, false},
+        {"started after the card", true, Operator::startsAfterTheCard, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The card reaches the device list only after the coordinator is built.
+        auto listed = std::make_shared<test::ListedDevices>();
+        state->deviceManager->setProviders({listed});
+        state->deviceManager->refresh();
+        state->settings().selectedDeviceID.set(c.saved ? std::optional(patternID) : std::nullopt);
+        state->settings().autoStartCapture.set(true);
+        state->syncEngineInputFromSettings();
+        ASSERT_FALSE(state->engine().deviceID);
+        build();
+        state->services.set(coordinator);
+        test::LogCapture log;
+        EXPECT_EQ(coordinator->pendingLaunchTasks(), std::vector<std::string>{"deferredStartup"});
+        scheduler.advance(EngineCoordinator::deferredStartupDelay);
+        if (c.acts == Operator::stopsBeforeTheCard) coordinator->stopCapture();
+
+        listed->set({pattern});
+        state->deviceManager->refresh();
+        if (c.acts == Operator::stopsAfterTheCard) coordinator->stopCapture();
+        if (c.acts == Operator::startsAfterTheCard) state->startCapture();
+        scheduler.advance(EngineCoordinator::autoStartDelay);
+        // Listed again, and again after the recording stopped: never a second start.
+        state->deviceManager->refresh();
+        scheduler.advance(EngineCoordinator::autoStartDelay);
+        EXPECT_EQ(count(log.messages(), autoStarted), c.autoStarts);
+        if (c.records) {
+            EXPECT_TRUE(drainUntil([&] { return state->engine().captureState == CaptureState::capturing(); }));
+            coordinator->stopCapture();
+            ASSERT_TRUE(drainUntil([&] { return state->engine().captureState == CaptureState::idle(); }));
+            state->deviceManager->refresh();
+            scheduler.advance(EngineCoordinator::autoStartDelay);
+        }
+        settle();
+        EXPECT_EQ(state->engine().captureState, CaptureState::idle());
+        EXPECT_EQ(coordinator->recording().recordStarts(), c.records ? 1 : 0);
+        EXPECT_EQ(count(log.messages(), autoStarted), c.autoStarts);
+        EXPECT_TRUE(coordinator->pendingLaunchTasks().empty());
+        state->services.set(nullptr);
+        coordinator.reset();
+        executor.drain();
+    }
 }
 
 // ---- Earlier coordinators of a test process.
