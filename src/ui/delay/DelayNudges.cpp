@@ -12,6 +12,7 @@
 #include "app/DelayQueries.h"
 #include "format/UIFormat.h"
 #include "settings/AppSettings.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/SymbolIcon.h"
 
 namespace velmorant {
@@ -26,7 +27,7 @@ DelayNudges::DelayNudges(OperatorActions& actions, const DelayQueries& queries, 
     longer_ = makeButton(step);
     row->addWidget(shorter_);
     row->addWidget(longer_);
-    paintIcons();
+    followAppearance(this, [this] { paintIcons(); });
     change_ = std::make_unique<DelayChange>(actions, queries_, this, [this](std::optional<std::string> note) {
         if (!note) return;
         alerts_.append(OperatorAlert::make(
@@ -81,12 +82,6 @@ void DelayNudges::paintIcons() {
     const QColor ink = palette().color(QPalette::ButtonText);
     shorter_->setIcon(QIcon(SymbolIcon::pixmap("minus", iconSide_ * 2, ink)));
     longer_->setIcon(QIcon(SymbolIcon::pixmap("plus", iconSide_ * 2, ink)));
-}
-
-void DelayNudges::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A switch of appearance reaches the widgets as a new palette.
-    if (event->type() == QEvent::PaletteChange) paintIcons();
 }
 
 void DelayNudges::refresh() {

@@ -27,6 +27,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/recordings/RecordingDriveBox.h"
 #include "ui/kit/QtText.h"
+#include "ui/kit/SettingsRows.h"
 
 namespace velmorant {
 
@@ -162,7 +163,7 @@ RecordingsView::RecordingsView(RecordingsViewSources sources, QWidget* parent, E
     hint_->setWordWrap(true);
     hint_->setFont(Fonts::caption());
     hint_->setContentsMargins(12, 6, 12, 6);
-    applyHintInk();
+    useSecondaryText(hint_);
     column->addWidget(hint_);
 
     bottomBar_ = new InspectorBottomBar(this);
@@ -298,18 +299,6 @@ bool RecordingsView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == table_->viewport() && event->type() == QEvent::Resize)
         placeholder_->setGeometry(table_->viewport()->rect());
     return QWidget::eventFilter(watched, event);
-}
-
-void RecordingsView::applyHintInk() {
-    QPalette palette = hint_->palette();
-    palette.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
-    hint_->setPalette(palette);
-}
-
-void RecordingsView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A switch of appearance reaches the pane as a new palette.
-    if (event->type() == QEvent::PaletteChange && hint_) applyHintInk();
 }
 
 // ---- Actions.

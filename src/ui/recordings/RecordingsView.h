@@ -128,11 +128,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    /// The hint's secondary ink in the appearance now.
-    void applyHintInk();
     const RecordingSessionInfo* rowWithID(const std::string& id) const;
     void recordingsChanged();
     void refresh();

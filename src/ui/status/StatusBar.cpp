@@ -1,7 +1,6 @@
 #include "ui/status/StatusBar.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -27,6 +26,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/ShortcutText.h"
 #include "ui/kit/model/SymbolIcon.h"
+#include "ui/kit/InkFollower.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/status/WorkspacePicker.h"
 
@@ -63,7 +63,10 @@ StatusBar::StatusBar(StatusBarSources sources, std::function<void(ShelfTab)> onO
     settings_->setObjectName("settings");
     settings_->setAutoRaise(true);
     settings_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    paintSettingsIcon();
+    // The gear is drawn in the bar's secondary ink, which follows the window's appearance.
+    followAppearance(this, [this] {
+        settings_->setIcon(QIcon(SymbolIcon::pixmap("gearshape", 16, Theme::secondary(colorSchemeOf(this)))));
+    });
     settings_->setAccessibleName(QCoreApplication::translate("StatusBar", "Settings"));
     settings_->setToolTip(QCoreApplication::translate("StatusBar", "Settings (%1)").arg(QString::fromStdString(shortcutText("Ctrl+,"))));
     connect(settings_, &QToolButton::clicked, this, [this] {
@@ -228,16 +231,6 @@ void StatusBar::paintEvent(QPaintEvent*) {
     QColor divider = Theme::secondary(scheme);
     divider.setAlphaF(0.35);
     painter.fillRect(QRect(0, 0, width(), dividerHeight), divider);
-}
-
-void StatusBar::paintSettingsIcon() {
-    settings_->setIcon(QIcon(SymbolIcon::pixmap("gearshape", 16, Theme::secondary(colorSchemeOf(this)))));
-}
-
-void StatusBar::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // A switch of appearance reaches the bar as a new palette; the gear is drawn in its ink.
-    if (event->type() == QEvent::PaletteChange && settings_) paintSettingsIcon();
 }
 
 }  // namespace velmorant

@@ -152,10 +152,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void paintSettingsIcon();
     void refresh();
     void fit();
     bool showAll() const;
