@@ -79,6 +79,8 @@ AppController::AppController(Environment environment) : environment_(std::move(e
     quit.mainExecutor = environment_.mainExecutor ? environment_.mainExecutor : &QtMainExecutor::shared();
     quit.scheduler = environment_.scheduler ? environment_.scheduler : &QtMainScheduler::shared();
     quit.confirm = environment_.confirmQuit;
+    // The next launch starts on a clean slate: an unsaved show is offered a project first.
+    quit.confirmSavingShow = [this] { return state_->confirmReplacingShow("quitting"); };
     quit.isReportQuitting = environment_.isReportQuitting
                                 ? environment_.isReportQuitting
                                 : std::function<bool()>([this] { return perfReport_ && perfReport_->isQuitting(); });

@@ -28,11 +28,14 @@ QuitController::Answer QuitController::requestQuit(const std::optional<QuitEvent
     const bool reportQuitting = environment_.isReportQuitting && environment_.isReportQuitting();
     // A termination signal cannot be answered: whoever sent it (a shutdown, a service manager)
     // kills the process after its grace period, cutting the open recording segment, while a
-    // question would wait for nobody. It quits at once, as the report's own quit does.
+    // question would wait for nobody. It quits at once, as the report's own quit does, and
+    // neither asks to save the show.
     const bool fromSignal = event && event->signalNumber != 0;
-    if (auto prompt = state->quitPrompt(); prompt && !reportQuitting && !fromSignal && environment_.confirm) {
+    if (!reportQuitting && !fromSignal) {
         phase_ = Phase::confirming;
-        const bool confirmed = environment_.confirm(*prompt);
+        bool confirmed = true;
+        if (auto prompt = state->quitPrompt(); prompt && environment_.confirm) confirmed = environment_.confirm(*prompt);
+        if (confirmed && environment_.confirmSavingShow) confirmed = environment_.confirmSavingShow();
         phase_ = Phase::running;
         if (!confirmed) return Answer::cancel;
     }

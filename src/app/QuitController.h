@@ -1,5 +1,6 @@
 #pragma once
-// Quitting: asks the operator while the show is live, logs who asked, marks the run as ended
+// Quitting: asks the operator while the show is live, then offers to save an unsaved show
+// (the next launch starts on a clean slate), logs who asked, marks the run as ended
 // cleanly, then stops the engines and a running YouTube download side by side and ends the
 // application when both are done, or 5.0 s after the quit was accepted at the latest. Child
 // processes are killed either way.
@@ -39,6 +40,9 @@ public:
         MainScheduler* scheduler = nullptr;
         /// Asks the operator; true when the quit is confirmed. None: confirmed.
         std::function<bool(const AppState::QuitPrompt&)> confirm;
+        /// Offers to save an unsaved show, after `confirm`; false keeps the application running.
+        /// None: nothing asked.
+        std::function<bool()> confirmSavingShow;
         /// The performance report quits on its own: no question then.
         std::function<bool()> isReportQuitting;
         /// Marks the run as ended cleanly (the crash flag, with its own exceptions).

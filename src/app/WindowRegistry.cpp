@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
@@ -158,6 +159,14 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
     // A window closed by the operator is gone; the list is stored for the next launch.
     if (event->type() == QEvent::Close) {
         if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            // Without a deck window nothing would show that the show still records or streams,
+            // and this desktop offers no way back to it: the last one's close is a quit.
+            const auto decks = mainWindows();
+            if (quitOnLastDeckClose_ && decks.size() == 1 && decks.front() == widget) {
+                event->ignore();
+                QTimer::singleShot(0, this, [quit = quitOnLastDeckClose_] { quit(); });
+                return true;
+            }
             forget(widget);
             saveOpenWindows();
         }

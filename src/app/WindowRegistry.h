@@ -77,6 +77,11 @@ public:
     /// The open deck windows, oldest first.
     std::vector<QWidget*> mainWindows() const;
 
+    /// Closing the last deck window calls `quit` instead (after the close event has been
+    /// handled), and the window stays open whatever the quit decides: stored for the next
+    /// launch when it goes ahead, still there when it is cancelled. None: the window closes.
+    void setQuitOnLastDeckWindowClose(std::function<void()> quit) { quitOnLastDeckClose_ = std::move(quit); }
+
     /// Stores the open windows (restored scenes only) with their geometry.
     void saveOpenWindows();
     /// Opens the windows stored at the last quit; false when none was stored.
@@ -102,6 +107,7 @@ private:
     std::map<std::string, QPointer<QWidget>, std::less<>> singles_;
     std::vector<QPointer<QWidget>> mainWindows_;
     int nextMainNumber_ = 1;
+    std::function<void()> quitOnLastDeckClose_;
     Connection appearanceConnection_;
 };
 

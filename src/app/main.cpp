@@ -1,6 +1,8 @@
-// Application entry: start-up through AppController, then the event loop. Closing the last
-// window does not quit; the window's Quit command (Ctrl+Q) and the termination signals do,
-// through the quit controller, which waits for the engines.
+// Application entry: one instance per user and settings suite (a second launch brings the
+// running one's deck window to the front and ends), start-up through AppController, then the
+// event loop. The window's Quit command (Ctrl+Q), closing the last deck window and the
+// termination signals quit, through the quit controller, which waits for the engines; closing
+// any other window does not.
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
@@ -9,6 +11,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,6 +31,7 @@
 #include "app/MainScheduler.h"
 #include "app/MediaPanels.h"
 #include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
 #include "app/QtMainExecutor.h"
 #include "app/StateDump.h"
 #include "app/QtMediaPanels.h"
@@ -54,6 +61,7 @@
 #include "ui/settingsviews/SettingsView.h"
 #include "ui/settingsviews/KeyboardSettings.h"
 #include "ui/settingsviews/MoreSettingsPages.h"
+#include "settings/DefaultsSuites.h"
 #include "settings/RunMode.h"
 #include "app/AppStateKeyboard.h"
 #include "control/DeckSpeech.h"
@@ -97,8 +105,48 @@ int main(int argc, char** argv) {
     MainThread::markCurrent();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Velmorant Vazaro");
+
+    std::vector<std::filesystem::path> files;
+    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
+    // Before anything is built or written: a second launch hands its files over to the running
+    // instance and ends. A snapshot run renders and quits at once, beside anything.
+    std::unique_ptr<SingleInstance> instance;
+    std::string instanceProblem;
+    if (const RunMode launchMode = RunMode::current(); !launchMode.snapshotRun) {
+        std::vector<std::filesystem::path> handed;
+        std::error_code error;
+        for (const auto& file : files) handed.push_back(std::filesystem::absolute(file, error));
+        const auto settingsFile = DefaultsSuites::file(AppSettings::appSuiteName(launchMode));
+        SingleInstance::Claim claim =
+            SingleInstance::claim(SingleInstance::runtimeFolder(), SingleInstance::name(::getuid(), settingsFile), handed);
+        switch (claim.launch) {
+        case SingleInstance::Launch::handedOver:
+            std::fprintf(stderr, "Velmorant Vazaro is already running: its deck window is brought to the front.\n");
+            return 0;
+        case SingleInstance::Launch::unreachable: {
+            std::fprintf(stderr, "%s. %s\n", SingleInstance::unreachableTitle, claim.problem.c_str());
+            const QString platform = QGuiApplication::platformName();
+            if (platform != "offscreen" && platform != "minimal") {
+                QMessageBox box;
+                box.setIcon(QMessageBox::Critical);
+                box.setText(SingleInstance::unreachableTitle);
+                box.setInformativeText(QString::fromStdString(claim.problem));
+                box.exec();
+            }
+            return 1;
+        }
+        case SingleInstance::Launch::first:
+            instance = std::move(claim.instance);
+            instanceProblem = claim.problem;
+            break;
+        }
+    }
     // The operator suite's read-only view from outside; inert unless its variable is set.
     const std::unique_ptr<StateDump> stateDump = StateDump::fromEnvironment();
+    if (!instanceProblem.empty())
+        AppLog::shared().warning(LogCategory::app, [&] {
+            return "Single instance: " + instanceProblem + "; a second launch may not find this one";
+        });
 
     AppController::Environment environment;
     // The quit question while live: critical, the confirming button first, then Cancel.
@@ -195,7 +243,11 @@ int main(int argc, char** argv) {
     });
     Theme::setDefaultsForChrome(controller.state().settings().defaults());
     auto requestQuit = [&](const std::optional<QuitEvent>& event) {
-        if (controller.applicationShouldTerminate(event) == QuitController::Answer::terminateNow) app.exit(0);
+        const QuitController::Answer answer = controller.applicationShouldTerminate(event);
+        // Once the quit goes ahead, a later launch waits for this process to end instead of
+        // being sent to a deck about to close.
+        if (answer != QuitController::Answer::cancel && instance) instance->stopAnswering();
+        if (answer == QuitController::Answer::terminateNow) app.exit(0);
     };
     // SIGTERM, SIGINT and SIGHUP quit as the Quit command does, naming their sender in the log.
     std::unique_ptr<QuitSignals> quitSignals;
@@ -290,6 +342,17 @@ int main(int argc, char** argv) {
     // The windows open at the last quit come back; without any, or after a run that ended while
     // starting, a deck window opens.
     if (controller.startsWithoutRestoring() || !windows.restoreWindows()) windows.open("main");
+    // This desktop has no way back to an application without a window: closing the last deck
+    // window is a quit, with the quit's own questions.
+    windows.setQuitOnLastDeckWindowClose([&] { requestQuit(std::nullopt); });
+    // A later launch brings the deck forward and hands over the show project it was given.
+    Connection laterLaunches;
+    if (instance)
+        laterLaunches = instance->connect([&](const std::vector<std::filesystem::path>& handed) {
+            AppLog::shared().notice(LogCategory::app, [] { return std::string("Launched again: bringing the deck window to the front"); });
+            windows.showMainWindow();
+            controller.open(handed);
+        });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&] { windows.saveOpenWindows(); });
 
     // Stop Recording while on air with no deck window to ask in: an application-modal question.
@@ -355,8 +418,6 @@ int main(int argc, char** argv) {
     DeckSpeech::shared().setSink(&deckVoice);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { DeckSpeech::shared().setSink(nullptr); });
 
-    std::vector<std::filesystem::path> files;
-    for (int i = 1; i < argc; ++i) files.emplace_back(argv[i]);
     QTimer::singleShot(0, &app, [&] {
         controller.applicationDidFinishLaunching([&] {
             auto decks = windows.mainWindows();

@@ -94,15 +94,19 @@ SwitcherAudioSetting AppSettings::newInputAudio() const {
 
 std::shared_ptr<DefaultsStore> AppSettings::appDefaults() { return appDefaults(RunMode::current()); }
 
+std::string AppSettings::appSuiteName(const RunMode& mode) {
+    if (mode.testRun) return std::string(DefaultsSuites::testSuiteName);
+    if (mode.snapshotRun) return std::string(DefaultsSuites::snapshotSuiteName);
+    return mode.appID;
+}
+
 std::shared_ptr<DefaultsStore> AppSettings::appDefaults(const RunMode& mode) {
-    if (mode.testRun) return DefaultsSuites::open(DefaultsSuites::testSuiteName);
-    if (mode.snapshotRun) {
+    auto suite = DefaultsSuites::open(appSuiteName(mode));
+    if (mode.snapshotRun && !mode.testRun) {
         static std::once_flag emptied;
-        auto suite = DefaultsSuites::open(DefaultsSuites::snapshotSuiteName);
         std::call_once(emptied, [&] { suite->clear(); });
-        return suite;
     }
-    return DefaultsSuites::open(mode.appID);
+    return suite;
 }
 
 AppSettings::Folder AppSettings::moviesFolder() {

@@ -153,6 +153,8 @@ public:
     static std::shared_ptr<DefaultsStore> appDefaults();
     /// The suite `mode` chooses (snapshot suites are emptied at their first use in a process).
     static std::shared_ptr<DefaultsStore> appDefaults(const RunMode& mode);
+    /// The name of the defaults suite `appDefaults(mode)` opens.
+    static std::string appSuiteName(const RunMode& mode);
     static bool isDevelopmentCopy() { return RunMode::current().isDevelopmentCopy(); }
 
     /// Folders in the user's Movies folder: "Ombrel Recordings", "Ombrel Clips" and

@@ -66,6 +66,40 @@ TEST_F(Windows, ShowMainWindowRestoresAMinimisedDeckWindow) {
     deck->close();
 }
 
+TEST_F(Windows, ClosingTheLastDeckWindowQuitsInsteadAndTheWindowStays) {
+    int quits = 0;
+    registry_->setQuitOnLastDeckWindowClose([&] { ++quits; });
+    QWidget* first = registry_->open("main");
+    QWidget* second = registry_->open("main");
+    QWidget* settings = registry_->open("settings");
+
+    // One deck window of two, or another window: they close as ever.
+    EXPECT_TRUE(second->close());
+    EXPECT_TRUE(settings->close());
+    QApplication::processEvents();
+    EXPECT_EQ(quits, 0);
+
+    // The last one: the close is refused and the quit asked for, once the close has returned.
+    EXPECT_FALSE(first->close());
+    EXPECT_EQ(quits, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(registry_->mainWindows(), std::vector<QWidget*>{first});
+    EXPECT_EQ(state_->mainWindowsOpen(), 1);
+    // Stored for the next launch, should the quit go ahead.
+    registry_->saveOpenWindows();
+    const auto stored = store_->object(WindowRegistry::restorationKey);
+    ASSERT_TRUE(stored && stored->is_array());
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ((*stored)[0]["id"], "main");
+
+    // Without the quit, the last deck window closes like any other.
+    registry_->setQuitOnLastDeckWindowClose({});
+    EXPECT_TRUE(first->close());
+    EXPECT_EQ(state_->mainWindowsOpen(), 0);
+}
+
 TEST_F(Windows, SizesFollowTheSceneTable) {
     struct Row {
         const char* id;

@@ -256,6 +256,63 @@ TEST(AppController, AnAcceptedQuitClearsTheCrashFlagUnlessItQuitBeforeStartingAf
     }
 }
 
+TEST(AppController, QuitOffersToSaveAnUnsavedShowAfterTheRecordingQuestion) {
+    using Choice = ProjectModel::SaveChoice;
+    const std::string saveQuestion = "Save this show as a project before quitting?";
+    struct Row {
+        bool recording, stopAndQuit;
+        Choice choice;
+        bool panelChoosesFile;
+        QuitController::Answer answer;
+        std::vector<std::string> questions;
+    };
+    const std::vector<Row> table{
+        {false, true, Choice::dontSave, false, QuitController::Answer::terminateLater, {saveQuestion}},
+        {false, true, Choice::cancel, false, QuitController::Answer::cancel, {saveQuestion}},
+        {true, true, Choice::save, true, QuitController::Answer::terminateLater, {"Stop recording and quit?", saveQuestion}},
+        // The save panel cancelled: nothing was saved, so the quit is cancelled too.
+        {true, true, Choice::save, false, QuitController::Answer::cancel, {"Stop recording and quit?", saveQuestion}},
+        {true, false, Choice::dontSave, false, QuitController::Answer::cancel, {"Stop recording and quit?"}},
+    };
+    test::TemporaryFolder folder;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Row& row = table[i];
+        ManualScheduler clock;
+        int exits = 0;
+        std::vector<std::string> questions;
+        AppController::Environment environment{test::normalRun(), std::make_shared<test::RecordingDefaultsStore>(),
+                                               standInServices(), &test::mainExecutor()};
+        environment.scheduler = &clock;
+        environment.confirmQuit = [&](const AppState::QuitPrompt& prompt) {
+            questions.push_back(prompt.title);
+            return row.stopAndQuit;
+        };
+        environment.killChildProcesses = [] {};
+        environment.exitApplication = [&] { ++exits; };
+        AppController controller(environment);
+        AppState& state = controller.state();
+        const std::filesystem::path file = folder.path() / ("Show " + std::to_string(i) + ".velmorantproject");
+        state.projectModel.askToSave = [&](const std::string& message, const std::string&) {
+            questions.push_back(message);
+            return row.choice;
+        };
+        state.projectModel.chooseFileToSave = [&](const std::string&, const auto&, const std::string&) {
+            return row.panelChoosesFile ? std::optional(file) : std::nullopt;
+        };
+        state.settings().selectedDeviceID.set(CaptureDeviceID{CaptureManufacturer::ndi, "Studio"});
+        ASSERT_TRUE(state.showIsUnsaved());
+        if (row.recording) state.engine.mutate([](EngineStatus& s) { s.captureState = CaptureState::capturing(); });
+
+        EXPECT_EQ(controller.applicationShouldTerminate(), row.answer) << i;
+        EXPECT_EQ(questions, row.questions) << i;
+        EXPECT_EQ(std::filesystem::exists(file), row.panelChoosesFile) << i;
+        EXPECT_EQ(state.showIsUnsaved(), !row.panelChoosesFile) << i;
+        clock.advance(QuitController::watchdogSeconds);
+        test::mainExecutor().drain();
+        EXPECT_EQ(exits, row.answer == QuitController::Answer::cancel ? 0 : 1) << i;
+    }
+}
+
 TEST(AppController, TheInstallAdviceAsksUnlessTheShowWasKeptAndItsQuitGoesTheNormalWay) {
     struct Row {
         bool uncleanWithInput, temporary, answerQuit;

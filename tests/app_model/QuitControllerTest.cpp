@@ -42,6 +42,10 @@ protected:
                 asked_.push_back(prompt);
                 return confirmAnswer_;
             };
+            environment.confirmSavingShow = [this] {
+                asked_.push_back({"save the show?", "", ""});
+                return saveAnswer_;
+            };
             environment.isReportQuitting = [this] { return reportQuitting_; };
             environment.markCleanQuit = [this] { ++cleanQuitMarks_; };
             environment.killChildProcesses = [this] {
@@ -65,8 +69,14 @@ protected:
     std::unique_ptr<AppState> state_ = test::makeState();
     std::shared_ptr<FakeServices> services_;
     ManualScheduler clock_;
-    bool snapshotRun_ = false, confirmAnswer_ = true, reportQuitting_ = false;
+    bool snapshotRun_ = false, confirmAnswer_ = true, saveAnswer_ = true, reportQuitting_ = false;
+    /// The questions in the order asked: the on-air prompts, and "save the show?".
     std::vector<AppState::QuitPrompt> asked_;
+    std::vector<std::string> askedTitles() const {
+        std::vector<std::string> titles;
+        for (const auto& prompt : asked_) titles.push_back(prompt.title);
+        return titles;
+    }
     int cleanQuitMarks_ = 0, kills_ = 0, exits_ = 0;
     /// Runs with each kill of the child processes.
     std::function<void()> environmentKills_;
@@ -76,7 +86,7 @@ protected:
 TEST_F(Quit, NothingLiveQuitsWithoutAskingOnceTheEnginesAndTheDownloadAreDown) {
     test::LogCapture log;
     EXPECT_EQ(controller().requestQuit(), QuitController::Answer::terminateLater);
-    EXPECT_TRUE(asked_.empty());
+    EXPECT_EQ(askedTitles(), std::vector<std::string>{"save the show?"});  // nothing live: only the show
     EXPECT_EQ(services_->calls(), std::vector<std::string>{"shutdown()"});
     EXPECT_EQ(cleanQuitMarks_, 1);
     EXPECT_TRUE(log.contains("Quit requested; shutting down engines"));
@@ -102,8 +112,7 @@ TEST_F(Quit, CancelWhileStreamingChangesNothing) {
     confirmAnswer_ = false;
     test::LogCapture log;
     EXPECT_EQ(controller().requestQuit(), QuitController::Answer::cancel);
-    ASSERT_EQ(asked_.size(), 1u);
-    EXPECT_EQ(asked_[0].title, "End the stream and quit?");
+    EXPECT_EQ(askedTitles(), std::vector<std::string>{"End the stream and quit?"});  // the show is not offered
     EXPECT_TRUE(log.messages().empty());
     EXPECT_TRUE(services_->calls().empty());
     EXPECT_EQ(cleanQuitMarks_, 0);
@@ -115,8 +124,22 @@ TEST_F(Quit, CancelWhileStreamingChangesNothing) {
     // Asked again, and confirmed this time, it goes ahead.
     confirmAnswer_ = true;
     EXPECT_EQ(controller().requestQuit(), QuitController::Answer::terminateLater);
-    EXPECT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(askedTitles(), (std::vector<std::string>{"End the stream and quit?", "End the stream and quit?",
+                                                       "save the show?"}));
     EXPECT_EQ(cleanQuitMarks_, 1);
+}
+
+TEST_F(Quit, KeepingTheUnsavedShowAfterTheOnAirQuestionKeepsTheApplicationRunning) {
+    goLive();
+    saveAnswer_ = false;  // Cancel, or a save that did not happen
+    test::LogCapture log;
+    EXPECT_EQ(controller().requestQuit(), QuitController::Answer::cancel);
+    EXPECT_EQ(askedTitles(), (std::vector<std::string>{"End the stream and quit?", "save the show?"}));
+    EXPECT_FALSE(log.contains("Quit requested"));
+    EXPECT_TRUE(services_->calls().empty());
+    EXPECT_EQ(cleanQuitMarks_, 0);
+    EXPECT_EQ(clock_.pending(), 0u);
+    EXPECT_EQ(controller().phase(), QuitController::Phase::running);
 }
 
 TEST_F(Quit, AShutdownThatNeverEndsIsCutOffFiveSecondsAfterTheQuitWasAccepted) {
@@ -147,20 +170,22 @@ TEST_F(Quit, ATerminationSignalWhileLiveShutsDownWithoutAsking) {
     term.signalNumber = SIGTERM;
     term.senderPid = 42;
     test::LogCapture log;
+    saveAnswer_ = false;
     EXPECT_EQ(controller().requestQuit(term), QuitController::Answer::terminateLater);
-    EXPECT_TRUE(asked_.empty());
+    EXPECT_TRUE(asked_.empty());  // neither the on-air question nor the show's
     EXPECT_EQ(services_->calls(), std::vector<std::string>{"shutdown()"});
     EXPECT_EQ(cleanQuitMarks_, 1);
 
     // The Quit command itself still asks.
     controller_.reset();
     EXPECT_EQ(controller().requestQuit(), QuitController::Answer::cancel);
-    EXPECT_EQ(asked_.size(), 1u);
+    EXPECT_EQ(askedTitles(), std::vector<std::string>{"End the stream and quit?"});
 }
 
 TEST_F(Quit, TheReportsOwnQuitAndASnapshotRunAskNothing) {
     goLive();
     reportQuitting_ = true;
+    saveAnswer_ = false;
     EXPECT_EQ(controller().requestQuit(), QuitController::Answer::terminateLater);
     EXPECT_TRUE(asked_.empty());
     EXPECT_EQ(cleanQuitMarks_, 1);

@@ -124,8 +124,7 @@ def run(sc):
         sc.activate(sc.deck_window)
         sc.click_control("File")
         sc.click_control("Quit Velmorant Vazaro")
-        code = sc.quit_app()
-        show.require_true(code == 0, f"velmorant quit with {code}")
+        show.end_after_quit(sc)
         sc.launch()
         # A clean relaunch starts a new show with no input, and the checklist of a new show over the
         # deck; the SRT input is offered in the Add Input menu again.

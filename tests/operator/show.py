@@ -4,6 +4,7 @@ deck window's own controls. Coordinates are those of the deck window as openbox 
 import json
 import subprocess
 
+import harness
 from harness import StepFailed
 
 # The test pattern at 640x360p25 instead of 1080p59.94, recorded as ProRes 422 Proxy: the recordings
@@ -104,10 +105,31 @@ def stop_recording(sc):
     return sc.wait(lambda d: not d["recording"], "recording to stop")
 
 
+SAVE_QUESTION = "Save this show as a project before quitting?"
+
+
 def quit_from_menu(sc):
     """File › Quit from the deck window; the application must end normally."""
     sc.activate(sc.deck_window)
     sc.key("ctrl+q")
+    end_after_quit(sc)
+
+
+def save_question_shown(d):
+    return SAVE_QUESTION in [t["text"] for t in d["texts"]]
+
+
+def end_after_quit(sc, answer="Don't Save"):
+    """Waits until the application ends after a quit was asked for; the question whether to save
+    an unsaved show, when it comes, is answered with `answer`."""
+    def ended_or_asked():
+        if not sc.app.running():
+            return "ended"
+        d = sc.app.state()
+        return "asked" if d and save_question_shown(d) else None
+
+    if harness.poll(ended_or_asked, 30) == "asked":
+        sc.click_control(answer)
     code = sc.quit_app()
     require_true(code == 0, f"velmorant quit with {code}")
 
