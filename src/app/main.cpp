@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <utility>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/AppController.h"
@@ -98,6 +100,42 @@ bool selectTestPatternWithoutInputs(velmorant::AppState& state) {
     return true;
 }
 
+/// Makes this process the one instance of the user and settings suite, or hands `files` over to
+/// the running one: then the exit status of this launch, after saying why it ends when the
+/// running one did not answer. `problem` says what keeps later launches from finding this one.
+std::optional<int> claimInstance(const velmorant::RunMode& mode, const std::vector<std::filesystem::path>& files,
+                                 std::unique_ptr<velmorant::SingleInstance>& instance, std::string& problem) {
+    using namespace velmorant;
+    std::vector<std::filesystem::path> handed;
+    std::error_code error;
+    for (const auto& file : files) handed.push_back(std::filesystem::absolute(file, error));
+    const auto settingsFile = DefaultsSuites::file(AppSettings::appSuiteName(mode));
+    SingleInstance::Claim claim =
+        SingleInstance::claim(SingleInstance::runtimeFolder(), SingleInstance::name(::getuid(), settingsFile), handed);
+    switch (claim.launch) {
+    case SingleInstance::Launch::first:
+        instance = std::move(claim.instance);
+        problem = claim.problem;
+        return std::nullopt;
+    case SingleInstance::Launch::handedOver:
+        std::fprintf(stderr, "Velmorant Vazaro is already running: its deck window is brought to the front.\n");
+        return 0;
+    case SingleInstance::Launch::unreachable:
+        break;
+    }
+    std::fprintf(stderr, "%s. %s\n", SingleInstance::unreachableTitle, claim.problem.c_str());
+    // Launched from the desktop there is no terminal to read that in.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != "offscreen" && platform != "minimal") {
+        QMessageBox box;
+        box.setIcon(QMessageBox::Critical);
+        box.setText(SingleInstance::unreachableTitle);
+        box.setInformativeText(QString::fromStdString(claim.problem));
+        box.exec();
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,35 +150,8 @@ int main(int argc, char** argv) {
     // instance and ends. A snapshot run renders and quits at once, beside anything.
     std::unique_ptr<SingleInstance> instance;
     std::string instanceProblem;
-    if (const RunMode launchMode = RunMode::current(); !launchMode.snapshotRun) {
-        std::vector<std::filesystem::path> handed;
-        std::error_code error;
-        for (const auto& file : files) handed.push_back(std::filesystem::absolute(file, error));
-        const auto settingsFile = DefaultsSuites::file(AppSettings::appSuiteName(launchMode));
-        SingleInstance::Claim claim =
-            SingleInstance::claim(SingleInstance::runtimeFolder(), SingleInstance::name(::getuid(), settingsFile), handed);
-        switch (claim.launch) {
-        case SingleInstance::Launch::handedOver:
-            std::fprintf(stderr, "Velmorant Vazaro is already running: its deck window is brought to the front.\n");
-            return 0;
-        case SingleInstance::Launch::unreachable: {
-            std::fprintf(stderr, "%s. %s\n", SingleInstance::unreachableTitle, claim.problem.c_str());
-            const QString platform = QGuiApplication::platformName();
-            if (platform != "offscreen" && platform != "minimal") {
-                QMessageBox box;
-                box.setIcon(QMessageBox::Critical);
-                box.setText(SingleInstance::unreachableTitle);
-                box.setInformativeText(QString::fromStdString(claim.problem));
-                box.exec();
-            }
-            return 1;
-        }
-        case SingleInstance::Launch::first:
-            instance = std::move(claim.instance);
-            instanceProblem = claim.problem;
-            break;
-        }
-    }
+    if (const RunMode launchMode = RunMode::current(); !launchMode.snapshotRun)
+        if (auto ended = claimInstance(launchMode, files, instance, instanceProblem)) return *ended;
     // The operator suite's read-only view from outside; inert unless its variable is set.
     const std::unique_ptr<StateDump> stateDump = StateDump::fromEnvironment();
     if (!instanceProblem.empty())
@@ -349,7 +360,8 @@ int main(int argc, char** argv) {
     Connection laterLaunches;
     if (instance)
         laterLaunches = instance->connect([&](const std::vector<std::filesystem::path>& handed) {
-            AppLog::shared().notice(LogCategory::app, [] { return std::string("Launched again: bringing the deck window to the front"); });
+            AppLog::shared().notice(LogCategory::app,
+                                    [] { return std::string("Launched again: bringing the deck window to the front"); });
             windows.showMainWindow();
             controller.open(handed);
         });
