@@ -34,7 +34,8 @@ QuitController::Answer QuitController::requestQuit(const std::optional<QuitEvent
     if (!reportQuitting && !fromSignal) {
         phase_ = Phase::confirming;
         bool confirmed = true;
-        if (auto prompt = state->quitPrompt(); prompt && environment_.confirm) confirmed = environment_.confirm(*prompt);
+        if (auto prompt = state->quitPrompt(); prompt && environment_.confirm)
+            confirmed = environment_.confirm(*prompt);
         if (confirmed && environment_.confirmSavingShow) confirmed = environment_.confirmSavingShow();
         phase_ = Phase::running;
         if (!confirmed) return Answer::cancel;

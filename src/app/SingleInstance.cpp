@@ -62,7 +62,8 @@ bool handOver(QLocalSocket& socket, const std::vector<std::filesystem::path>& fi
 }  // namespace
 
 std::string SingleInstance::name(uid_t user, const std::filesystem::path& settingsFile) {
-    const std::string key = std::to_string(user) + "\n" + std::filesystem::absolute(settingsFile).lexically_normal().string();
+    const std::string key =
+        std::to_string(user) + "\n" + std::filesystem::absolute(settingsFile).lexically_normal().string();
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256);
     return "velmorant-" + digest.toHex().left(16).toStdString();
 }
@@ -103,7 +104,8 @@ SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& folder,
         }
         QLocalSocket socket;
         socket.connectToServer(QString::fromStdString(socketPath.string()));
-        if (socket.waitForConnected(static_cast<int>(std::min(remaining(deadline), std::chrono::milliseconds(500)).count()))) {
+        const auto connectWait = std::min(remaining(deadline), std::chrono::milliseconds(500));
+        if (socket.waitForConnected(static_cast<int>(connectWait.count()))) {
             if (handOver(socket, files, deadline)) {
                 claim.launch = Launch::handedOver;
                 return claim;

@@ -55,7 +55,8 @@ public:
     /// Becomes the one instance of `name` in `folder`, or hands `files` over to the running
     /// one, waiting at most `timeout` for its answer.
     static Claim claim(const std::filesystem::path& folder, const std::string& name,
-                       const std::vector<std::filesystem::path>& files, std::chrono::milliseconds timeout = answerTimeout);
+                       const std::vector<std::filesystem::path>& files,
+                       std::chrono::milliseconds timeout = answerTimeout);
 
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;

@@ -269,7 +269,8 @@ TEST(AppController, QuitOffersToSaveAnUnsavedShowAfterTheRecordingQuestion) {
     const std::vector<Row> table{
         {false, true, Choice::dontSave, false, QuitController::Answer::terminateLater, {saveQuestion}},
         {false, true, Choice::cancel, false, QuitController::Answer::cancel, {saveQuestion}},
-        {true, true, Choice::save, true, QuitController::Answer::terminateLater, {"Stop recording and quit?", saveQuestion}},
+        {true, true, Choice::save, true, QuitController::Answer::terminateLater,
+         {"Stop recording and quit?", saveQuestion}},
         // The save panel cancelled: nothing was saved, so the quit is cancelled too.
         {true, true, Choice::save, false, QuitController::Answer::cancel, {"Stop recording and quit?", saveQuestion}},
         {true, false, Choice::dontSave, false, QuitController::Answer::cancel, {"Stop recording and quit?"}},

@@ -1,5 +1,6 @@
 """Quitting never throws a show away or leaves it running unseen: Quit with an unsaved show asks
-whether to save it first, and Cancel keeps the application running; closing the deck window
+whether to save it first, Cancel keeps the application running and Save Project… saves it before
+the application ends; closing the deck window
 through the window manager (openbox's Close, Alt+F4, as its title bar's × does) while recording
 asks the quit's own question, Cancel keeps the window and the recording, and after Stop and Quit
 the application has ended and no process holds a recording open."""
@@ -75,6 +76,24 @@ def run(sc):
         show.end_after_quit(sc, "Don't Save")
         show.require_true(sc.logged("Quit requested; shutting down engines"), "no quit in the log")
         show.require_true(not holders(folder), f"processes still write to {folder}: {holders(folder)}")
+
+    project = sc.work / "Quit.velmorantproject"
+    with sc.step("relaunched with an unsaved show, Quit › Save Project… saves the show, then quits"):
+        sc.launch()
+        show.add_test_pattern(sc)
+        sc.activate(sc.deck_window)
+        sc.key("ctrl+q")
+        sc.wait(lambda d: show.save_question_shown(d), "the question whether to save the show")
+        sc.click_control("Save Project\u2026")
+        sc.wait(lambda d: any(w["class"] == "QFileDialog" for w in d["windows"]), "the save panel")
+        sc.wait(lambda d: d["focus"]["widget"] == "QLineEdit", "the panel's name field focused")
+        sc.key("ctrl+a")
+        sc.type(str(project))
+        sc.key("Return")
+        code = sc.quit_app()
+        show.require_true(code == 0, f"velmorant quit with {code}")
+        show.require_true(project.exists(), f"no project at {project}")
+        show.require_true(sc.logged("Project: saved Quit.velmorantproject"), "the save is not in the log")
         windows = sc.x("search", "--onlyvisible", "--name", "^Velmorant", check=False)
         show.require_true(not windows, f"windows still shown after the quit: {windows}")
 
