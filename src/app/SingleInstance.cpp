@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,13 +31,23 @@ constexpr qint64 requestLimit = 1 << 20;
 /// Takes the lock file without waiting: its descriptor, -1 while another process holds it.
 /// Throws std::system_error when the file cannot be opened or locked at all.
 int tryLock(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), file.string());
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-    const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return -1;
-    throw std::system_error(error, std::generic_category(), file.string());
+    for (;;) {
+        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) throw std::system_error(errno, std::generic_category(), file.string());
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK) return -1;
+            throw std::system_error(error, std::generic_category(), file.string());
+        }
+        // The instance that ends removes its lock file while it still holds it: a lock taken on
+        // a file that is no longer the one at the path is no lock at all.
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(file.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
 }
 
 std::chrono::milliseconds remaining(Clock::time_point deadline) {
@@ -95,7 +106,7 @@ SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& folder,
             return claim;
         }
         if (fd >= 0) {
-            claim.instance.reset(new SingleInstance(fd, socketPath));
+            claim.instance.reset(new SingleInstance(fd, lockFile, socketPath));
             claim.instance->listen();
             if (!claim.instance->listening())
                 claim.problem = "cannot listen on " + socketPath.string() + ": " +
@@ -123,13 +134,18 @@ SingleInstance::Claim SingleInstance::claim(const std::filesystem::path& folder,
     return claim;
 }
 
-SingleInstance::SingleInstance(int lockFd, std::filesystem::path socketPath)
-    : lockFd_(lockFd), socketPath_(std::move(socketPath)), server_(std::make_unique<QLocalServer>()) {}
+SingleInstance::SingleInstance(int lockFd, std::filesystem::path lockPath, std::filesystem::path socketPath)
+    : lockFd_(lockFd),
+      lockPath_(std::move(lockPath)),
+      socketPath_(std::move(socketPath)),
+      server_(std::make_unique<QLocalServer>()) {}
 
 SingleInstance::~SingleInstance() {
     requested_.disconnectAll();
-    // The socket file goes before the lock, so a launch that takes the lock finds no socket of ours.
+    // The socket file goes before the lock, so a launch that takes the lock finds no socket of
+    // ours; the lock file goes while it is still held (a killed run leaves it, unlocked).
     server_->close();
+    ::unlink(lockPath_.c_str());
     ::close(lockFd_);
 }
 

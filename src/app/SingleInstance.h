@@ -75,11 +75,12 @@ public:
     void stopAnswering();
 
 private:
-    SingleInstance(int lockFd, std::filesystem::path socketPath);
+    SingleInstance(int lockFd, std::filesystem::path lockPath, std::filesystem::path socketPath);
     void listen();
     void answer();
 
     int lockFd_ = -1;
+    std::filesystem::path lockPath_;
     std::filesystem::path socketPath_;
     std::unique_ptr<QLocalServer> server_;
     Signal<const std::vector<std::filesystem::path>&> requested_;

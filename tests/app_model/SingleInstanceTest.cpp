@@ -126,6 +126,7 @@ TEST(SingleInstance, WhatAKilledRunLeftBehindDoesNotBlockTheNextLaunch) {
     // Once it has ended, nothing of it is left to block the one after.
     next.instance.reset();
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "app.socket"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "app.lock"));
     EXPECT_EQ(SingleInstance::claim(folder.path(), "app", {}, 1s).launch, Launch::first);
 }
 
