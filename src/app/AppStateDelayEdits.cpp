@@ -33,6 +33,11 @@ ProgramTimeline* editListOf(const std::shared_ptr<AppServices>& engines) {
     return engines ? engines->programTimeline() : nullptr;
 }
 
+// Program has passed the whole of `removal`'s frames.
+bool removalHasAired(const EditDecision& removal, std::optional<int64_t> programFrame) {
+    return programFrame && ReplayRules::offsetFrame(*programFrame, 1) >= std::max(removal.sourceStart, removal.sourceEnd);
+}
+
 }  // namespace
 
 // ---- The edit selection.
@@ -182,7 +187,15 @@ void AppState::undoEdit() {
         }
     }
     if (!engines) return;
-    if (edits) edits->undo();
+    if (edits) {
+        const auto target = edits->undoTarget();
+        edits->undo();
+        // The edit list takes the removal back, but Program has passed it: nothing of it airs.
+        if (target && target->action.kind() == EditAction::Kind::remove &&
+            removalHasAired(*target, clocks.programFrame()))
+            alertsModel.post(OperatorAlert::Severity::info, "That section has aired",
+                             "Program has passed it: nothing of it goes back on air.");
+    }
     engines->syncEditStatus();
 }
 

@@ -34,7 +34,8 @@ RecordingEstimate recordingEstimateOnDrive(const RecordingState& recording, cons
                                            RecordingCodec codec, const RecordingDrive& drive,
                                            const std::optional<CaptureFormat>& format) {
     const EngineStatus& engine = recording.engine();
-    const CaptureFormat& measured = format ? *format : engine.format ? *engine.format : settings.mockFormat();
+    const CaptureFormat& engineFormat = engine.format ? *engine.format : settings.mockFormat();
+    const CaptureFormat& measured = format ? *format : engineFormat;
     RecordingEstimate result;
     RecordingEstimate::Inputs& inputs = result.inputs;
     inputs.freeBytes = drive.freeBytes;
@@ -43,8 +44,23 @@ RecordingEstimate recordingEstimateOnDrive(const RecordingState& recording, cons
     inputs.bufferSeconds = settings.bufferDurationSeconds();
     inputs.recordsProgram = settings.recordProgramOutput();
     inputs.keepsEverything = settings.keepWholeRecording();
-    // Only the drive of the recording folder holds any of the current recording.
     const auto& published = recording.recordingEstimate();
+    if (published) {
+        // The engine's estimate counts what this one would leave out and the status bar shows:
+        // the inputs recorded on their own (in another format, at that format's rate), and,
+        // for the running recording's codec and format, what Program really weighs.
+        const RecordingEstimate::Inputs& running = published->inputs;
+        if (running.separateInputsBytesPerSecond > 0) {
+            const double at = double(estimatedBytesPerSecond(settings.inputRecordingCodec(), engineFormat));
+            const double to = double(estimatedBytesPerSecond(settings.inputRecordingCodec(), measured));
+            inputs.separateInputsBytesPerSecond =
+                at > 0 ? running.separateInputsBytesPerSecond * to / at : running.separateInputsBytesPerSecond;
+            inputs.bytesPerSecond += inputs.separateInputsBytesPerSecond;
+        }
+        if (codec == recordingSetupCodec(recording, settings) && measured == engineFormat)
+            inputs.programBytesPerSecond = running.programBytesPerSecond;
+    }
+    // Only the drive of the recording folder holds any of the current recording.
     if (published && RecordingDrives::isURL(settings.recordingRootURL(), drive)) {
         inputs.currentISOBytes = published->inputs.currentISOBytes;
         inputs.reclaimableBytes = published->inputs.reclaimableBytes;
@@ -78,6 +94,21 @@ std::optional<std::string> missingRecordingDrive(const RecordingState& recording
     if (disk.isAvailable || disk.path.empty()) return std::nullopt;
     if (!disk.volumeName.empty() && disk.volumeName != "\u2014") return disk.volumeName;
     return standardizedPath(settings.recordingRootURL()).filename().string();
+}
+
+RecordingEstimateText::DetailParts estimateDetailParts(const RecordingEstimate& estimate, std::string driveName,
+                                                       RecordingCodec codec) {
+    const RecordingEstimate::Inputs& e = estimate.inputs;
+    RecordingEstimateText::DetailParts parts;
+    parts.driveName = std::move(driveName);
+    parts.freeBytes = e.freeBytes;
+    parts.minimumFreeBytes = e.minimumFreeBytes;
+    parts.bytesPerSecond = e.bytesPerSecond;
+    parts.recordsProgram = e.recordsProgram;
+    parts.codecName = std::string(label(codec));
+    parts.separateInputsBytesPerSecond = e.separateInputsBytesPerSecond;
+    parts.programBytesPerSecond = e.programBytesPerSecond;
+    return parts;
 }
 
 }  // namespace velmorant

@@ -9,6 +9,7 @@
 
 #include "capture/CaptureFormat.h"
 #include "capture/RecordingCodec.h"
+#include "format/RecordingEstimateText.h"
 #include "recording/RecordingDrives.h"
 #include "recording/RecordingEstimate.h"
 
@@ -37,5 +38,9 @@ RecordingCodec recordingSetupCodec(const RecordingState& recording, const AppSet
 /// While the engine reports its drive unavailable for a known folder: the drive's name, or the
 /// recording folder's name when the drive has none; otherwise none.
 std::optional<std::string> missingRecordingDrive(const RecordingState& recording, const AppSettings& settings);
+/// What the detail line of `estimate` says, for the drive named `driveName` and `codec`: every
+/// view that shows an estimate words it from the same figures.
+RecordingEstimateText::DetailParts estimateDetailParts(const RecordingEstimate& estimate, std::string driveName,
+                                                       RecordingCodec codec);
 
 }  // namespace velmorant

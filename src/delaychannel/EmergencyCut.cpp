@@ -7,6 +7,7 @@
 #include "delaychannel/DelayChannelService.h"
 #include "delaychannel/EmergencyCutHost.h"
 #include "diagnostics/AppLog.h"
+#include "format/AlertTitles.h"
 #include "media/MediaPlayer.h"
 #include "program/ProgramBus.h"
 #include "program/ProgramClock.h"
@@ -14,6 +15,15 @@
 namespace velmorant {
 
 namespace {
+
+constexpr const char* mediaUnavailableTitle = "Emergency media unavailable";
+
+// The cut's alerts tell of a hold that is over: a critical alert would otherwise stay listed
+// until the operator dismissed it by hand.
+void withdrawAlerts(EmergencyCutHost& host) {
+    host.withdraw(AlertTitles::emergencyCut);
+    host.withdraw(mediaUnavailableTitle);
+}
 
 std::string fallbackLogWord(const EmergencyFallback& fallback) {
     switch (fallback.kind()) {
@@ -72,12 +82,12 @@ void EmergencyCut::cut() {
     }
     AppLog::shared().error(LogCategory::replay,
                            [&] { return "EMERGENCY CUT \u2014 fallback: " + fallbackLogWord(fallback); });
-    host.critical("EMERGENCY CUT", "Program is held. Remove the problem section, then RESUME.");
+    host.critical(AlertTitles::emergencyCut, "Program is held. Remove the problem section, then RESUME.");
     if (mediaUnavailable) {
         // The log line names the configured fallback; the operator also hears that it did not play.
         AppLog::shared().warning(LogCategory::replay,
                                  [] { return std::string("Emergency media unavailable: holding the last frame"); });
-        host.warn("Emergency media unavailable", "Holding the last frame.");
+        host.warn(mediaUnavailableTitle, "Holding the last frame.");
     }
 }
 
@@ -92,6 +102,7 @@ void EmergencyCut::clear() {
         environment_.programBus->switchTo(ProgramSource::editedDelay, TransitionStyle::cut());
         host.programShows(ProgramSource::editedDelay);
     }
+    withdrawAlerts(host);
     if (ProgramDelayEngine* engine = environment_.channel->engine()) engine->resume();
 }
 
@@ -101,6 +112,7 @@ void EmergencyCut::endStale() {
     if (!host.emergencyActive() && !clock.slate() && !mediaPlaylist_) return;
     host.setEmergencyActive(false);
     clock.setSlate(std::nullopt);
+    withdrawAlerts(host);
     if (mediaPlaylist_) {
         mediaPlaylist_.reset();
         host.programPlayer().stop();

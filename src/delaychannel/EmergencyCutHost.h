@@ -33,6 +33,8 @@ public:
     virtual void critical(const std::string& title, const std::string& detail) = 0;
     /// A warning for the operator, titled `title`.
     virtual void warn(const std::string& title, const std::string& detail) = 0;
+    /// Takes down every alert titled `title`: what it told of is over.
+    virtual void withdraw(const std::string& title) = 0;
 
     /// Abandons the media take on its way to Program, if any.
     virtual void cancelPendingTake() = 0;

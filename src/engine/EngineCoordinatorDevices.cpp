@@ -118,7 +118,9 @@ void EngineCoordinator::updateEstimateInputs(const EngineStatus& status, const S
                        input.failure != PlaceholderCaptureDevice::notConnected &&
                        model_.calls.recordsForReplay(input.id);
             });
-        inputs.bytesPerSecond += double(estimatedBytesPerSecond(settings.inputRecordingCodec(), format)) * double(recorded);
+        inputs.separateInputsBytesPerSecond =
+            double(estimatedBytesPerSecond(settings.inputRecordingCodec(), format)) * double(recorded);
+        inputs.bytesPerSecond += inputs.separateInputsBytesPerSecond;
     }
     inputs.bufferSeconds = settings.bufferDurationSeconds();
     inputs.recordsProgram = settings.recordProgramOutput();

@@ -44,6 +44,8 @@ std::shared_ptr<EmergencyCutHost> EngineCoordinator::makeEmergencyCutHost() {
             model_.alertsModel.post(OperatorAlert::Severity::warning, title, detail);
         }
 
+        void withdraw(const std::string& title) override { model_.alertsModel.withdraw(title); }
+
         void cancelPendingTake() override { take_.cancel(); }
 
         MediaPlayer& programPlayer() override { return *media_.programPlayer(); }

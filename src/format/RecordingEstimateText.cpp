@@ -93,10 +93,16 @@ std::string detail(const DetailParts& parts) {
     add(UIFormat::byteCount(parts.freeBytes) + " free");
     if (parts.minimumFreeBytes > 0) add(UIFormat::byteCount(parts.minimumFreeBytes) + " kept free");
     // Whole bytes of one hour; a rate that is not a positive number counts as nothing.
-    const double hour = parts.bytesPerSecond > 0 ? std::min(parts.bytesPerSecond * 3600, 9e18) : 0;
-    const std::string perHour = UIFormat::byteCount(int64_t(hour));
-    std::string codec = parts.codecName + " uses about " + perHour + " per hour";
-    if (parts.recordsProgram) codec += ", and Program.mov another " + perHour + " per hour";
+    const auto perHour = [](double bytesPerSecond) {
+        return UIFormat::byteCount(int64_t(bytesPerSecond > 0 ? std::min(bytesPerSecond * 3600, 9e18) : 0));
+    };
+    const double separate = parts.separateInputsBytesPerSecond > 0 ? parts.separateInputsBytesPerSecond : 0;
+    const double own = parts.bytesPerSecond - separate;
+    std::string codec = parts.codecName + " uses about " + perHour(own) + " per hour";
+    if (separate > 0) codec += ", the inputs recorded on their own another " + perHour(separate) + " per hour";
+    if (parts.recordsProgram)
+        codec += ", and Program.mov another " +
+                 perHour(parts.programBytesPerSecond > 0 ? parts.programBytesPerSecond : own) + " per hour";
     add(codec);
     return line;
 }

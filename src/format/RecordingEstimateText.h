@@ -35,10 +35,16 @@ struct DetailParts {
     double bytesPerSecond = 0;
     bool recordsProgram = false;
     std::string codecName;
+    /// The part of `bytesPerSecond` the inputs recorded on their own write.
+    double separateInputsBytesPerSecond = 0;
+    /// Program's own rate; 0 or less: the codec's.
+    double programBytesPerSecond = 0;
 };
 /// "<drive> · <free> free · <minimum> kept free · <codec> uses about <hour> per hour", the
-/// minimum only when over 0, with ", and Program.mov another <hour> per hour" when Program is
-/// recorded too. Byte counts in the short decimal form.
+/// minimum only when over 0, with ", the inputs recorded on their own another <hour> per hour"
+/// when some are and ", and Program.mov another <hour> per hour" when Program is recorded too.
+/// The codec's hour is its own part of the rate, so it reads as the codec list names it. Byte
+/// counts in the short decimal form.
 std::string detail(const DetailParts& parts);
 
 }  // namespace velmorant::RecordingEstimateText

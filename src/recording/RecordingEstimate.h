@@ -26,6 +26,9 @@ struct RecordingEstimate {
         /// from `bytesPerSecond` (which also counts the inputs recorded on their own, whose
         /// buffers roll like the main one); 0 or less: `bytesPerSecond`.
         double programBytesPerSecond = 0;
+        /// The part of `bytesPerSecond` that the inputs recorded on their own write, beside the
+        /// main recording (at the input codec); 0 when none is.
+        double separateInputsBytesPerSecond = 0;
 
         bool operator==(const Inputs&) const = default;
     };

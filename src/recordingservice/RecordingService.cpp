@@ -319,6 +319,9 @@ bool RecordingService::prepareRecordingStart() {
     }
     starting_.emit(settings.codec());
     recorder_->update(configuration);
+    // The drive's watch judges by the minimum the recorder now keeps: a settings change that
+    // reached the recorder here first would otherwise leave it on the old one for good.
+    storage_->update(configuration.rootURL, configuration.minimumFreeBytes);
     recorder_->beginShow();
     return true;
 }

@@ -61,9 +61,7 @@ std::string RecordingSetupStatus::line(const RecordingSetupStatus& status) {
     std::string estimate = "nil", detail = "nil", reclaimable = "-1";
     if (const auto& e = status.estimate) {
         estimate = RecordingEstimateText::headline(e->secondsLeft(), e->shortfallBytes());
-        detail = RecordingEstimateText::detail({status.driveName, e->inputs.freeBytes, e->inputs.minimumFreeBytes,
-                                                e->inputs.bytesPerSecond, e->inputs.recordsProgram,
-                                                std::string(label(status.codec))});
+        detail = RecordingEstimateText::detail(estimateDetailParts(*e, status.driveName, status.codec));
         reclaimable = std::to_string(e->inputs.reclaimableBytes);
     }
     return "capture=" + SnapshotText::captureWord(status.captureState) + " estimate=" + estimate + " detail=" + detail +

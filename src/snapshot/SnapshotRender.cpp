@@ -70,7 +70,12 @@ std::unique_ptr<QWidget> framed(QWidget* content, QSize size) {
     return frame;
 }
 
-QWidget* deck(AppState& state) { return new DeckSurface(state, DeckSurface::Options{}); }
+// The deck at the canvas size, or at its smallest when the canvas is smaller: the deck window
+// never gets smaller than that either.
+std::unique_ptr<QWidget> framedDeck(AppState& state, QSize size) {
+    auto* surface = new DeckSurface(state, DeckSurface::Options{});
+    return framed(surface, size.expandedTo(surface->minimumSizeHint()));
+}
 
 QWidget* drawer(AppState& state, ShelfTab tab) {
     ShelfDrawer::Environment environment;
@@ -104,16 +109,16 @@ std::unique_ptr<QWidget> buildRoot(AppState& state, const SnapshotArgs& args, Sn
     }
     case SnapshotRoot::sheetPreview:
         if (preview) return preview;
-        return framed(deck(state), canvasSize);
+        return framedDeck(state, canvasSize);
     case SnapshotRoot::mediaWindow: return framed(panes(state)(ShelfTab::media, false), canvasSize);
-    case SnapshotRoot::deck: return framed(deck(state), canvasSize);
+    case SnapshotRoot::deck: return framedDeck(state, canvasSize);
     case SnapshotRoot::drawerOnly: return framed(drawer(state, *args.drawerTab()), drawerSize);
     case SnapshotRoot::deckAndDrawer: {
         auto row = std::make_unique<QWidget>();
         auto* layout = new QHBoxLayout(row.get());
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        layout->addWidget(framed(deck(state), canvasSize).release(), 0, Qt::AlignVCenter);
+        layout->addWidget(framedDeck(state, canvasSize).release(), 0, Qt::AlignVCenter);
         auto* divider = new QFrame(row.get());
         divider->setFrameShape(QFrame::VLine);
         divider->setFixedWidth(1);
@@ -122,7 +127,7 @@ std::unique_ptr<QWidget> buildRoot(AppState& state, const SnapshotArgs& args, Sn
         return row;
     }
     }
-    return framed(deck(state), canvasSize);
+    return framedDeck(state, canvasSize);
 }
 
 QImage render(std::unique_ptr<QWidget> view, ColorScheme scheme, TextCheckReport* check) {

@@ -376,15 +376,20 @@ TEST_F(DelayEditActionsTest, UndoHappensAtOnceWhenNothingWouldAirOfIt) {
         int64_t program;
         ProgramSource source;
         bool onAir;
+        /// Program has passed the whole removal: the operator hears that nothing of it airs.
+        Calls alerts;
     };
+    const Calls aired{"That section has aired / Program has passed it: nothing of it goes back on air."};
     const Case cases[] = {
-        {"behind Program", 350, ProgramSource::editedDelay, true},
-        {"Program on Live", 50, ProgramSource::live, true},
-        {"nothing on air", 50, ProgramSource::editedDelay, false},
+        {"behind Program", 350, ProgramSource::editedDelay, true, aired},
+        {"its last frame on Program", 299, ProgramSource::editedDelay, true, aired},
+        {"Program on Live", 50, ProgramSource::live, true, {}},
+        {"nothing on air", 50, ProgramSource::editedDelay, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         services->clearCalls();
+        state->alertsModel.alerts.set({});
         setFrames(c.program);
         state->program.mutate([&](ProgramStatus& status) { status.source = c.source; });
         setProgramOnAir(c.onAir);
@@ -393,6 +398,7 @@ TEST_F(DelayEditActionsTest, UndoHappensAtOnceWhenNothingWouldAirOfIt) {
         EXPECT_EQ(edits().undoConfirmation(), std::nullopt);
         EXPECT_EQ(timeline->removedFrames(), 0);
         EXPECT_EQ(services->calls(), (Calls{"syncEditStatus()"}));
+        EXPECT_EQ(alertTexts(), c.alerts);
     }
     // A blade is undone at once too, and with nothing pending a confirmation is a plain undo.
     services->clearCalls();

@@ -65,6 +65,7 @@ public:
     void warn(const std::string& title, const std::string& detail) override {
         alerts.push_back("warning " + title + ": " + detail);
     }
+    void withdraw(const std::string& title) override { withdrawn.push_back(title); }
     void cancelPendingTake() override { ++takesCancelled; }
     MediaPlayer& programPlayer() override { return *player; }
     void playsAdHoc(const MediaPlaylist& playlist) override { adHoc = playlist; }
@@ -76,6 +77,7 @@ public:
     std::shared_ptr<RecordingPlayer> player;
     std::vector<ProgramSource> shown;
     std::vector<std::string> alerts;
+    std::vector<std::string> withdrawn;
     int takesCancelled = 0;
     std::optional<MediaPlaylist> adHoc;
 };
@@ -108,6 +110,8 @@ protected:
 
 const std::string cutAlert = "critical EMERGENCY CUT: Program is held. Remove the problem section, then RESUME.";
 const std::string unavailableAlert = "warning Emergency media unavailable: Holding the last frame.";
+// The end of a hold takes down what the cut said of it.
+const std::vector<std::string> cutAlertTitles{"EMERGENCY CUT", "Emergency media unavailable"};
 
 TEST_F(DelayChannelEmergencyTest, EachFallbackFreezesTheDelayAndShowsWhatItSaysUntilCleared) {
     enum class Fallback { freeze, black, media, missingMedia };
@@ -162,6 +166,7 @@ TEST_F(DelayChannelEmergencyTest, EachFallbackFreezesTheDelayAndShowsWhatItSaysU
             EXPECT_EQ(programClock->slate(), c.slate);
             EXPECT_EQ(bus->current(), c.bus);
             EXPECT_EQ(host.alerts, c.alerts);
+            EXPECT_TRUE(host.withdrawn.empty());
             EXPECT_TRUE(log.contains(c.logLine));
             EXPECT_EQ(log.contains("Emergency media unavailable: holding the last frame"),
                       c.fallback == Fallback::missingMedia);
@@ -197,6 +202,7 @@ TEST_F(DelayChannelEmergencyTest, EachFallbackFreezesTheDelayAndShowsWhatItSaysU
             cut->clear();
             settle();
             EXPECT_EQ(host.takesCancelled, 2);
+            EXPECT_EQ(host.withdrawn, cutAlertTitles);
             EXPECT_FALSE(host.emergency);
             EXPECT_FALSE(programClock->slate());
             EXPECT_EQ(bus->current(), ProgramSource::editedDelay);
@@ -252,6 +258,7 @@ TEST_F(DelayChannelEmergencyTest, AStaleMediaFallbackGivesProgramBackToTheDelayO
             cut->endStale();
             settle();
             EXPECT_FALSE(host.emergency);
+            EXPECT_EQ(host.withdrawn, cutAlertTitles);
             EXPECT_FALSE(cut->mediaPlaylist());
             EXPECT_EQ(host.player->calls, std::vector<std::string>{"stop"});
             EXPECT_EQ(bus->current(), c.expected);
@@ -265,6 +272,7 @@ TEST_F(DelayChannelEmergencyTest, AStaleMediaFallbackGivesProgramBackToTheDelayO
             test::LogCapture quiet;
             cut->endStale();
             EXPECT_EQ(host.player->calls, std::vector<std::string>{"stop"});
+            EXPECT_EQ(host.withdrawn, cutAlertTitles);
             EXPECT_FALSE(quiet.contains("The Emergency Cut ended with its recording: Program shows the bus again"));
             TearDown();
         }

@@ -80,6 +80,8 @@ TEST_F(EmergencyCutTest, EachFallbackHoldsProgramAndSaysWhatItShows) {
 
         coordinator->clearEmergency();
         EXPECT_FALSE(state->delayEditsModel.isEmergencyActive());
+        // The hold is over: its critical alert goes with it rather than stay listed until dismissed.
+        EXPECT_TRUE(alertTitles().empty());
         EXPECT_FALSE(slate());
         // Resumed: the armed delay waits for its frames again.
         EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::waitingForFrames));
@@ -159,6 +161,7 @@ TEST_F(EmergencyCutTest, AStaleEmergencyEndsWithANewRecordingWithoutResuming) {
     startSeries(FrameRate{1001, 60000});
     EXPECT_FALSE(state->delayEditsModel.isEmergencyActive());
     EXPECT_FALSE(slate());
+    for (const std::string& title : alertTitles()) EXPECT_NE(title, "EMERGENCY CUT");
     EXPECT_TRUE(log.contains("The Emergency Cut ended with its recording: Program shows the bus again"));
     // The new channel's delay starts afresh; it is not the held one resumed.
     EXPECT_EQ(delayState(), ProgramDelayState::hold(HoldReason::waitingForFrames));

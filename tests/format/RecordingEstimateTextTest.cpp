@@ -147,6 +147,10 @@ TEST(RecordingEstimateText, DetailJoinsWhatIsKnown) {
         {{"\u2014", 5'500'000'000, 0, 1'000'000, true, "H.264 (all-intra)"},
          "5.5 GB free \u00b7 H.264 (all-intra) uses about 3.6 GB per hour, and Program.mov another 3.6 GB per hour"},
         {{"", 0, 0, -5, false, "HEVC (all-intra)"}, "0 bytes free \u00b7 HEVC (all-intra) uses about 0 bytes per hour"},
+        // Inputs recorded on their own and a measured Program: the codec's hour is its own part.
+        {{"Media SSD", 412'000'000'000, 10'000'000'000, 3'000'000, true, "ProRes 422 Proxy", 1'000'000, 1'500'000},
+         "Media SSD \u00b7 412 GB free \u00b7 10 GB kept free \u00b7 ProRes 422 Proxy uses about 7.2 GB per hour, the "
+         "inputs recorded on their own another 3.6 GB per hour, and Program.mov another 5.4 GB per hour"},
     };
     for (const Row& row : table) EXPECT_EQ(RecordingEstimateText::detail(row.parts), row.line);
 }

@@ -153,9 +153,11 @@ def run(sc):
     with sc.step("Emergency and Clear (Ctrl+Shift+X)"):
         sc.key("Escape")
         sc.key("ctrl+shift+x")
-        sc.wait(lambda d: d["deck"]["emergency"], "the emergency cut")
+        sc.wait(lambda d: d["deck"]["emergency"] and "EMERGENCY CUT" in d["alerts"], "the emergency cut and its alert")
         sc.key("ctrl+shift+x")
-        sc.wait(lambda d: not d["deck"]["emergency"], "the emergency cleared")
+        # Clearing takes the cut's critical alert down with it: it never stays listed.
+        sc.wait(lambda d: not d["deck"]["emergency"] and "EMERGENCY CUT" not in d["alerts"],
+                "the emergency cleared and its alert gone")
 
     with sc.step("stop recording: Program.mov holds Program's pictures"):
         folder = session_folder(sc)

@@ -156,6 +156,47 @@ TEST_F(AlertBannersTest, ATitleTooLongForItsLineTakesTheDetailsLineRatherThanLos
     }
 }
 
+TEST_F(AlertBannersTest, ANarrowBannerWrapsItsTextsAndNeverCompressesItsButtons) {
+    // Over a stage narrowed by the inspector: the title, the detail and "1 More" stay whole.
+    post(Severity::critical, "EMERGENCY CUT");
+    post(Severity::warning, "No holding slide chosen", "Choose a slide or a video in the Holding menu.");
+    banners.show();
+    ASSERT_FALSE(banners.moreButton()->isHidden());
+    auto* title = static_cast<ElidingLabel*>(banners.titleLabel());
+    auto* detail = static_cast<ElidingLabel*>(banners.detailLabel());
+    const QString wholeTitle = title->text(), wholeDetail = detail->text();
+    for (const int asked : {120, 260, 340, 1200}) {
+        SCOPED_TRACE(asked);
+        const int width = std::max(asked, banners.minimumSizeHint().width());
+        // The stage gives the banner its height from the texts fitted to the width it gave.
+        for (int pass = 0; pass < 3; ++pass) {
+            banners.resize(width, banners.sizeHint().height());
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(title->shownText(), wholeTitle);
+        // A wrapped text has the height of its lines; a line that is not wrapped fits its width.
+        const auto holds = [](ElidingLabel* label) {
+            if (label->wordWrap()) EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->text().toStdString();
+            else EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << label->text().toStdString();
+        };
+        holds(title);
+        if (!title->wordWrap()) {
+            ASSERT_FALSE(detail->isHidden());
+            EXPECT_EQ(detail->shownText(), wholeDetail);
+            holds(detail);
+        }
+        EXPECT_GE(banners.moreButton()->width(), banners.moreButton()->sizeHint().width());
+        EXPECT_EQ(banners.moreButton()->text(), "1 More");
+        EXPECT_GE(banners.dismissButton()->width(), 24);
+        // Buttons and texts lie inside the banner, side by side.
+        EXPECT_LE(banners.textColumn()->geometry().right(), banners.moreButton()->geometry().left());
+        EXPECT_LE(banners.dismissButton()->geometry().right(), width - AlertBanners::bannerInset);
+    }
+    // The narrowest banner holds its longest word.
+    const QFontMetrics metrics(title->font());
+    EXPECT_GE(banners.minimumSizeHint().width(), metrics.horizontalAdvance("holding") + banners.moreButton()->sizeHint().width());
+}
+
 TEST_F(AlertBannersTest, ARemedyInTheListClosesTheListBeforeItRuns) {
     post(Severity::critical, "Stream stopped: encoder problem");
     post(Severity::info, "Y");

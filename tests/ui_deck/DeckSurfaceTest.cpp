@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QMainWindow>
 #include <QToolButton>
 
 #include "DeckTestSupport.h"
@@ -195,6 +197,34 @@ TEST(DeckSurface, ALayoutSettlesWithoutAskingForAnother) {
     EXPECT_TRUE(deck.environment().compact);
     EXPECT_EQ(deck.inputsBar()->height(), 58);
     EXPECT_NE(deck.environment(), environment);
+}
+
+TEST(DeckSurface, AWindowKeepsTheSmallestDeckAndTheStageItsLeastHeight) {
+    test::FakeAppState model;
+    QMainWindow window;
+    auto* deck = new DeckSurface(*model, placeholders());
+    window.setCentralWidget(deck);
+    window.resize(1400, 1000);
+    window.show();
+    QApplication::processEvents();
+    // Asked for less, the window keeps the deck's smallest size (that of the compact deck it
+    // then is): the rows never overlap.
+    window.resize(300, 200);
+    QApplication::processEvents();
+    const QSize smallest = deck->minimumSizeHint();
+    EXPECT_TRUE(deck->environment().compact);
+    EXPECT_GE(smallest.width(), deck->statusBar()->minimumSizeHint().width());
+    EXPECT_GE(deck->width(), smallest.width());
+    EXPECT_GE(deck->height(), smallest.height());
+    EXPECT_GE(deck->deckLayout().stageLimit, 160);
+    const DeckLayout& layout = deck->deckLayout();
+    // Top to bottom without overlap: stage, tiles, band, strip, timeline, status bar.
+    EXPECT_LE(layout.stage.bottom(), layout.inputs.top());
+    EXPECT_LE(layout.inputs.bottom(), layout.bracketBand.top());
+    EXPECT_LE(layout.bracketBand.bottom(), layout.commandStrip.top());
+    EXPECT_LE(layout.commandStrip.bottom(), layout.timeline.top());
+    EXPECT_LE(layout.timeline.bottom(), layout.statusBar.top());
+    EXPECT_GE(layout.timeline.height(), 0);
 }
 
 TEST(DeckSurface, OpenTabUsesTheCallerOrWritesTheSidebarOnlyWhenItDiffers) {

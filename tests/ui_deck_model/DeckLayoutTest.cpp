@@ -55,6 +55,23 @@ TEST(DeckLayout, StageLimitCountsTheRowsTheTimelineAndTheStatusBar) {
     }
 }
 
+TEST(DeckLayout, TheSmallestDeckLeavesTheStageItsLeastHeight) {
+    // Fixed rows of 176 and a 28-point status bar: 160 + 176 + 48 + 158 (or 190) + 28.
+    for (const bool hasRecording : {false, true}) {
+        SCOPED_TRACE(hasRecording);
+        const double smallest = DeckRules::smallestHeight(176, 28, hasRecording);
+        EXPECT_EQ(smallest, 160 + 176 + 48 + (hasRecording ? 190 : 158) + 28);
+        EXPECT_EQ(DeckRules::stageLimit(smallest, 176, 28, hasRecording), 160);
+        EXPECT_EQ(DeckRules::stageLimit(smallest + 1, 176, 28, hasRecording), 161);
+        EXPECT_EQ(DeckRules::stageLimit(smallest - 100, 176, 28, hasRecording), 160);
+    }
+    // Operator mode counts no status bar.
+    EXPECT_EQ(DeckRules::smallestHeight(176, 0, false), 160 + 176 + 48 + 158);
+    // The widest row and 16 points of padding each side; a row that gives way to nothing adds none.
+    EXPECT_EQ(DeckRules::smallestWidth(900), 932);
+    EXPECT_EQ(DeckRules::smallestWidth(-1), 32);
+}
+
 TEST(DeckLayout, ChosenStageHeightIsAtLeast160AndWithinTheLimit) {
     struct Case {
         double chosen;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +122,9 @@ TEST_F(WindowConfirmations, StopRecordingStopsTheEnginesWithoutAskingAgain) {
     QMessageBox* box = waitForBox(Question::stopRecording);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "Stop recording while on air?");
+    // The question is the box's text, which wraps; the title bar, which a window manager cuts
+    // short, names the application.
+    EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName());
     EXPECT_EQ(box->informativeText().toStdString(), model->stopRecordingOnAirMessage());
     QTest::mouseClick(buttonTitled(box, "Keep Recording"), Qt::LeftButton);
     EXPECT_FALSE(model->isStopCaptureConfirmPresented());

@@ -1,6 +1,8 @@
 // The go-live sheet over the real engines: the test pattern records with a 30 s delay still
 // building, the sheet offers what viewers see until it is ready, its Go Live goes live on
 // nginx's RTMP module on 127.0.0.1, and ffprobe reads the stream back from nginx's recording.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -87,18 +89,13 @@ TEST_F(GoLiveNginxEndToEndTest, GoesLiveWhileTheDelayBuilds) {
               "The first recorded frame, then the show from the start of the recording");
     EXPECT_TRUE(sheet->option(BuildingChoice::startNow)->text().startsWith("The show now, with a "));
     EXPECT_TRUE(sheet->option(BuildingChoice::firstFrame)->isChecked());
-    // The delay is under its minimum while it builds: the button is demoted, and Return does
-    // nothing; the operator goes live with "Go Live Anyway".
-    if (state->programDelay().safety == SafetyLevel::critical) {
-        EXPECT_EQ(sheet->shownWarnings(), std::vector<std::string>{"critical"});
-        ASSERT_TRUE(sheet->goLiveAnywayButton()->isVisible());
-        QTest::keyClick(sheet, Qt::Key_Return);
-        ASSERT_TRUE(state->streamsModel.isGoLiveSheetPresented());
-        sheet->goLiveAnywayButton()->click();
-    } else {
-        ASSERT_TRUE(sheet->goLiveButton()->isVisible()) << ::testing::PrintToString(sheet->shownWarnings());
-        QTest::keyClick(sheet, Qt::Key_Return);
-    }
+    // The engine's level counts the seconds built so far, under the minimum; viewers get the
+    // frozen frame and then the 30 s the build ends with, over the 15 s minimum: no warning
+    // that the delay is under the minimum, and Return goes live.
+    const auto warnings = sheet->shownWarnings();
+    EXPECT_EQ(std::find(warnings.begin(), warnings.end(), "critical"), warnings.end()) << ::testing::PrintToString(warnings);
+    ASSERT_TRUE(sheet->goLiveButton()->isVisible()) << ::testing::PrintToString(warnings);
+    QTest::keyClick(sheet, Qt::Key_Return);
     EXPECT_FALSE(state->streamsModel.isGoLiveSheetPresented());
     ASSERT_TRUE(tickUntil([&] { return state->stream().state.kind == StreamState::Kind::live; }))
         << state->stream().state.label();

@@ -189,6 +189,41 @@ TEST(GoLiveRules, WarningsAndBlocking) {
                                             "frame until the delay is ready.");
 }
 
+TEST(GoLiveRules, ABuildIsJudgedByTheDelayViewersGetNotBySecondsBuiltSoFar) {
+    // The engine reads critical while the first seconds build; viewers get the delay the
+    // build ends with, or Start Now's when that is chosen.
+    struct Case {
+        const char* name;
+        bool building;
+        std::optional<BuildingChoice> choice;
+        double afterBuild, startNow;
+        bool underMinimum;
+    };
+    const Case cases[] = {
+        {"no build: the running delay is under the minimum", false, std::nullopt, 0, 0, true},
+        {"building to 20 s over a 15 s minimum", true, std::nullopt, 20, 4, false},
+        {"building to the minimum itself", true, std::nullopt, 15, 4, true},
+        {"Start Now at 4 s", true, BuildingChoice::startNow, 20, 4, true},
+        {"Start Now at 16 s", true, BuildingChoice::startNow, 20, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inputs in = c.building ? building(3, 20) : ready();
+        in.safetyCritical = true;
+        in.minimumSafetySeconds = 15;
+        in.delayAfterBuildSeconds = c.afterBuild;
+        in.startNowDelaySeconds = c.startNow;
+        in.buildingChoice = c.choice;
+        EXPECT_EQ(Rules::delayUnderMinimum(in), c.underMinimum);
+        const auto warnings = Rules::warnings(in);
+        EXPECT_EQ(!warnings.empty() && warnings[0].id == "critical", c.underMinimum);
+        EXPECT_EQ(Rules::isBlocked(in), c.underMinimum);
+        // Without the engine's critical level nothing is under the minimum.
+        in.safetyCritical = false;
+        EXPECT_FALSE(Rules::delayUnderMinimum(in));
+    }
+}
+
 TEST(GoLiveRules, WhatGoLiveDoes) {
     using C = BuildingChoice;
     struct Row {

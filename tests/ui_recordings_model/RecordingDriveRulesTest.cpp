@@ -81,6 +81,25 @@ TEST(RecordingDriveBox, HeadlineFollowsTheTimeLeft) {
     }
 }
 
+TEST(RecordingDriveBox, AFullDriveClaimsNoTimeLeft) {
+    // The recorder keeps its halt until its next segment, so the drive reads full while the
+    // estimate may still count hours: the headline says what the status says.
+    RecordingDriveRules::Inputs in;
+    in.estimate = lasting(4 * 3600 + 26 * 60);
+    in.disk = readyDisk();
+    in.driveName = in.disk.volumeName;
+    EXPECT_EQ(RecordingDriveRules::derive(in).headline.text, "4 h 26 min left");
+    in.disk.warnings = {StorageWarning::belowMinimum, StorageWarning::slowWrites};
+    const auto view = RecordingDriveRules::derive(in);
+    EXPECT_EQ(view.stats[0].value, "Full: recording paused");
+    EXPECT_EQ(view.headline.text, "Not enough space");
+    EXPECT_EQ(view.headline.role, Role::destructive);
+    EXPECT_EQ(view.headline.symbol, "exclamationmark.octagon.fill");
+    // A missing drive is not a full one.
+    in.disk.isAvailable = false;
+    EXPECT_EQ(RecordingDriveRules::derive(in).headline.text, "4 h 26 min left");
+}
+
 TEST(RecordingDriveBox, StatusAndTintFollowTheWorstWarning) {
     using W = StorageWarning;
     struct Row {
@@ -238,6 +257,57 @@ TEST(RecordingSetupQueries, MissingDriveAndEstimateSource) {
     model->engine.set(engine);
     EXPECT_EQ(recordingSetupEstimate(*model, model->settings(), {drive}, std::nullopt), lasting(100));
     EXPECT_EQ(recordingSetupCodec(*model, model->settings()), RecordingCodec::hevcIntra);
+}
+
+TEST(RecordingSetupQueries, TheSetupsEstimateCountsWhatTheEnginesDoes) {
+    // The engine's estimate counts two inputs recorded on their own beside the main recording
+    // and Program's measured weight: the estimate for a drive being considered counts them too,
+    // so Select Input, the recording setup and the status bar agree, and the detail line names
+    // the codec's own hour as the codec list does.
+    test::FakeAppState model;
+    AppSettings& settings = model->settings();
+    settings.recordingRootURL.set("/media/show/Media SSD/Show Recordings");
+    settings.codec.set(RecordingCodec::proRes422Proxy);
+    settings.inputRecordingCodec.set(RecordingCodec::proRes422Proxy);
+    settings.recordProgramOutput.set(true);
+    const CaptureFormat format = settings.mockFormat();
+    const double main = double(estimatedBytesPerSecond(RecordingCodec::proRes422Proxy, format));
+    RecordingEstimate published;
+    published.inputs.freeBytes = 77'000'000'000;
+    published.inputs.minimumFreeBytes = 10'000'000'000;
+    published.inputs.bytesPerSecond = 3 * main;
+    published.inputs.separateInputsBytesPerSecond = 2 * main;
+    published.inputs.programBytesPerSecond = 0.5 * main;
+    published.inputs.bufferSeconds = settings.bufferDurationSeconds();
+    published.inputs.recordsProgram = true;
+    model->recordingEstimate.set(published);
+
+    RecordingDrive drive;
+    drive.url = "/media/show/Media SSD";
+    drive.name = "Media SSD";
+    drive.freeBytes = 77'000'000'000;
+    drive.capacityBytes = 100'000'000'000;
+    const auto considered = recordingSetupEstimate(*model, settings, {drive}, std::nullopt);
+    ASSERT_TRUE(considered);
+    EXPECT_DOUBLE_EQ(considered->inputs.bytesPerSecond, 3 * main);
+    EXPECT_DOUBLE_EQ(considered->inputs.separateInputsBytesPerSecond, 2 * main);
+    EXPECT_DOUBLE_EQ(considered->inputs.programBytesPerSecond, 0.5 * main);
+    ASSERT_TRUE(considered->secondsLeft() && published.secondsLeft());
+    EXPECT_NEAR(*considered->secondsLeft(), *published.secondsLeft(), 1);
+
+    const std::string codecHour = UIFormat::byteCount(int64_t(main * 3600));
+    const std::string detail = RecordingEstimateText::detail(estimateDetailParts(*considered, "Media SSD", settings.codec()));
+    EXPECT_NE(detail.find("ProRes 422 Proxy uses about " + codecHour + " per hour, the inputs recorded on their own another " +
+                          UIFormat::byteCount(int64_t(2 * main * 3600)) + " per hour, and Program.mov another " +
+                          UIFormat::byteCount(int64_t(0.5 * main * 3600)) + " per hour"),
+              std::string::npos)
+        << detail;
+
+    // Another codec: its own rate, the inputs as before, Program not yet measured for it.
+    const RecordingEstimate other = recordingEstimateOnDrive(*model, settings, RecordingCodec::proRes422HQ, drive, std::nullopt);
+    const double hq = double(estimatedBytesPerSecond(RecordingCodec::proRes422HQ, format));
+    EXPECT_DOUBLE_EQ(other.inputs.bytesPerSecond, hq + 2 * main);
+    EXPECT_EQ(other.inputs.programBytesPerSecond, 0);
 }
 
 }  // namespace

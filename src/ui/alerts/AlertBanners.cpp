@@ -33,6 +33,8 @@ namespace velmorant {
 
 namespace {
 constexpr int spacing = 8, iconWidth = 20, textMinimum = 60, textIdeal = 160, dismissSide = 24;
+// Above and below the texts when they wrap.
+constexpr int textPadding = 4;
 constexpr int fadeMilliseconds = 200;
 
 }  // namespace
@@ -52,10 +54,8 @@ AlertBanners::AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEdit
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
     title_ = new ElidingLabel(textColumn_);
-    title_->setElideMode(Qt::ElideRight);
     title_->setFont(Fonts::headline());
     detail_ = new ElidingLabel(textColumn_);
-    detail_->setElideMode(Qt::ElideRight);
     detail_->setFont(Fonts::subheadline());
     QPalette secondary = detail_->palette();
     secondary.setColor(QPalette::WindowText, Theme::secondary(colorSchemeOf(this)));
@@ -81,6 +81,8 @@ AlertBanners::AlertBanners(AlertsModel& alerts, ProgramState& program, DelayEdit
     more_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the count
     more_->setFont(Fonts::subheadline(QFont::DemiBold));
     more_->setIconSize(QSize(10, 10));
+    // Never compressed: a narrow banner wraps its texts instead.
+    more_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(more_, &QToolButton::clicked, this, [this] { setShowsMore(true); });
     dismiss_ = AlertRowParts::dismissButton("", [this] {
         if (shown_) AlertRowParts::dismissTitle(alerts_, shown_->title);
@@ -114,12 +116,31 @@ QSize AlertBanners::sizeHint() const {
     int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + textIdeal + spacing + dismissSide;
     if (action_) width += remedy_->sizeHint().width() + spacing;
     if (!more_->isHidden()) width += more_->sizeHint().width() + spacing;
-    // A title on two lines makes the row as tall as they are.
-    const int height = title_->wordWrap() ? std::max(rowHeight, 2 * title_->fontMetrics().lineSpacing() + 2) : rowHeight;
-    return {width, height};
+    // Wrapped texts make the row as tall as their lines; one line each fits the row's height.
+    return {width, wraps_ ? std::max(rowHeight, textHeight_ + 2 * textPadding) : rowHeight};
 }
 
-QSize AlertBanners::minimumSizeHint() const { return {2 * (bannerInset + rowInset) + textMinimum, rowHeight}; }
+QSize AlertBanners::minimumSizeHint() const {
+    // The buttons are never compressed, and the texts wrap no narrower than their longest word.
+    int width = 2 * (bannerInset + rowInset) + iconWidth + spacing + textColumnMinimum() + spacing +
+                std::max(dismissSide, dismiss_->sizeHint().width());
+    if (!more_->isHidden()) width += more_->sizeHint().width() + spacing;
+    return {width, rowHeight};
+}
+
+int AlertBanners::textColumnMinimum() const {
+    // The title on two lines at most where the stage has the room; never a word cut.
+    int widest = titleRoom();
+    const auto words = [&](const QLabel* label) {
+        if (label->text().isEmpty()) return;
+        const QFontMetrics metrics(label->font());
+        for (const QString& word : label->text().split(' ', Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word) + 1);
+    };
+    words(title_);
+    words(detail_);
+    return widest;
+}
 
 int AlertBanners::titleRoom() const {
     // The narrowest column that holds the whole title on at most two lines.
@@ -150,17 +171,28 @@ void AlertBanners::fitRemedy() { remedy_->setVisible(action_.has_value() && rowW
 
 void AlertBanners::fitTitle() {
     if (!shown_) return;
-    const QString title = q(AlertText::displayTitle(*shown_));
-    const QFontMetrics metrics(title_->font());
-    const int room = textColumn_->contentsRect().width();
-    const bool oneLine = metrics.horizontalAdvance(title) <= room;
-    const QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(room, 1), 10000), Qt::TextWordWrap, title);
-    const bool twoLines = !oneLine && wrapped.height() <= 2 * metrics.lineSpacing() && wrapped.width() <= room;
-    const bool changed = title_->wordWrap() != twoLines;
-    title_->setElideMode(twoLines ? Qt::ElideNone : Qt::ElideRight);
-    title_->setWordWrap(twoLines);
-    detail_->setVisible(!twoLines && !detail_->text().isEmpty());
-    if (changed) updateGeometry();
+    const int room = std::max(textColumn_->contentsRect().width(), 1);
+    // A text too long for its line wraps onto as many lines as it needs: the banner grows
+    // rather than cut a word short.
+    bool wraps = false;
+    const auto fit = [room, &wraps](ElidingLabel* label) {
+        const bool wrapped = QFontMetrics(label->font()).horizontalAdvance(label->text()) > room;
+        label->setWordWrap(wrapped);
+        wraps = wraps || wrapped;
+        return wrapped ? label->heightForWidth(room) : label->sizeHint().height();
+    };
+    const bool titleWraps = QFontMetrics(title_->font()).horizontalAdvance(title_->text()) > room;
+    int height = fit(title_);
+    // A wrapped title takes the detail's line as well; the detail stays in the tool tip and
+    // in what is read out.
+    const bool detailShown = !titleWraps && !detail_->text().isEmpty();
+    detail_->setVisible(detailShown);
+    if (detailShown) height += fit(detail_);
+    if (height != textHeight_ || wraps != wraps_) {
+        textHeight_ = height;
+        wraps_ = wraps;
+        updateGeometry();
+    }
 }
 
 bool AlertBanners::eventFilter(QObject* watched, QEvent* event) {
@@ -201,12 +233,13 @@ void AlertBanners::refresh() {
     const std::string detail = wording_.detail(*banner);
     title_->setText(q(title));
     detail_->setText(q(detail));
-    // Either line may be elided to the banner's width: the whole line is its tool tip.
+    // The whole texts are also the tool tips of their lines.
     title_->setToolTip(plainToolTip(title_->text()));
     detail_->setToolTip(plainToolTip(detail_->text()));
     detail_->setVisible(!detail.empty());
     textColumn_->setToolTip(plainToolTip(q(AlertRowParts::toolTip(title, detail))));
     textColumn_->setAccessibleName(q(detail.empty() ? title : title + ", " + detail));
+    textColumn_->setMinimumWidth(textColumnMinimum());
     if (newSeverity || !icon_) {
         if (icon_) icon_->deleteLater();
         icon_ = AlertRowParts::severityIcon(banner->severity, this);

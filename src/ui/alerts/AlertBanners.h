@@ -63,9 +63,13 @@ private:
     void refresh();
     /// Shows the remedy only when the whole row fits with it.
     void fitRemedy();
-    /// A title too long for its line takes the detail's line as well, rather than lose its end
-    /// ("Recording pause…"); the detail stays in the tool tip and what is read out.
+    /// A text too long for its line wraps rather than lose its end ("Recording pause…"); a
+    /// wrapped title takes the detail's place, and the detail stays in the tool tip and what is
+    /// read out.
     void fitTitle();
+    /// The narrowest the text column may be: the title on at most two lines, and no narrower
+    /// than the longest word of either text.
+    int textColumnMinimum() const;
     int rowWidthWithRemedy() const;
     /// The least width of the text column that holds the whole title (on two lines at most).
     int titleRoom() const;
@@ -78,6 +82,10 @@ private:
     bool showsMore_ = false;
     /// The first refresh has run: what the banner shows when it is built is not a change.
     bool built_ = false;
+    /// The height of the texts as last fitted to the column's width.
+    int textHeight_ = 0;
+    /// A text takes more than its one line.
+    bool wraps_ = false;
 
     QHBoxLayout* row_;
     QLabel* icon_ = nullptr;

@@ -3,6 +3,8 @@
 #include "settings/DefaultsKeyChanges.h"
 #include "ui/tiles/model/InputTileSize.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include <QEvent>
@@ -124,6 +126,22 @@ DeckMeasures DeckSurface::measures() const {
         return stage->heightCap(width).value_or(std::numeric_limits<double>::infinity());
     };
     return measures;
+}
+
+QSize DeckSurface::minimumSizeHint() const {
+    // At the smallest the deck is compact: its rows take their compact heights.
+    const double inputs = DeckRules::inputsHeight(sizing_.sizes().chosenInputsHeight, true);
+    const DeckMeasures m = measures();
+    const double fixedRows = DeckRules::fixedRowsHeight(inputs, m);
+    const double statusBar = operatorMode_ ? 0 : m.statusBarHeight;
+    int widest = 0;
+    for (const QWidget* row : {static_cast<const QWidget*>(stage_), static_cast<const QWidget*>(inputs_),
+                               static_cast<const QWidget*>(bracketBand_), static_cast<const QWidget*>(commandStrip_)})
+        widest = std::max(widest, row->minimumSizeHint().width());
+    // The status bar runs the deck's full width, outside the side padding.
+    const int width = std::max(int(std::ceil(DeckRules::smallestWidth(widest))),
+                               operatorMode_ ? 0 : statusBar_->minimumSizeHint().width());
+    return {width, int(std::ceil(DeckRules::smallestHeight(fixedRows, statusBar, hasRecording_)))};
 }
 
 void DeckSurface::relayout() {

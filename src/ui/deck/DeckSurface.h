@@ -80,6 +80,11 @@ public:
     DeckResizeHandle* mixerHandle() const;
     StageTimelineDivider* divider() const { return divider_; }
 
+    /// The smallest deck: the stage keeps its least height above the fixed rows, the timeline's
+    /// room and the status bar, and no row is narrower than it can give way to. A window keeps
+    /// at least this (with what it shows beside the deck).
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;

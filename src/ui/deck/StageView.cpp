@@ -1,5 +1,6 @@
 #include "ui/deck/StageView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -214,10 +215,14 @@ void StageView::placeOverlays() {
     const double barTop = top - (1 - armedTakeBar_->arrival()) * (top + barHeight);
     armedTakeBar_->setGeometry(QRectF((width() - barWidth) / 2, barTop, barWidth, barHeight).toRect());
     const double bannersTop = top + (armedTakeBar_->isVisible() ? armedTakeBar_->arrival() * (armedTakeBar_->height() + 8) : 0);
-    alertBanners_->setGeometry(QRectF(layout_.inset, bannersTop,
-                                      layout_.previewWidth > 0 ? layout_.previewWidth : alertBanners_->sizeHint().width(),
-                                      alertBanners_->sizeHint().height())
-                                   .toRect());
+    // Over the Preview picture, but never narrower than the banner's buttons and its longest
+    // word: a narrow stage (the inspector open) lets it reach over the take column.
+    const double bannerWidth = std::min<double>(
+        std::max<double>(layout_.previewWidth > 0 ? layout_.previewWidth : alertBanners_->sizeHint().width(),
+                         alertBanners_->minimumSizeHint().width()),
+        std::max(0.0, width() - 2 * layout_.inset));
+    alertBanners_->setGeometry(
+        QRectF(layout_.inset, bannersTop, bannerWidth, alertBanners_->sizeHint().height()).toRect());
     armedTakeBar_->raise();
     alertBanners_->raise();
 }

@@ -5,6 +5,7 @@
 
 #include "app/DelayQueries.h"
 #include "control/OperatorActions.h"
+#include "ui/kit/QuestionBox.h"
 
 namespace velmorant {
 
@@ -13,8 +14,7 @@ QMessageBox* openQuestion(QWidget* parent, const std::string& title, const std::
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QString::fromStdString(title));
-    box->setText(QString::fromStdString(title));
+    setQuestion(*box, QString::fromStdString(title));
     if (message) box->setInformativeText(QString::fromStdString(*message));
     QPushButton* confirm = box->addButton(QString::fromStdString(confirmTitle), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "ui/delay/DelayQuestion.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/QuestionBox.h"
 
 namespace velmorant {
 
@@ -53,8 +54,7 @@ void DelaySwitch::refreshOffQuestion() {
     const QString title = QString::fromStdString(offTitle(feed_.inputs()));
     const QString message = QString::fromStdString(DelaySwitchRules::offMessage(feed_.inputs()));
     if (offQuestion_->text() != title) {
-        offQuestion_->setText(title);
-        offQuestion_->setWindowTitle(title);
+        setQuestion(*offQuestion_, title);
     }
     if (offQuestion_->informativeText() != message) offQuestion_->setInformativeText(message);
 }

@@ -13,6 +13,7 @@
 #include "app/StreamsModel.h"
 #include "app/WindowState.h"
 #include "control/OperatorActions.h"
+#include "ui/kit/QuestionBox.h"
 
 namespace velmorant {
 
@@ -76,8 +77,7 @@ void MainWindowConfirmations::evaluate() {
         else if (raised && !shown && window_->isVisible()) open(question);
         else if (raised && shown) {
             const Texts now = texts(question);
-            shown->setWindowTitle(QString::fromStdString(now.title));
-            shown->setText(QString::fromStdString(now.title));
+            setQuestion(*shown, QString::fromStdString(now.title));
             shown->setInformativeText(QString::fromStdString(now.message));
         }
     }
@@ -88,8 +88,7 @@ void MainWindowConfirmations::open(Question question) {
     auto* box = new QMessageBox(window_);
     box->setWindowModality(Qt::WindowModal);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(QString::fromStdString(words.title));
-    box->setText(QString::fromStdString(words.title));
+    setQuestion(*box, QString::fromStdString(words.title));
     box->setInformativeText(QString::fromStdString(words.message));
     box->addButton(QString::fromStdString(words.destructive), QMessageBox::DestructiveRole);
     QPushButton* cancel = box->addButton(QString::fromStdString(words.cancel), QMessageBox::RejectRole);

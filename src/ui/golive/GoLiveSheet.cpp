@@ -242,6 +242,7 @@ GoLiveConfirmation::Inputs GoLiveSheet::inputs() const {
     in.isRecording = engine.isRecording;
     in.programSource = s_.program.program().source;
     in.safetyCritical = s_.program.programDelay().safety == SafetyLevel::critical;
+    in.minimumSafetySeconds = s_.settings.minimumSafetySeconds();
     in.mediaPlaying = s_.media.media().player.isPlaying;
     in.delayEnabled = s_.settings.programDelayEnabled();
     const DelayFigures figures = s_.status.delayFigures();

@@ -34,6 +34,7 @@
 #include "ui/kit/SettingsRows.h"
 #include "youtube/YTDLP.h"
 #include "youtube/YouTubeLiveResolver.h"
+#include "ui/kit/QuestionBox.h"
 
 namespace velmorant {
 
@@ -516,8 +517,7 @@ void DeviceSelectionView::askToSwitch() {
     auto* box = new QMessageBox(this);
     box->setObjectName("switchConfirmation");
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle("Switch input while live?");
-    box->setText("Switch input while live?");
+    setQuestion(*box, "Switch input while live?");
     box->setInformativeText(QString::fromStdString(switchConfirmMessage()));
     QPushButton* confirm = box->addButton("Switch Input", QMessageBox::DestructiveRole);
     confirm->setObjectName("confirmSwitch");

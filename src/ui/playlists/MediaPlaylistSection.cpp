@@ -44,6 +44,7 @@
 #include "ui/playlists/model/MediaPlayerRules.h"
 #include "ui/playlists/PlaylistItemSheet.h"
 #include "ui/playlists/PlaylistSettingsForm.h"
+#include "ui/kit/QuestionBox.h"
 
 namespace velmorant {
 
@@ -578,8 +579,7 @@ void MediaPlaylistSection::requestDelete() {
     deleteBox_->setAttribute(Qt::WA_DeleteOnClose);
     deleteBox_->setTextFormat(Qt::PlainText);
     const QString title = QStringLiteral("Delete the playlist \u201C") + qs(playlist_->name) + QStringLiteral("\u201D?");
-    deleteBox_->setWindowTitle(title);
-    deleteBox_->setText(title);
+    setQuestion(*deleteBox_, title);
     deleteBox_->setInformativeText("Its media stays in Media.");
     QPushButton* remove = deleteBox_->addButton("Delete Playlist", QMessageBox::DestructiveRole);
     deleteBox_->addButton("Cancel", QMessageBox::RejectRole);

@@ -35,10 +35,20 @@ DeckStoredSizes DeckStoredSizes::read(const DefaultsStore& store) {
 namespace DeckRules {
 
 double stageLimit(double height, double fixedRowsHeight, double statusBarHeight, bool hasRecording) {
-    const double timelineRoom = hasRecording ? 190 : 158;
     return std::max(DeckLayout::minimumStageHeight,
-                    height - (fixedRowsHeight + 4 * spacing + timelineRoom + statusBarHeight));
+                    height - (smallestHeight(fixedRowsHeight, statusBarHeight, hasRecording) - DeckLayout::minimumStageHeight));
 }
+
+double smallestHeight(double fixedRowsHeight, double statusBarHeight, bool hasRecording) {
+    const double timelineRoom = hasRecording ? 190 : 158;
+    return DeckLayout::minimumStageHeight + fixedRowsHeight + 4 * spacing + timelineRoom + statusBarHeight;
+}
+
+double fixedRowsHeight(double inputsHeight, const DeckMeasures& measures) {
+    return inputsHeight + spacing + measures.bracketBandHeight + spacing + measures.commandStripHeight;
+}
+
+double smallestWidth(double widestRowMinimum) { return std::max(widestRowMinimum, 0.0) + 2 * sidePadding; }
 
 double handedStageLimit(double chosenStageHeight, double limit) {
     const double chosen = chosenStageHeight > 0 ? std::max(chosenStageHeight, DeckLayout::minimumStageHeight)
@@ -65,8 +75,7 @@ DeckLayout computeDeck(double width, double height, const DeckMeasures& measures
     layout.statusBarHeight = layout.showsStatusBar ? std::max(measures.statusBarHeight, 0.0) : 0;
 
     layout.inputsHeight = DeckRules::inputsHeight(sizes.chosenInputsHeight, layout.env.compact);
-    layout.fixedRowsHeight = layout.inputsHeight + spacing + measures.bracketBandHeight + spacing +
-                             measures.commandStripHeight;
+    layout.fixedRowsHeight = DeckRules::fixedRowsHeight(layout.inputsHeight, measures);
     layout.stageLimit =
         DeckRules::stageLimit(height, layout.fixedRowsHeight, layout.statusBarHeight, flags.hasRecording);
     layout.env.stageLimit = DeckRules::handedStageLimit(sizes.chosenStageHeight, layout.stageLimit);

@@ -128,6 +128,12 @@ DeckLayout computeDeck(double width, double height, const DeckMeasures& measures
 namespace DeckRules {
 /// max(160, h − (fixed rows + 48 + T + status bar)); T is 190 with a recording, else 158.
 double stageLimit(double height, double fixedRowsHeight, double statusBarHeight, bool hasRecording);
+/// The input tiles, the delay band and the command strip with the gaps between them.
+double fixedRowsHeight(double inputsHeight, const DeckMeasures& measures);
+/// The least deck height that leaves the stage its 160: where `stageLimit` stops growing.
+double smallestHeight(double fixedRowsHeight, double statusBarHeight, bool hasRecording);
+/// The least deck width: the widest row's own least width and the deck's side padding.
+double smallestWidth(double widestRowMinimum);
 /// The chosen stage height bounded by the limit; infinite while automatic (≤ 0) and unbounded.
 double handedStageLimit(double chosenStageHeight, double limit);
 /// The input tiles' height: the chosen one clamped to 58 … 200, else 58 compact or 72.

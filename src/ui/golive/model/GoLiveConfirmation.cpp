@@ -88,7 +88,7 @@ bool holdingCoversBuild(const GoLiveConfirmation::Inputs& in) {
 
 std::vector<GoLiveConfirmation::Warning> GoLiveConfirmation::warnings(const Inputs& in) {
     std::vector<Warning> list;
-    if (in.safetyCritical)
+    if (delayUnderMinimum(in))
         list.push_back({"critical", "xmark.shield.fill", Theme::Role::destructive,
                         "Do not go live: the delay is under the minimum.",
                         "Wait for the delay to build back up, or lower Minimum Delay."});
@@ -121,7 +121,15 @@ std::vector<GoLiveConfirmation::Warning> GoLiveConfirmation::warnings(const Inpu
 }
 
 bool GoLiveConfirmation::isBlocked(const Inputs& in) {
-    return in.safetyCritical || !in.captureActive || (in.noSignal && !holdingCoversBuild(in));
+    return delayUnderMinimum(in) || !in.captureActive || (in.noSignal && !holdingCoversBuild(in));
+}
+
+bool GoLiveConfirmation::delayUnderMinimum(const Inputs& in) {
+    if (!in.safetyCritical) return false;
+    if (!in.build) return true;
+    const double viewersGet =
+        effectiveChoice(in) == BuildingChoice::startNow ? in.startNowDelaySeconds : in.delayAfterBuildSeconds;
+    return !(viewersGet > in.minimumSafetySeconds);
 }
 
 std::string GoLiveConfirmation::destinationName(StreamDestinationKind kind) {

@@ -36,7 +36,9 @@ struct GoLiveConfirmation {
         std::string deviceName, inputName;
         bool isRecording = false;
         ProgramSource programSource = ProgramSource::live;
+        /// The delay engine's safety level is critical (also while a build has only begun).
         bool safetyCritical = false;
+        double minimumSafetySeconds = 0;
         bool mediaPlaying = false;
         bool delayEnabled = false;
         std::optional<DelayBuild> build;
@@ -84,6 +86,10 @@ struct GoLiveConfirmation {
     static std::vector<Row> rows(const Inputs& in);
     static std::vector<Warning> warnings(const Inputs& in);
     static bool isBlocked(const Inputs& in);
+    /// Viewers would get a delay at or under the minimum. While a delay builds, the engine's
+    /// level counts the few seconds built so far, but viewers get the delay the build ends with
+    /// (or Start Now's): only that one is judged.
+    static bool delayUnderMinimum(const Inputs& in);
     static std::string destinationName(StreamDestinationKind kind);
     static std::string subtitle(const Inputs& in);
     static std::string goLiveHelp(const Inputs& in);

@@ -34,6 +34,7 @@
 #include "ui/playlists/MediaPlayerControls.h"
 #include "ui/playlists/MediaPlaylistSection.h"
 #include "ui/kit/QtText.h"
+#include "ui/kit/QuestionBox.h"
 
 namespace velmorant {
 
@@ -387,8 +388,7 @@ void MediaWorkspace::presentRemoval() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     const QString title = q(pane_.removalTitle());
-    box->setWindowTitle(title);
-    box->setText(title);
+    setQuestion(*box, title);
     box->setInformativeText(q(pane_.removalMessage(pending)));
     plainTexts(*box);
     const QString label = removable == pending.size() ? QStringLiteral("Remove from Media")
@@ -412,8 +412,7 @@ void MediaWorkspace::presentFolderDeletion() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     const QString title = q(MediaPaneRules::deleteFolderTitle(folder.name));
-    box->setWindowTitle(title);
-    box->setText(title);
+    setQuestion(*box, title);
     box->setInformativeText(q(MediaPaneRules::deleteFolderMessage(count)));
     plainTexts(*box);
     QPushButton* remove = box->addButton("Delete Folder", QMessageBox::DestructiveRole);

@@ -30,10 +30,10 @@ std::string freeOf(const DiskStatus& disk) {
 }  // namespace
 
 RecordingDriveRules::Headline RecordingDriveRules::headline(const std::optional<RecordingEstimate>& estimate,
-                                                        const std::optional<std::string>& missingDrive) {
+                                                        const std::optional<std::string>& missingDrive, bool driveFull) {
     Headline result;
     if (estimate) {
-        const std::optional<double> left = estimate->secondsLeft();
+        const std::optional<double> left = driveFull ? std::optional(0.0) : estimate->secondsLeft();
         result.text = RecordingEstimateText::timeLeft(left);
         if (!left || !(*left > 0)) {
             result.accessibleLabel = RecordingEstimateText::spokenHeadline(left, estimate->shortfallBytes());
@@ -161,11 +161,10 @@ std::vector<Stat> RecordingDriveRules::statCells(const DiskStatus& disk, Recordi
 
 RecordingDriveRules::ViewState RecordingDriveRules::derive(const Inputs& in) {
     ViewState result;
-    result.headline = headline(in.estimate, in.missingDrive);
+    const bool full = in.disk.isAvailable && ProgramStatusTexts::worstWarning(in.disk.warnings) == StorageWarning::belowMinimum;
+    result.headline = headline(in.estimate, in.missingDrive, full);
     if (in.estimate) {
-        const RecordingEstimate::Inputs& e = in.estimate->inputs;
-        result.detail = RecordingEstimateText::detail({in.driveName, e.freeBytes, e.minimumFreeBytes, e.bytesPerSecond,
-                                                       e.recordsProgram, std::string(label(in.codec))});
+        result.detail = RecordingEstimateText::detail(estimateDetailParts(*in.estimate, in.driveName, in.codec));
     } else if (in.missingDrive) {
         result.detail = "Reconnect " + *in.missingDrive + " or choose another drive.";
     }

@@ -104,8 +104,10 @@ public:
         bool operator==(const ViewState&) const = default;
     };
 
+    /// `driveFull`: the drive's status reads "Full: recording paused", which no time left
+    /// may contradict (the recorder keeps its halt until its next segment).
     static Headline headline(const std::optional<RecordingEstimate>& estimate,
-                             const std::optional<std::string>& missingDrive);
+                             const std::optional<std::string>& missingDrive, bool driveFull = false);
     static std::optional<Caution> caution(const std::optional<RecordingEstimate>& estimate, bool recording,
                                           bool olderRecordingListed);
     static StatusText status(const DiskStatus& disk);

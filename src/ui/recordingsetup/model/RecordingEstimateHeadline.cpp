@@ -1,5 +1,6 @@
 #include "ui/recordingsetup/model/RecordingEstimateHeadline.h"
 
+#include "app/RecordingSetupQueries.h"
 #include "format/RecordingEstimateText.h"
 
 namespace velmorant {
@@ -34,14 +35,7 @@ RecordingEstimateHeadline::ViewState RecordingEstimateHeadline::derive(const Rec
     if (view.tone)
         view.symbol = *view.tone == Theme::Role::destructive ? "exclamationmark.octagon.fill"
                                                               : "exclamationmark.triangle.fill";
-    RecordingEstimateText::DetailParts parts;
-    parts.driveName = in.driveName;
-    parts.freeBytes = e.inputs.freeBytes;
-    parts.minimumFreeBytes = e.inputs.minimumFreeBytes;
-    parts.bytesPerSecond = e.inputs.bytesPerSecond;
-    parts.recordsProgram = e.inputs.recordsProgram;
-    parts.codecName = std::string(label(in.codec));
-    view.detail = QString::fromStdString(RecordingEstimateText::detail(parts));
+    view.detail = QString::fromStdString(RecordingEstimateText::detail(estimateDetailParts(e, in.driveName, in.codec)));
     return view;
 }
 

@@ -205,11 +205,9 @@ Lamp diskLamp(const StatusLampSources& s) {
     if (!s.estimate) {
         lamp.help = "Recording drive. " + click;
     } else {
-        const RecordingEstimate::Inputs& e = s.estimate->inputs;
         lamp.help = RecordingEstimateText::headline(left, s.estimate->shortfallBytes()) + ". " +
-                    RecordingEstimateText::detail({disk.volumeName, e.freeBytes, e.minimumFreeBytes, e.bytesPerSecond,
-                                                   e.recordsProgram, std::string(label(s.codec))}) +
-                    ". " + click;
+                    RecordingEstimateText::detail(estimateDetailParts(*s.estimate, disk.volumeName, s.codec)) + ". " +
+                    click;
     }
     lamp.accessibility = left && *left > 0
                              ? "Disk: " + RecordingEstimateText::spokenHoursMinutes(*left) + " of recording left"
