@@ -387,6 +387,31 @@ bool SegmentWriter::writeHeldSound() {
     return ok;
 }
 
+void SegmentWriter::trimHeldSoundToPictures() {
+    if (heldSound_.empty()) return;
+    // Sound of the file's last fragment ends with its last picture (none: no sound at all);
+    // what overhangs by no more than the join tolerance is rounding.
+    if (!lastFrame_) {
+        for (const HeldSound& held : heldSound_) audioSamples_ -= held.frames;
+        heldSound_.clear();
+        return;
+    }
+    const int64_t end = frameRate_.time(*lastFrame_ + 1).convertScale(audioFormatDescription_->sampleRate).value;
+    const size_t bytesPerFrame = size_t(pcmBytesPerFrame(*audioFormatDescription_));
+    while (!heldSound_.empty() && heldSound_.back().start + heldSound_.back().frames > end + soundJoinTolerance) {
+        HeldSound& last = heldSound_.back();
+        const int64_t keep = std::max<int64_t>(0, end - last.start);
+        audioSamples_ -= last.frames - keep;
+        if (keep == 0) {
+            heldSound_.pop_back();
+            continue;
+        }
+        last.frames = keep;
+        last.size = size_t(keep) * bytesPerFrame;
+        break;
+    }
+}
+
 bool SegmentWriter::write(AVPacket* pkt) {
     int rc = av_write_frame(output_->ctx, pkt);
     av_packet_unref(pkt);
@@ -433,6 +458,7 @@ SegmentWriter::FinishResult SegmentWriter::finish() {
     if (status_ != Status::writing) return OperatorError(CaptureError::startFailed("finishWriting failed"));
 
     Output& out = *output_;
+    trimHeldSoundToPictures();
     const bool soundWritten = writeHeldSound();
     int rc = soundWritten ? av_write_trailer(out.ctx) : 0;
     avio_flush(out.io);

@@ -89,12 +89,14 @@ void expectSoundCoversPictures(const SegmentIndex& index) {
         const int64_t from = rate.time(segment.firstFrame).convertScale(48000).value;
         const int64_t to = rate.time(segment.lastFrame + 1).convertScale(48000).value;
         EXPECT_LE(spans.front().first, from + slack);
+        EXPECT_GE(spans.front().first, from - slack);
         int64_t reached = spans.front().second;
         for (const auto& [start, end] : spans) {
             EXPECT_LE(start, reached + slack) << "sound breaks off at sample " << reached;
             reached = std::max(reached, end);
         }
         EXPECT_GE(reached, to - slack);
+        EXPECT_LE(reached, to + slack);
     }
 }
 
@@ -177,6 +179,11 @@ TEST(RecordingIntegrity, PicturesThatDoNotReachTheDriveAreHolesNeverClaims) {
                 for (const auto& problem : report.problems) ADD_FAILURE() << problem;
                 EXPECT_EQ(report.claimed, frames - encoderDrops - writerDrops);
                 for (int64_t f = 0; f < frames; ++f) EXPECT_EQ(index->holds(f), !dropped(f)) << "frame " << f;
+                // A reader finds every lost picture in the index: up to the last picture written,
+                // each frame number lies in some segment's range, dropped ones listed missing
+                // (also those lost at a cut, which lead the segment that follows).
+                const int64_t last = *index->newestFrame();
+                for (int64_t f = 0; f <= last; ++f) EXPECT_NE(index->segment(f), nullptr) << "frame " << f << " is in no segment";
             }
             EXPECT_EQ(written.segments, archive.segmentIndex().segments);
             expectSoundCoversPictures(written);
