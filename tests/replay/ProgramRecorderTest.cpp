@@ -1,7 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "program/ProgramClock.h"
 #include "replay/FrameDecoder.h"
 #include "replay/ProgramRecorder.h"
+#include "recording/support/FakeFrameEncoder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
 
@@ -18,7 +21,7 @@ using test::TemporaryFolder;
 
 namespace {
 
-constexpr int64_t samplesPerTick = 1920;  // stereo floats of one 25 fps period at 48 kHz
+constexpr int64_t samplesPerTick = 3840;  // stereo floats of one 25 fps period at 48 kHz
 
 /// A movie writer that keeps what it is given; tests make it refuse or fail.
 struct FakeWriterState {
@@ -452,7 +455,7 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
     const int64_t limit = ProgramRecorder::backlogLimit(FrameRate(1, 25));
     for (int64_t n = 0; n < limit; ++n) h.send(h.tick(n, h.live()));
     EXPECT_EQ(h.recorder->statistics().dropped, 0);
-    h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused
+    h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused: its slot's sound becomes silence
     release.set_value();
     h.recorder->drainForTesting();
     h.send(h.tick(limit + 1, h.live(), true, 0.5f));
@@ -465,9 +468,11 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
     std::lock_guard g(h.writerState->lock);
     ASSERT_EQ(int64_t(h.writerState->audio.size()), limit + 1);
     const auto& last = h.writerState->audio.back();
-    EXPECT_EQ(last.packet.frameCount, 800 + samplesPerTick / 2);
-    EXPECT_EQ(pcmAt(last, 799, 1), 0);
-    EXPECT_EQ(pcmAt(last, 800, 0), int32_t(0.5 * 2147483647.0));
+    // A whole period of silence for the refused slot, then the next tick's own sound, in its slot.
+    EXPECT_EQ(last.packet.frameCount, samplesPerTick);
+    EXPECT_EQ(last.timelineTime, MediaTime::make(limit * (samplesPerTick / 2), 48000));
+    EXPECT_EQ(pcmAt(last, samplesPerTick / 2 - 1, 1), 0);
+    EXPECT_EQ(pcmAt(last, samplesPerTick / 2, 0), int32_t(0.5 * 2147483647.0));
 }
 
 TEST(ProgramRecorder, WatchdogReportsAHungFinishWithoutCompletingIt) {
@@ -496,7 +501,44 @@ TEST(ProgramRecorder, WatchdogReportsAHungFinishWithoutCompletingIt) {
     EXPECT_TRUE(test::waitFor([&] { return completed.load(); }));
 }
 
+// Sound waits for the movie's first picture, at most 600 blocks of it: here the first picture is
+// still being encoded while 602 ticks pass; the two oldest blocks are pushed out and the rest
+// follow the picture, each at its own slot's time.
 TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
+    Harness h;
+    auto backend = std::make_shared<test::FakeFrameEncoder>();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    backend->drops = [released](int64_t) {
+        released.wait();  // holds the first picture in the encoder
+        return false;
+    };
+    ProgramRecorder::Dependencies deps;
+    deps.makeEncoder = [backend](const CaptureFormat& f, RecordingCodec c) { return test::FakeFrameEncoder::make(backend, f, c); };
+    h.make(std::move(deps), true);
+    constexpr int64_t blocks = ProgramRecorder::maxPendingAudio + 2;
+    for (int64_t n = 0; n < blocks; ++n) {
+        h.send(h.tick(n, h.live(), n == 0, float(n) / 4096, 2));  // a still picture, one sample frame of sound
+        if (n % 20 == 0) h.recorder->drainForTesting();
+    }
+    h.recorder->drainForTesting();
+    release.set_value();
+    h.finishAndWait();
+    EXPECT_EQ(h.recorder->statistics().frames, blocks);
+    std::lock_guard g(h.writerState->lock);
+    ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio));
+    for (size_t i = 0; i < h.writerState->audio.size(); ++i) {
+        const int64_t slot = int64_t(i) + 2;
+        ASSERT_EQ(pcmAt(h.writerState->audio[i], 0, 0), int32_t(double(float(slot) / 4096) * 2147483647.0)) << i;
+        ASSERT_EQ(h.writerState->audio[i].timelineTime, MediaTime::make(slot * (samplesPerTick / 2), 48000)) << i;
+        // The tick brought one sample frame: the rest of its slot is silence.
+        ASSERT_EQ(h.writerState->audio[i].packet.frameCount, samplesPerTick / 2) << i;
+    }
+}
+
+// Sound before the first picture that reaches the movie is left out, so both tracks begin at it:
+// here no picture can be encoded, and the first one passed through comes 602 ticks later.
+TEST(ProgramRecorder, TheMoviesSoundBeginsWithItsFirstPicture) {
     Harness h;
     h.source->putInRing(5, h.prores.frame(5));
     ProgramRecorder::Dependencies deps;
@@ -505,25 +547,102 @@ TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
     };
     h.make(std::move(deps), true);
     test::LogCapture log;
-    // The first picture cannot be encoded, so the movie does not start and sound waits.
-    constexpr int64_t blocks = ProgramRecorder::maxPendingAudio + 2;
-    for (int64_t n = 0; n < blocks; ++n) {
-        h.send(h.tick(n, n == 0 ? std::optional<ProgramFrame>(h.live()) : std::nullopt, false, float(n) / 4096, 2));
+    constexpr int64_t ticks = ProgramRecorder::maxPendingAudio + 2;
+    for (int64_t n = 0; n < ticks; ++n) {
+        h.send(h.tick(n, n == 0 ? std::optional<ProgramFrame>(h.live()) : std::nullopt, false, float(n) / 4096));
         if (n % 20 == 0) h.recorder->drainForTesting();
     }
     h.recorder->drainForTesting();
-    h.send(h.tick(blocks, h.delayed(5), true, 0.75f, 2));  // passed through: the movie starts
+    h.send(h.tick(ticks, h.delayed(5), true, 0.75f));  // passed through: the movie starts
     h.finishAndWait();
     EXPECT_TRUE(log.contains("Program recording cannot encode media and replays: no encoder here"));
     // Every slot before the one that was written holds no picture.
-    EXPECT_EQ(h.recorder->statistics().dropped, blocks);
+    EXPECT_EQ(h.recorder->statistics().dropped, ticks);
     std::lock_guard g(h.writerState->lock);
-    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{blocks}));
-    ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio) + 1);
-    // The two oldest blocks were pushed out; the rest follow the picture in order.
-    for (size_t i = 0; i < h.writerState->audio.size(); ++i) {
-        const float value = i + 1 < h.writerState->audio.size() ? float(i + 2) / 4096 : 0.75f;
-        ASSERT_EQ(pcmAt(h.writerState->audio[i], 0, 0), int32_t(double(value) * 2147483647.0)) << i;
-        ASSERT_EQ(h.writerState->audio[i].timelineTime, MediaTime::make(int64_t(i), 48000));
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{ticks}));
+    ASSERT_EQ(h.writerState->audio.size(), 1u);
+    EXPECT_EQ(h.writerState->audio[0].timelineTime, MediaTime::make(ticks * (samplesPerTick / 2), 48000));
+    EXPECT_EQ(pcmAt(h.writerState->audio[0], 0, 0), int32_t(0.75 * 2147483647.0));
+}
+
+// Program.mov is what aired: where Program had no sound for a tick, the movie carries silence for
+// it, so sound and pictures are as long as each other and in step at every point, within one
+// tick's sound, whatever the sources do. At the broadcast rates, with the real movie writer,
+// read back: the sound runs without a hole from the first picture to the end of the last one,
+// and each tick's own sound lies in its slot.
+TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver) {
+    struct Source {
+        const char* name;
+        /// Sample frames of sound the tick brings, given its period's; -1: the clock skipped the tick.
+        std::function<int64_t(int64_t tick, int64_t period)> sound;
+    };
+    const Source sources[] = {
+        {"sends sound throughout", [](int64_t, int64_t period) { return period; }},
+        {"stops sending sound", [](int64_t n, int64_t period) { return n < 40 ? period : 0; }},
+        {"sends less than it shows (42 % of real time)", [](int64_t, int64_t period) { return period * 42 / 100; }},
+        {"the clock stalls and skips ticks", [](int64_t n, int64_t period) { return n % 25 >= 20 ? -1 : period; }},
+    };
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        for (const auto& source : sources) {
+            SCOPED_TRACE(fmt::format("{} at {}", source.name, rate.displayName()));
+            Harness h;
+            h.format = test::fixtureFormat(rate);
+            h.make();
+            constexpr int64_t ticks = 150;
+            std::vector<std::pair<int64_t, float>> sent;  // (slot, level) of the ticks that brought sound
+            for (int64_t n = 0; n < ticks; ++n) {
+                const int64_t start = ProgramRecorder::soundFrameOfSlot(n, rate);
+                const int64_t period = ProgramRecorder::soundFrameOfSlot(n + 1, rate) - start;
+                const int64_t frames = source.sound(n, period);
+                if (frames < 0) continue;
+                ProgramTick t;
+                t.number = n;
+                t.time = MediaTime::make(int64_t(rate.duration) * (5000 + n), rate.timescale);
+                t.frameRate = rate;
+                t.frame = h.live();
+                t.isNewFrame = n % 3 != 1;  // the sources lag: some pictures are shown twice
+                const float level = float(n % 100 + 1) / 256;
+                t.audio.assign(size_t(frames) * 2, level);
+                t.audioSample = start;
+                if (frames > 0) sent.emplace_back(n, level);
+                h.send(t);
+                if (n % 4 == 0) h.recorder->drainForTesting();
+            }
+            h.finishAndWait();
+            const auto stats = h.recorder->statistics();
+            EXPECT_FALSE(stats.failure);
+
+            auto streams = test::demux(h.folder.path() / "Program.mov");
+            ASSERT_EQ(streams.size(), 2u);
+            const auto& video = streams[0].isVideo ? streams[0] : streams[1];
+            const auto& audio = streams[0].isVideo ? streams[1] : streams[0];
+            ASSERT_FALSE(video.pts.empty());
+            ASSERT_FALSE(audio.pts.empty());
+            ASSERT_EQ(video.timeBaseDen, rate.timescale);
+            const int64_t lastSlot = video.pts.back() / rate.duration;
+            EXPECT_EQ(int64_t(video.pts.size()), stats.frames);
+            // Where each sample frame of the sound track lies; a hole or an overlap is a fault.
+            std::vector<int32_t> track;
+            int64_t largest = 0;
+            for (size_t i = 0; i < audio.pts.size(); ++i) {
+                const int64_t count = int64_t(audio.data[i].size()) / 8;
+                ASSERT_EQ(audio.pts[i], int64_t(track.size())) << "sound packet " << i << " does not follow on";
+                for (int64_t k = 0; k < count; ++k) {
+                    int32_t v;
+                    std::memcpy(&v, audio.data[i].data() + k * 8, 4);
+                    track.push_back(v);
+                }
+                largest = std::max(largest, count);
+            }
+            EXPECT_EQ(audio.pts.front(), ProgramRecorder::soundFrameOfSlot(video.pts.front() / rate.duration, rate));
+            const int64_t picturesEnd = ProgramRecorder::soundFrameOfSlot(lastSlot + 1, rate);
+            EXPECT_LE(std::llabs(int64_t(track.size()) - picturesEnd), largest);
+            // Each tick's own sound where its slot begins.
+            for (const auto& [slot, level] : sent) {
+                const int64_t at = ProgramRecorder::soundFrameOfSlot(slot, rate);
+                if (at >= int64_t(track.size())) continue;
+                EXPECT_EQ(track[size_t(at)], int32_t(double(level) * 2147483647.0)) << "slot " << slot;
+            }
+        }
     }
 }
