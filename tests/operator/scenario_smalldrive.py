@@ -11,6 +11,7 @@ Program.mov) holds sound and pictures of the same length, within one sound packe
 
 The drive is a real file system: an ext4 image on a loop device, mounted in a mount namespace of
 this scenario only (root, as the suite runs in CI; elsewhere the scenario is skipped)."""
+import json
 import os
 import subprocess
 import sys
@@ -86,14 +87,22 @@ def fill_up_to(point, free_bytes):
 
 
 def track_spans(path):
-    """(start, end) in seconds of the movie's video and sound tracks, by ffprobe."""
+    """(start, end) in seconds of the movie's video and sound tracks: from the first packet's time
+    to the end of the last one, as ffprobe reads them (its stream "duration" of a fragmented movie
+    is where the track ends on the file's time line, not how long it is)."""
+    streams = {s["index"]: s["codec_type"] for s in scenario_show.ffprobe(path)["streams"]}
+    show.require_true(sorted(streams.values()) == ["audio", "video"], f"{path.name}: tracks {sorted(streams.values())}")
+    result = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "packet=stream_index,pts_time,duration_time",
+                             "-of", "json", str(path)], capture_output=True, text=True, timeout=120)
+    show.require_true(result.returncode == 0, f"ffprobe {path}: {result.stderr.strip()}")
     spans = {}
-    for stream in scenario_show.ffprobe(path)["streams"]:
-        kind = stream["codec_type"]
-        show.require_true(kind not in spans, f"{path.name}: two {kind} tracks")
-        start = float(stream.get("start_time", 0))
-        spans[kind] = (start, start + float(stream["duration"]))
-    show.require_true(set(spans) == {"video", "audio"}, f"{path.name}: tracks {sorted(spans)}")
+    for packet in json.loads(result.stdout)["packets"]:
+        kind = streams[packet["stream_index"]]
+        start = float(packet["pts_time"])
+        end = start + float(packet.get("duration_time", 0))
+        first, last = spans.get(kind, (start, end))
+        spans[kind] = (min(first, start), max(last, end))
+    show.require_true(set(spans) == {"video", "audio"}, f"{path.name}: packets of {sorted(spans)} only")
     return spans
 
 

@@ -702,6 +702,7 @@ TEST(RecordingEngine, ADriveThatFillsStopsPicturesAndSoundTogetherAndListsThePau
             const int64_t frames = 6 * perSegment;
             for (int64_t f = 0; f < frames; ++f) {
                 if (f == fill) {
+                    h.settle();  // segment 2 is open and half written
                     h.setFree(999'999);
                     if (c.writeFails) h.faults.failAtFrame = f;
                 }

@@ -244,6 +244,11 @@ TEST(RecordingIntegrity, TheRealEncoderOnAStarvedMachineClaimsOnlyPicturesThatDe
                                               [](int64_t f) { return int(f & ((1 << test::codeBits) - 1)); });
         for (const auto& problem : report.problems) ADD_FAILURE() << problem;
         EXPECT_EQ(report.claimed, engine->statistics().writtenFrames);
+        // Pictures dropped at a cut between segments are listed as well: from the first picture
+        // to the last, every frame number lies in some segment's range.
+        ASSERT_TRUE(index.oldestFrame() && index.newestFrame());
+        for (int64_t f = *index.oldestFrame(); f <= *index.newestFrame(); ++f)
+            EXPECT_NE(index.segment(f), nullptr) << "frame " << f << " is in no segment";
         expectSoundCoversPictures(index);
         engine->shutdown();
     }
