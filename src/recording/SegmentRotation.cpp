@@ -167,10 +167,10 @@ void SegmentRotation::drainAudio() {
     std::vector<TimedAudioPacket> kept;
     for (auto& packet : pendingAudio_) {
         const MediaTime& t = packet.timelineTime;
-        if (previousStart && t >= *previousStart && t < *previousEnd) {
-            previous_->writer->append(packet);
-        } else if (start && t >= *start && t < *end) {
+        if (start && t >= *start && t < *end) {
             currentWriter_->append(packet);
+        } else if (previousStart && t >= *previousStart && t < *previousEnd) {
+            previous_->writer->append(packet);
         } else if ((start && t >= *end) || (!start && open) || (!open && previousEnd && t >= *previousEnd)) {
             kept.push_back(std::move(packet));  // its pictures have not been written yet
         }

@@ -388,27 +388,15 @@ bool SegmentWriter::writeHeldSound() {
 }
 
 void SegmentWriter::trimHeldSoundToPictures() {
+    // Packets of the last fragment that begin where the last picture ends, or later, lie under
+    // no picture (none at all: the file keeps no sound); one that runs on past it from before
+    // stays whole. Within the join tolerance a packet counts as beginning at the end.
     if (heldSound_.empty()) return;
-    // Sound of the file's last fragment ends with its last picture (none: no sound at all);
-    // what overhangs by no more than the join tolerance is rounding.
-    if (!lastFrame_) {
-        for (const HeldSound& held : heldSound_) audioSamples_ -= held.frames;
-        heldSound_.clear();
-        return;
-    }
-    const int64_t end = frameRate_.time(*lastFrame_ + 1).convertScale(audioFormatDescription_->sampleRate).value;
-    const size_t bytesPerFrame = size_t(pcmBytesPerFrame(*audioFormatDescription_));
-    while (!heldSound_.empty() && heldSound_.back().start + heldSound_.back().frames > end + soundJoinTolerance) {
-        HeldSound& last = heldSound_.back();
-        const int64_t keep = std::max<int64_t>(0, end - last.start);
-        audioSamples_ -= last.frames - keep;
-        if (keep == 0) {
-            heldSound_.pop_back();
-            continue;
-        }
-        last.frames = keep;
-        last.size = size_t(keep) * bytesPerFrame;
-        break;
+    std::optional<int64_t> end;
+    if (lastFrame_) end = frameRate_.time(*lastFrame_ + 1).convertScale(audioFormatDescription_->sampleRate).value;
+    while (!heldSound_.empty() && (!end || heldSound_.back().start >= *end - soundJoinTolerance)) {
+        audioSamples_ -= heldSound_.back().frames;
+        heldSound_.pop_back();
     }
 }
 

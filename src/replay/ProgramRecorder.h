@@ -13,7 +13,7 @@
 // the sources fell behind) is filled with silence, so sound and pictures have the same length
 // and stay in step at every point, within one tick's sound. While paused nothing is written and
 // both tracks keep a gap of the pause's length. Sound before the movie's first picture is left
-// out, and the last fragment's sound ends with the last picture.
+// out, and so is sound held for the last fragment that begins after the last picture.
 //
 // Threads: the clock thread only reads `active`, counts the backlog and enqueues. The recorder
 // queue builds pictures and sound; the writer queue owns the movie. The encoder's output
