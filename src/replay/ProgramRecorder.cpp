@@ -363,20 +363,15 @@ bool ProgramRecorder::writePicture(const EncodedSample& sample, int64_t slot, co
     // The track has one sample description; a sample of other parameters would be mislabelled.
     const bool fits = format && trackFormat_ && sameTrackParameters(*format, *trackFormat_);
     if (fits && writer_->isVideoReadyForMoreMediaData() && writer_->appendVideo(sample, slot)) {
+        // The movie begins with its first picture: sound of the slots before it is left out.
+        if (lastWrittenSlot_ < 0) firstSoundFrame_ = soundFrameOfSlot(slot, frameRate_);
         lastWrittenSlot_ = slot;
         {
             std::lock_guard g(statsLock_);
             framesWritten_ += 1;
             writtenSlot_ = slot;
         }
-        if (!pendingAudio_.empty()) {
-            // The movie begins with this picture: sound of the slots before it is left out.
-            const int64_t from = soundFrameOfSlot(slot, frameRate_);
-            auto pending = std::move(pendingAudio_);
-            pendingAudio_.clear();
-            for (auto& waiting : pending)
-                if (waiting.at + int64_t(waiting.block->size() / 8) > from) appendAudio(waiting.block, waiting.at);
-        }
+        releaseSound();
         return true;
     }
     if (writer_->status() == ProgramMovieWriter::Status::failed)
@@ -417,12 +412,22 @@ void ProgramRecorder::decide(int64_t slot) {
 
 void ProgramRecorder::appendSound(std::shared_ptr<const std::vector<uint8_t>> block, int64_t at) {
     if (finished_) return;
-    if (started_) {
-        appendAudio(block, at);
-        return;
-    }
     pendingAudio_.push_back(PendingSound{std::move(block), at});
     if (pendingAudio_.size() > maxPendingAudio) pendingAudio_.erase(pendingAudio_.begin());
+    releaseSound();
+}
+
+void ProgramRecorder::releaseSound() {
+    if (!started_ || lastWrittenSlot_ < 0) return;
+    // Sound goes in once a picture at or after its time is in: when the pictures stop, so does
+    // the sound, and what waits at the finish (after the last picture) is never written.
+    const int64_t upTo = soundFrameOfSlot(lastWrittenSlot_ + 1, frameRate_);
+    size_t taken = 0;
+    for (; taken < pendingAudio_.size() && pendingAudio_[taken].at < upTo; ++taken) {
+        const PendingSound& waiting = pendingAudio_[taken];
+        if (waiting.at + int64_t(waiting.block->size() / 8) > firstSoundFrame_) appendAudio(waiting.block, waiting.at);
+    }
+    pendingAudio_.erase(pendingAudio_.begin(), pendingAudio_.begin() + ptrdiff_t(taken));
 }
 
 bool ProgramRecorder::appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t at) {

@@ -12,8 +12,9 @@
 // brought too little sound or none (the tick was refused, the clock stalled and skipped ticks,
 // the sources fell behind) is filled with silence, so sound and pictures have the same length
 // and stay in step at every point, within one tick's sound. While paused nothing is written and
-// both tracks keep a gap of the pause's length. Sound before the movie's first picture is left
-// out, and so is sound held for the last fragment that begins after the last picture.
+// both tracks keep a gap of the pause's length. Sound waits on the writer queue until a picture
+// at or after its time is written, so when the pictures stop the sound stops with them: sound
+// before the movie's first picture and after its last one is left out.
 //
 // Threads: the clock thread only reads `active`, counts the backlog and enqueues. The recorder
 // queue builds pictures and sound; the writer queue owns the movie. The encoder's output
@@ -56,7 +57,7 @@ public:
     static constexpr const char* fileName = "Program.mov";
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.programrec";
     static constexpr const char* writerQueueLabel = "com.torvanel.Velmorant.programrec.writer";
-    /// Sound blocks held until the movie starts.
+    /// Sound blocks held until a picture at or after their time is written.
     static constexpr size_t maxPendingAudio = 600;
     static constexpr int64_t watchdogSeconds = 15;
 
@@ -190,6 +191,8 @@ private:
     void dropRepeatsBefore(int64_t slot);
     void appendSound(std::shared_ptr<const std::vector<uint8_t>> block, int64_t at);
     bool appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t at);
+    /// Writes the waiting sound that lies before the end of the last picture written.
+    void releaseSound();
     void start(const VideoFormatDescription& videoFormat);
     void fail(const std::string& message);
     void stageB(std::shared_ptr<StepBox> box, std::function<void()> completion, int64_t finalSlot);
@@ -219,7 +222,10 @@ private:
         std::shared_ptr<const std::vector<uint8_t>> block;
         int64_t at = 0;
     };
+    /// Sound waiting for its pictures (at most `maxPendingAudio` blocks, the oldest go first).
     std::vector<PendingSound> pendingAudio_;
+    /// Where the movie's sound begins: its first picture's slot.
+    int64_t firstSoundFrame_ = 0;
     int64_t lastWrittenSlot_ = -1;
     struct LastPicture {
         EncodedSample sample;

@@ -413,32 +413,37 @@ TEST(ProgramRecorder, AWriterFailureStopsTheRecordingAndFinishStillCompletes) {
     EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0}));
 }
 
-TEST(ProgramRecorder, AudioBeforeTheFirstPictureFollowsItAndAnInputNotReadyLeavesAGap) {
+// Sound goes into the movie once a picture at or after its time is in: the first picture's
+// sound, which reaches the writer before the encoded picture does, follows it; a block the
+// input is not ready for leaves a gap of its length; sound after the last picture (ticks
+// without one) is not written, so the movie's sound ends with its pictures.
+TEST(ProgramRecorder, SoundFollowsItsPicturesAndAnInputNotReadyLeavesAGap) {
     Harness h;
     h.make({}, true);
-    // The first picture is encoded, so its sound reaches the writer before it does.
-    h.send(h.tick(0, h.live(), true, 0.5f));
-    h.send(h.tick(1, std::nullopt, false, 0.25f));
+    h.send(h.tick(0, h.live(), true, 0.5f));  // encoded
     ASSERT_TRUE(test::waitFor([&] { return h.recorder->statistics().frames == 1; }));
     h.recorder->drainForTesting();
     {
         std::lock_guard g(h.writerState->lock);
         h.writerState->audioReady = false;
     }
-    h.send(h.tick(2, std::nullopt, false, 0.125f));  // skipped: a gap
+    h.send(h.tick(1, h.live(), false, 0.25f));  // the picture again; its sound skipped: a gap
     h.recorder->drainForTesting();
-    h.writerState->audioReady = true;
-    h.send(h.tick(3, std::nullopt, false, 0.0625f));
+    {
+        std::lock_guard g(h.writerState->lock);
+        h.writerState->audioReady = true;
+    }
+    h.send(h.tick(2, h.live(), false, 0.125f));
+    h.send(h.tick(3, std::nullopt, false, 0.0625f));  // no picture: its sound waits, and is left out
     h.finishAndWait();
     std::lock_guard g(h.writerState->lock);
-    ASSERT_EQ(h.writerState->audio.size(), 3u);
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0, 1, 2}));
+    ASSERT_EQ(h.writerState->audio.size(), 2u);
     const int64_t frames = samplesPerTick / 2;
     EXPECT_EQ(h.writerState->audio[0].timelineTime, MediaTime::make(0, 48000));
     EXPECT_EQ(pcmAt(h.writerState->audio[0], 0, 0), int32_t(0.5 * 2147483647.0));
-    EXPECT_EQ(h.writerState->audio[1].timelineTime, MediaTime::make(frames, 48000));
-    EXPECT_EQ(pcmAt(h.writerState->audio[1], 0, 1), int32_t(0.25 * 2147483647.0));
-    EXPECT_EQ(h.writerState->audio[2].timelineTime, MediaTime::make(3 * frames, 48000));
-    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0}));
+    EXPECT_EQ(h.writerState->audio[1].timelineTime, MediaTime::make(2 * frames, 48000));
+    EXPECT_EQ(pcmAt(h.writerState->audio[1], 0, 1), int32_t(0.125 * 2147483647.0));
 }
 
 TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
@@ -451,6 +456,7 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
         released.wait();
         return std::make_unique<FrameEncoder>(f, c);
     };
+    h.source->putInRing(100, h.prores.frame(100));
     h.make(std::move(deps), true);
     const int64_t limit = ProgramRecorder::backlogLimit(FrameRate(1, 25));
     for (int64_t n = 0; n < limit; ++n) h.send(h.tick(n, h.live()));
@@ -458,7 +464,7 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
     h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused: its slot's sound becomes silence
     release.set_value();
     h.recorder->drainForTesting();
-    h.send(h.tick(limit + 1, h.live(), true, 0.5f));
+    h.send(h.tick(limit + 1, h.delayed(100), true, 0.5f));  // passed through: surely written
     h.finishAndWait();
     // One picture per tick or a counted drop: the refused tick's slot, and any picture the
     // encoder could not keep up with once released.
@@ -575,12 +581,16 @@ TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver
         const char* name;
         /// Sample frames of sound the tick brings, given its period's; -1: the clock skipped the tick.
         std::function<int64_t(int64_t tick, int64_t period)> sound;
+        /// Program has a picture at this tick.
+        std::function<bool(int64_t tick)> picture = [](int64_t) { return true; };
     };
     const Source sources[] = {
         {"sends sound throughout", [](int64_t, int64_t period) { return period; }},
         {"stops sending sound", [](int64_t n, int64_t period) { return n < 40 ? period : 0; }},
         {"sends less than it shows (42 % of real time)", [](int64_t, int64_t period) { return period * 42 / 100; }},
         {"the clock stalls and skips ticks", [](int64_t n, int64_t period) { return n % 25 >= 20 ? -1 : period; }},
+        {"the pictures stop, the sound goes on", [](int64_t, int64_t period) { return period; },
+         [](int64_t n) { return n < 100; }},
     };
     for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
         for (const auto& source : sources) {
@@ -599,7 +609,7 @@ TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver
                 t.number = n;
                 t.time = MediaTime::make(int64_t(rate.duration) * (5000 + n), rate.timescale);
                 t.frameRate = rate;
-                t.frame = h.live();
+                if (source.picture(n)) t.frame = h.live();
                 t.isNewFrame = n % 3 != 1;  // the sources lag: some pictures are shown twice
                 const float level = float(n % 100 + 1) / 256;
                 t.audio.assign(size_t(frames) * 2, level);
