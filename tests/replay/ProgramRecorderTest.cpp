@@ -573,9 +573,9 @@ TEST(ProgramRecorder, TheMoviesSoundBeginsWithItsFirstPicture) {
 
 // Program.mov is what aired: where Program had no sound for a tick, the movie carries silence for
 // it, so sound and pictures are as long as each other and in step at every point, within one
-// tick's sound, whatever the sources do. At the broadcast rates, with the real movie writer,
-// read back: the sound runs without a hole from the first picture to the end of the last one,
-// and each tick's own sound lies in its slot.
+// tick's sound, whatever the sources do. At the broadcast rates, beside a busy thread per core,
+// with the real encoder and movie writer, read back: the sound runs without a hole from the first
+// picture to the end of the last one, and each tick's own sound lies in its slot.
 TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver) {
     struct Source {
         const char* name;
@@ -598,6 +598,7 @@ TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver
             Harness h;
             h.format = test::fixtureFormat(rate);
             h.make();
+            test::BusyCores load;  // a busy thread per core: the encoder falls behind and drops
             constexpr int64_t ticks = 150;
             std::vector<std::pair<int64_t, float>> sent;  // (slot, level) of the ticks that brought sound
             for (int64_t n = 0; n < ticks; ++n) {
@@ -632,11 +633,12 @@ TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver
             const int64_t lastSlot = video.pts.back() / rate.duration;
             EXPECT_EQ(int64_t(video.pts.size()), stats.frames);
             // Where each sample frame of the sound track lies; a hole or an overlap is a fault.
-            std::vector<int32_t> track;
+            const int64_t base = audio.pts.front();
+            std::vector<int32_t> track;  // from `base` on
             int64_t largest = 0;
             for (size_t i = 0; i < audio.pts.size(); ++i) {
                 const int64_t count = int64_t(audio.data[i].size()) / 8;
-                ASSERT_EQ(audio.pts[i], int64_t(track.size())) << "sound packet " << i << " does not follow on";
+                ASSERT_EQ(audio.pts[i], base + int64_t(track.size())) << "sound packet " << i << " does not follow on";
                 for (int64_t k = 0; k < count; ++k) {
                     int32_t v;
                     std::memcpy(&v, audio.data[i].data() + k * 8, 4);
@@ -644,13 +646,13 @@ TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver
                 }
                 largest = std::max(largest, count);
             }
-            EXPECT_EQ(audio.pts.front(), ProgramRecorder::soundFrameOfSlot(video.pts.front() / rate.duration, rate));
+            EXPECT_EQ(base, ProgramRecorder::soundFrameOfSlot(video.pts.front() / rate.duration, rate));
             const int64_t picturesEnd = ProgramRecorder::soundFrameOfSlot(lastSlot + 1, rate);
-            EXPECT_LE(std::llabs(int64_t(track.size()) - picturesEnd), largest);
+            EXPECT_LE(std::llabs(base + int64_t(track.size()) - picturesEnd), largest);
             // Each tick's own sound where its slot begins.
             for (const auto& [slot, level] : sent) {
-                const int64_t at = ProgramRecorder::soundFrameOfSlot(slot, rate);
-                if (at >= int64_t(track.size())) continue;
+                const int64_t at = ProgramRecorder::soundFrameOfSlot(slot, rate) - base;
+                if (at < 0 || at >= int64_t(track.size())) continue;
                 EXPECT_EQ(track[size_t(at)], int32_t(double(level) * 2147483647.0)) << "slot " << slot;
             }
         }
