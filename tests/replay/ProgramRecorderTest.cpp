@@ -174,6 +174,22 @@ TEST(ProgramRecorderMath, SoundIsClampedScaledAndTruncatedBehindOwedSilence) {
                                        int32_t(double(-0.99999994f) * 2147483647.0)}));
     EXPECT_EQ(ProgramRecorder::pcmBlock({}, 0), nullptr);
     EXPECT_EQ(ProgramRecorder::pcmBlock({}, 3)->size(), 24u);
+    // The front of the sound left out (it reaches back into what is written), silence after it.
+    block = ProgramRecorder::pcmBlock({0.5f, 0.5f, 0.25f, -0.25f}, 0, 1, 2);
+    ASSERT_EQ(block->size(), 3u * 8);
+    std::vector<int32_t> w(6);
+    std::memcpy(w.data(), block->data(), 24);
+    EXPECT_EQ(w, (std::vector<int32_t>{536870911, -536870911, 0, 0, 0, 0}));
+}
+
+TEST(ProgramRecorderMath, EachSlotsSoundStartsAtItsTimeRoundedHalfAway) {
+    struct Case {
+        FrameRate rate;
+        int64_t slot, frame;
+    } cases[] = {{FrameRate(1, 25), 3, 5760}, {FrameRate(1001, 30000), 1, 1602}, {FrameRate(1001, 30000), 2, 3203},
+                 {FrameRate(1001, 30000), 5, 8008}, {FrameRate(1001, 60000), 1, 801}, {FrameRate(1001, 60000), 3, 2402}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramRecorder::soundFrameOfSlot(c.slot, c.rate), c.frame) << c.rate.displayName() << " " << c.slot;
 }
 
 TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundInStep) {
