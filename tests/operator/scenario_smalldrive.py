@@ -119,6 +119,14 @@ def uneven_files(point):
     return found, len(movies)
 
 
+def unlisted_frames(index_path):
+    """Frame numbers between two segments of an index that neither lists: the pause and any
+    picture lost at a cut are to lead the segment that follows."""
+    segments = sorted(json.loads(index_path.read_text())["segments"], key=lambda s: s["firstFrame"])
+    return [f"frames {a['lastFrame'] + 1}-{b['firstFrame'] - 1} between segments {a['index']} and {b['index']}"
+            for a, b in zip(segments, segments[1:]) if b["firstFrame"] != a["lastFrame"] + 1]
+
+
 def finished_programs(sc):
     return sum("Program recording finished" in line for line in sc.app.log_lines())
 
@@ -194,6 +202,10 @@ def run(sc):
         show.require_true(indexes, "no index on the drive")
         for path in indexes:
             scenario_show.check_index(path.parent)
+            show.require_true(not unlisted_frames(path), f"{path.relative_to(fill_point)}: {unlisted_frames(path)}")
+        pauses = [run for path in indexes for s in json.loads(path.read_text())["segments"]
+                  for run in s.get("missingFrames", []) if run[1] - run[0] + 1 >= show.FPS]
+        show.require_true(pauses, "no index lists the pause among its missing frames")
         show.quit_from_menu(sc)
 
 
