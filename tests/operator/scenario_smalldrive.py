@@ -108,8 +108,9 @@ def track_spans(path):
 
 def uneven_files(point):
     """Every recorded movie on the drive whose sound and pictures differ by more than a sound packet."""
-    movies = sorted(point.rglob("segment_*.mov")) + sorted(point.rglob("Program.mov"))
-    show.require_true(movies, f"no recording on {point.name}")
+    programs = sorted(point.rglob("Program.mov"))
+    show.require_true(programs, f"no Program.mov on {point.name}")
+    movies = sorted(point.rglob("segment_*.mov")) + programs
     found = []
     for movie in movies:
         spans = track_spans(movie)
