@@ -122,6 +122,8 @@ TEST(RecordingIntegrity, PicturesThatDoNotReachTheDriveAreHolesNeverClaims) {
         {"every other", {}, [](int64_t f) { return f >= 100 && f < 200 && f % 2 == 1; }},
         {"around a segment boundary", [](int64_t f) { return f >= 88 && f <= 92; }, [](int64_t f) { return f == 180; }},
         {"first of a segment", {}, [](int64_t f) { return f == 90 || f == 360; }},
+        // Two before and two after every cut of either rate (every 90 frames at 29.97, 180 at 59.94).
+        {"on both sides of every cut", [](int64_t f) { return f > 1 && (f % 90 >= 88 || f % 90 <= 1); }, {}},
         {"at a fragment boundary", [](int64_t f) { return f == 59 || f == 60 || f == 120; }, {}},
         {"last picture of the series", [](int64_t f) { return f == 449; }, [](int64_t f) { return f == 448; }},
     };
