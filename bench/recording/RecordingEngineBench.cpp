@@ -68,6 +68,7 @@ struct Rig {
         engine = RecordingEngine::create(c, std::move(options));
         series.id = Uuid::random();
         series.format = format1080;
+        series.audio = AudioFormat{48000, 2, 32};
         series.codec = RecordingCodec::proRes422;
         engine->startSeries(series);
     }
@@ -95,8 +96,9 @@ TimedAudioPacket tone(int64_t frame) {
 
 }  // namespace
 
-// Encoded samples through the writer queue into segments, disk excluded.
-static void BM_RecordingEngine_encodedPath(benchmark::State& state) {
+// Encoded samples through the writer queue into segments, disk excluded; with `withSound`, one
+// packet of sound per picture as well, routed to the segment of its time.
+static void encodedPath(benchmark::State& state, bool withSound) {
     Rig rig(false);
     int64_t frame = 0;
     const int64_t batch = 600;
@@ -105,6 +107,7 @@ static void BM_RecordingEngine_encodedPath(benchmark::State& state) {
             TimedFrame f;
             f.frameIndex = frame;
             rig.engine->receiveFrame(f);
+            if (withSound) rig.engine->receiveAudio(tone(frame));
         }
         rig.idle();
     }
@@ -114,7 +117,10 @@ static void BM_RecordingEngine_encodedPath(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert) ;
     state.counters["written"] = double(stats.writtenFrames);
 }
+static void BM_RecordingEngine_encodedPath(benchmark::State& state) { encodedPath(state, false); }
 BENCHMARK(BM_RecordingEngine_encodedPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+static void BM_RecordingEngine_encodedPathWithSound(benchmark::State& state) { encodedPath(state, true); }
+BENCHMARK(BM_RecordingEngine_encodedPathWithSound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The capture thread's cost of one picture and its sound while the writer cannot write.
 static void BM_RecordingEngine_captureWhileWriterStalled(benchmark::State& state) {

@@ -214,13 +214,18 @@ void EngineCoordinator::replaceProgramRecorder(const RecordingSeries& series) {
     finishProgramRecorder();
     const AppSettings& settings = model_.settings;
     if (!settings.recordProgramOutput()) return;
-    std::filesystem::path folder;
-    if (const auto session = capture_.service->recorder()->sessionDirectory())
-        folder = *session;
-    else
-        folder = settings.recordingRootURL() / ("Session " + TimeFormatter::sessionStamp(series.startDate));
+    const auto& recorder = capture_.service->recorder();
+    std::filesystem::path folder =
+        settings.recordingRootURL() / ("Session " + TimeFormatter::sessionStamp(series.startDate));
+    // The recording's own folder of this series, once made. Until then the folder the recording
+    // names is an earlier series' (whose Program.mov is there already): this series' folder is
+    // being made under the name above before any picture reaches the movie, and made here
+    // first, the recording would take another name.
+    const auto own = recorder->sessionDirectory(series.id);
+    const bool beingMade = !own && recorder->sessionDirectory();
+    if (own) folder = *own;
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    if (!beingMade) std::filesystem::create_directories(folder, error);
     if (error) {
         AppLog::shared().error(LogCategory::recording, [&] {
             return fmt::format("Program is not recorded: cannot make {}: {}", folder.string(), error.message());

@@ -8,6 +8,15 @@
 // Every picture handed in is either written (`pictureWritten`) or not (`pictureRefused`),
 // exactly once. A frame number inside a segment's range that did not reach its file is listed
 // among the segment's `missingFrames`, so the index never claims a picture the file lacks.
+// Pictures lost at a cut are listed too: the segment that follows begins where the one before it
+// ended, its first frames missing. So is a pause (no segment could take pictures: a full drive),
+// whatever its length; a stretch of frame numbers without pictures longer than a segment (an
+// outage of the signal) stays a gap between two segments. A segment is cut `framesPerSegment`
+// frames after its first picture.
+//
+// Each file's sound spans its frames, missing ones included. When no segment can take pictures
+// the sound stops with them: the segment closed then ends with both at its last frame, and the
+// pause's sound is written nowhere (the next file's sound begins with its first picture).
 //
 // Runs on the recording's writer queue. Opening, listing and finishing the files is the
 // delegate's business.
@@ -117,18 +126,25 @@ public:
     /// Marks a segment whose writer failed: it keeps the frames its file reads back and its
     /// size on disk.
     static void markFailed(RecordingSegment& segment, const SegmentOutput& writer);
+    /// The first frame a segment's file holds: its range less the frames missing at its start.
+    static int64_t firstPicture(const RecordingSegment& segment);
 
 private:
     struct Previous {
         std::unique_ptr<SegmentOutput> writer;
         RecordingSegment segment;
+        int64_t soundFrom = 0;
     };
 
-    void open(int64_t firstFrame);
+    /// Opens a segment for picture `picture`.
+    void open(int64_t picture);
     void cut(int64_t startingAt);
     void closeCurrent();
     void closePrevious();
     void drainAudio();
+    /// No segment took picture `frame`: the previous segment, whose pictures have stopped, is
+    /// closed once two frame periods have passed after its last one.
+    void closePreviousAfterStop(int64_t frame);
 
     Delegate& delegate_;
     int64_t framesPerSegment_ = 1;
@@ -136,6 +152,13 @@ private:
     std::optional<RecordingSegment> currentSegment_;
     std::optional<Previous> previous_;
     std::vector<TimedAudioPacket> pendingAudio_;
+    /// Where the next segment's range is to begin: the frame after the last one a segment of
+    /// this series covers, or where the series paused before its first segment.
+    std::optional<int64_t> rangeEnd_;
+    /// Pictures were refused for want of a segment since `rangeEnd_`.
+    bool pausedSinceRange_ = false;
+    /// The open segment's sound begins at this frame.
+    int64_t currentSoundFrom_ = 0;
 };
 
 }  // namespace velmorant

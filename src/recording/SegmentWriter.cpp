@@ -387,6 +387,19 @@ bool SegmentWriter::writeHeldSound() {
     return ok;
 }
 
+void SegmentWriter::trimHeldSoundToPictures() {
+    // Packets of the last fragment that begin where the last picture ends, or later, lie under
+    // no picture (none at all: the file keeps no sound); one that runs on past it from before
+    // stays whole. Within the join tolerance a packet counts as beginning at the end.
+    if (heldSound_.empty()) return;
+    std::optional<int64_t> end;
+    if (lastFrame_) end = frameRate_.time(*lastFrame_ + 1).convertScale(audioFormatDescription_->sampleRate).value;
+    while (!heldSound_.empty() && (!end || heldSound_.back().start >= *end - soundJoinTolerance)) {
+        audioSamples_ -= heldSound_.back().frames;
+        heldSound_.pop_back();
+    }
+}
+
 bool SegmentWriter::write(AVPacket* pkt) {
     int rc = av_write_frame(output_->ctx, pkt);
     av_packet_unref(pkt);
@@ -433,6 +446,7 @@ SegmentWriter::FinishResult SegmentWriter::finish() {
     if (status_ != Status::writing) return OperatorError(CaptureError::startFailed("finishWriting failed"));
 
     Output& out = *output_;
+    trimHeldSoundToPictures();
     const bool soundWritten = writeHeldSound();
     int rc = soundWritten ? av_write_trailer(out.ctx) : 0;
     avio_flush(out.io);

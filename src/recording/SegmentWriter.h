@@ -110,7 +110,9 @@ public:
     /// reaches further back; true when (part of) it was written. The packet goes to the muxer
     /// with the fragment's cut; its bytes are shared until then.
     bool append(const TimedAudioPacket& audio);
-    /// Ends the file: the file's size (0 when it cannot be read) or the error.
+    /// Ends the file: the file's size (0 when it cannot be read) or the error. Sound still held
+    /// that begins at or after the end of the last picture is left out, so the file's sound runs
+    /// on past its pictures by less than a packet.
     FinishResult finish();
     /// Abandons the file: deleted, unless the writer failed while writing (then kept and closed).
     void cancel();
@@ -159,6 +161,8 @@ private:
     bool write(AVPacket* packet);
     /// Hands the held sound to the muxer; false (and failed) when it refuses a packet.
     bool writeHeldSound();
+    /// Leaves out the held sound that begins at or after the end of the last picture written.
+    void trimHeldSoundToPictures();
     bool cutFragment();
     void fail(std::string text);
     void closeOutput();

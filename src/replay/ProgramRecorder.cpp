@@ -81,21 +81,28 @@ int64_t ProgramRecorder::slotFor(const MediaTime& time, const MediaTime& origin,
 }
 
 std::shared_ptr<const std::vector<uint8_t>> ProgramRecorder::pcmBlock(const std::vector<float>& samples,
-                                                                      int64_t leadingSilenceFrames) {
-    const int64_t frames = int64_t(samples.size() / 2) + leadingSilenceFrames;
+                                                                      int64_t leadingSilenceFrames, int64_t skipFrames,
+                                                                      int64_t trailingSilenceFrames) {
+    // Whole frames only: an odd trailing float has no partner channel.
+    const int64_t body = std::max<int64_t>(0, int64_t(samples.size() / 2) - std::max<int64_t>(0, skipFrames));
+    const int64_t frames = leadingSilenceFrames + body + trailingSilenceFrames;
     if (frames < 1) return nullptr;
     auto block = std::make_shared<std::vector<uint8_t>>(size_t(frames) * 8, 0);
     uint8_t* out = block->data() + size_t(leadingSilenceFrames) * 8;
-    // Whole frames only: an odd trailing float has no partner channel.
-    const size_t count = std::min(samples.size(), size_t(frames - leadingSilenceFrames) * 2);
+    const float* in = samples.data() + size_t(std::max<int64_t>(0, skipFrames)) * 2;
+    const size_t count = size_t(body) * 2;
     for (size_t i = 0; i < count; ++i) {
-        float f = samples[i];
+        float f = in[i];
         if (std::isnan(f)) f = 0;
         const double clamped = std::clamp(double(f), -1.0, 1.0);
         const int32_t v = int32_t(clamped * 2147483647.0);  // truncates toward zero
         std::memcpy(out + i * 4, &v, 4);  // little-endian host
     }
     return block;
+}
+
+int64_t ProgramRecorder::soundFrameOfSlot(int64_t slot, const FrameRate& rate) {
+    return divideRoundingHalfAway(__int128(slot) * 48000 * rate.duration, __int128(rate.timescale));
 }
 
 bool ProgramRecorder::sameTrackParameters(const CodecDescription& a, const CodecDescription& b) {
@@ -151,9 +158,8 @@ ProgramRecorder::~ProgramRecorder() {
 void ProgramRecorder::didTick(ProgramClock&, const ProgramTick& tick) {
     if (!active_.load()) return;
     if (paused_.load()) {
-        const int64_t frames = int64_t(tick.audio.size() / 2);
-        queue_->async([self = shared_from_this(), frames] {
-            self->pausedSoundFrames_ += frames;
+        queue_->async([self = shared_from_this()] {
+            self->pausedSinceSound_ = true;
             self->refusedTail_ += 1;
         });
         return;
@@ -164,12 +170,9 @@ void ProgramRecorder::didTick(ProgramClock&, const ProgramTick& tick) {
         backlog_ += 1;
         queue_->async([self = shared_from_this(), tick] { self->recordTick(tick); });
     } else {
-        // Its slot stays empty and is counted once the slots after it are decided.
-        const int64_t frames = int64_t(tick.audio.size() / 2);
-        queue_->async([self = shared_from_this(), frames] {
-            self->owedSilenceFrames_ += frames;
-            self->refusedTail_ += 1;
-        });
+        // Its slot stays empty and is counted once the slots after it are decided; its sound
+        // becomes silence in front of the next tick's.
+        queue_->async([self = shared_from_this()] { self->refusedTail_ += 1; });
     }
 }
 
@@ -185,10 +188,7 @@ void ProgramRecorder::recordTick(const ProgramTick& tick) {
         if (write.video) self->appendVideo(write.video->sample, write.video->slot, write.video->format);
         else if (write.repeatOf) self->appendRepeat(write.slot, *write.repeatOf);
         else if (write.slot >= 0 && !write.awaitingEncoder) self->decide(write.slot);  // no picture for it
-        if (write.sound) {
-            if (write.soundGap > 0 && self->started_) self->audioSamples_ += write.soundGap;  // a gap
-            self->appendSound(write.sound);
-        }
+        if (write.sound) self->appendSound(write.sound, write.soundAt);
         self->endTick();
     });
 }
@@ -202,9 +202,9 @@ std::optional<ProgramRecorder::TickWrite> ProgramRecorder::record(const ProgramT
         origin_ = tick.time;
     }
     TickWrite write;
+    const int64_t slot = slotFor(tick.time, *origin_, frameRate_);
     if (tick.frame) {
         refusedTail_ = 0;
-        const int64_t slot = slotFor(tick.time, *origin_, frameRate_);
         if (lastQueuedSlot_ < slot) {
             write.slot = slot;
             if (lastQueuedSlot_ >= 0 && !tick.isNewFrame && lastPictureSlot_) {
@@ -216,8 +216,7 @@ std::optional<ProgramRecorder::TickWrite> ProgramRecorder::record(const ProgramT
             lastQueuedSlot_ = slot;
         }
     }
-    write.sound = recordSound(tick.audio);
-    if (write.sound) write.soundGap = std::exchange(pausedSoundFrames_, 0);
+    recordSound(tick.audio, slot, write);
     if (!write.video && !write.sound && write.slot < 0) return std::nullopt;
     return write;
 }
@@ -266,10 +265,28 @@ std::optional<ProgramRecorder::TickWrite::Video> ProgramRecorder::recordPicture(
     return std::nullopt;
 }
 
-std::shared_ptr<const std::vector<uint8_t>> ProgramRecorder::recordSound(const std::vector<float>& audio) {
-    auto block = pcmBlock(audio, owedSilenceFrames_);
-    if (block) owedSilenceFrames_ = 0;
-    return block;
+void ProgramRecorder::recordSound(const std::vector<float>& audio, int64_t slot, TickWrite& write) {
+    if (slot < 0) return;
+    const int64_t start = soundFrameOfSlot(slot, frameRate_);
+    const int64_t end = soundFrameOfSlot(slot + 1, frameRate_);
+    if (end <= soundQueued_ - soundJoinTolerance) return;  // a slot whose sound is already written
+    // After a pause, or a hole too long to fill, the track keeps a gap up to this slot.
+    if (pausedSinceSound_ || start - soundQueued_ > maxSilenceSeconds * 48000) soundQueued_ = std::max(soundQueued_, start);
+    pausedSinceSound_ = false;
+    int64_t lead = start - soundQueued_;
+    if (std::llabs(lead) <= soundJoinTolerance) lead = 0;
+    // Sound reaching back into what is written loses its front; a slot the sources left short
+    // (or silent) is filled up to its end.
+    const int64_t skip = lead < 0 ? -lead : 0;
+    lead = std::max<int64_t>(0, lead);
+    const int64_t body = std::max<int64_t>(0, int64_t(audio.size() / 2) - skip);
+    const int64_t shortfall = end - (soundQueued_ + lead + body);
+    const int64_t trailing = shortfall > soundJoinTolerance ? shortfall : 0;
+    auto block = pcmBlock(audio, lead, skip, trailing);
+    if (!block) return;
+    write.sound = block;
+    write.soundAt = soundQueued_;
+    soundQueued_ += int64_t(block->size() / 8);
 }
 
 FrameEncoder* ProgramRecorder::makeEncoder() {
@@ -346,17 +363,15 @@ bool ProgramRecorder::writePicture(const EncodedSample& sample, int64_t slot, co
     // The track has one sample description; a sample of other parameters would be mislabelled.
     const bool fits = format && trackFormat_ && sameTrackParameters(*format, *trackFormat_);
     if (fits && writer_->isVideoReadyForMoreMediaData() && writer_->appendVideo(sample, slot)) {
+        // The movie begins with its first picture: sound of the slots before it is left out.
+        if (lastWrittenSlot_ < 0) firstSoundFrame_ = soundFrameOfSlot(slot, frameRate_);
         lastWrittenSlot_ = slot;
         {
             std::lock_guard g(statsLock_);
             framesWritten_ += 1;
             writtenSlot_ = slot;
         }
-        if (!pendingAudio_.empty()) {
-            auto pending = std::move(pendingAudio_);
-            pendingAudio_.clear();
-            for (auto& block : pending) appendAudio(block, int64_t(block->size() / 8));
-        }
+        releaseSound();
         return true;
     }
     if (writer_->status() == ProgramMovieWriter::Status::failed)
@@ -395,32 +410,38 @@ void ProgramRecorder::decide(int64_t slot) {
     decidedSlot_ = std::max(decidedSlot_, slot);
 }
 
-void ProgramRecorder::appendSound(std::shared_ptr<const std::vector<uint8_t>> block) {
+void ProgramRecorder::appendSound(std::shared_ptr<const std::vector<uint8_t>> block, int64_t at) {
     if (finished_) return;
-    if (started_) {
-        appendAudio(block, int64_t(block->size() / 8));
-        return;
-    }
-    pendingAudio_.push_back(std::move(block));
+    pendingAudio_.push_back(PendingSound{std::move(block), at});
     if (pendingAudio_.size() > maxPendingAudio) pendingAudio_.erase(pendingAudio_.begin());
+    releaseSound();
 }
 
-bool ProgramRecorder::appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t frames) {
-    if (!started_ || finished_ || !writer_ || !writer_->hasAudioInput()) return false;
-    if (!writer_->isAudioReadyForMoreMediaData()) {
-        audioSamples_ += frames;  // the track keeps a gap of this length
-        return false;
+void ProgramRecorder::releaseSound() {
+    if (!started_ || lastWrittenSlot_ < 0) return;
+    // Sound goes in once a picture at or after its time is in: when the pictures stop, so does
+    // the sound, and what waits at the finish (after the last picture) is never written.
+    const int64_t upTo = soundFrameOfSlot(lastWrittenSlot_ + 1, frameRate_);
+    size_t taken = 0;
+    for (; taken < pendingAudio_.size() && pendingAudio_[taken].at < upTo; ++taken) {
+        const PendingSound& waiting = pendingAudio_[taken];
+        if (waiting.at + int64_t(waiting.block->size() / 8) > firstSoundFrame_) appendAudio(waiting.block, waiting.at);
     }
+    pendingAudio_.erase(pendingAudio_.begin(), pendingAudio_.begin() + ptrdiff_t(taken));
+}
+
+bool ProgramRecorder::appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t at) {
+    if (!started_ || finished_ || !writer_ || !writer_->hasAudioInput()) return false;
+    // A block the input is not ready for leaves a gap of its length: the next one keeps its time.
+    if (!writer_->isAudioReadyForMoreMediaData()) return false;
     TimedAudioPacket packet;
     packet.packet.data = block;
-    packet.packet.frameCount = frames;
+    packet.packet.frameCount = int64_t(block->size() / 8);
     packet.packet.format = audioFormat_;
     packet.packet.streamTime = MediaTime::zero();
     packet.packet.hostTime = MediaTime::zero();
-    packet.timelineTime = MediaTime::make(audioSamples_, int32_t(audioFormat_.sampleRate));
-    if (!writer_->appendAudio(packet)) return false;
-    audioSamples_ += frames;
-    return true;
+    packet.timelineTime = MediaTime::make(at, int32_t(audioFormat_.sampleRate));
+    return writer_->appendAudio(packet);
 }
 
 void ProgramRecorder::start(const VideoFormatDescription& videoFormat) {

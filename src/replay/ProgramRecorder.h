@@ -8,8 +8,13 @@
 // tick. A slot left without a picture, for whatever reason (the backlog was full, the encoder
 // dropped or failed it, the writer refused it, the tick had no picture), is counted once in
 // `dropped`: slots up to the last one decided = `frames` + `dropped`. The sound of every tick
-// becomes 32-bit integer PCM on the audio track; ticks that could not be taken become silence
-// of their length, so sound stays in step with the pictures.
+// becomes 32-bit integer PCM on the audio track, placed at its slot's time: a slot whose tick
+// brought too little sound or none (the tick was refused, the clock stalled and skipped ticks,
+// the sources fell behind) is filled with silence, so sound and pictures have the same length
+// and stay in step at every point, within one tick's sound. While paused nothing is written and
+// both tracks keep a gap of the pause's length. Sound waits on the writer queue until a picture
+// at or after its time is written, so when the pictures stop the sound stops with them: sound
+// before the movie's first picture and after its last one is left out.
 //
 // Threads: the clock thread only reads `active`, counts the backlog and enqueues. The recorder
 // queue builds pictures and sound; the writer queue owns the movie. The encoder's output
@@ -52,7 +57,7 @@ public:
     static constexpr const char* fileName = "Program.mov";
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.programrec";
     static constexpr const char* writerQueueLabel = "com.torvanel.Velmorant.programrec.writer";
-    /// Sound blocks held until the movie starts.
+    /// Sound blocks held until a picture at or after their time is written.
     static constexpr size_t maxPendingAudio = 600;
     static constexpr int64_t watchdogSeconds = 15;
 
@@ -85,9 +90,9 @@ public:
         std::optional<int64_t> repeatOf;
         /// The tick's picture went to the encoder; its slot is decided when the output comes.
         bool awaitingEncoder = false;
-        /// Sample frames of sound left out (while paused) before this tick's.
-        int64_t soundGap = 0;
         std::shared_ptr<const std::vector<uint8_t>> sound;
+        /// Where `sound` begins on the movie's sound track, in sample frames.
+        int64_t soundAt = 0;
     };
 
     struct Statistics {
@@ -136,9 +141,18 @@ public:
     static int64_t backlogLimit(const FrameRate& rate);
     /// Slot of `time` counted from `origin` at `rate`, rounded half away from zero.
     static int64_t slotFor(const MediaTime& time, const MediaTime& origin, const FrameRate& rate);
-    /// Float sound to 32-bit PCM bytes behind `leadingSilenceFrames` frames of silence.
+    /// Float sound to 32-bit PCM bytes behind `leadingSilenceFrames` frames of silence and
+    /// before `trailingSilenceFrames`, leaving out the first `skipFrames` frames of `samples`.
     static std::shared_ptr<const std::vector<uint8_t>> pcmBlock(const std::vector<float>& samples,
-                                                                int64_t leadingSilenceFrames);
+                                                                int64_t leadingSilenceFrames, int64_t skipFrames = 0,
+                                                                int64_t trailingSilenceFrames = 0);
+    /// The first sound sample frame (48 kHz) of `slot` at `rate`, rounded half away from zero.
+    static int64_t soundFrameOfSlot(int64_t slot, const FrameRate& rate);
+    /// Sound that starts this many sample frames or fewer from where it is due joins on to the
+    /// sound before it: the clock's own rounding of tick lengths differs by a sample.
+    static constexpr int64_t soundJoinTolerance = SegmentWriter::soundJoinTolerance;
+    /// A longer hole than this (a clock that jumped) becomes a gap in the sound track, not silence.
+    static constexpr int64_t maxSilenceSeconds = 60;
     /// True when samples of `a` and `b` can share one movie track: same codec, size and
     /// parameter sets.
     static bool sameTrackParameters(const CodecDescription& a, const CodecDescription& b);
@@ -159,7 +173,8 @@ private:
     void recordTick(const ProgramTick& tick);
     std::optional<TickWrite> record(const ProgramTick& tick);
     std::optional<TickWrite::Video> recordPicture(const ProgramFrame& frame, int64_t slot);
-    std::shared_ptr<const std::vector<uint8_t>> recordSound(const std::vector<float>& audio);
+    /// The tick's sound placed at `slot`, with silence for what the slots before it lacked.
+    void recordSound(const std::vector<float>& audio, int64_t slot, TickWrite& write);
     FrameEncoder* makeEncoder();
     PixelBufferRef conform(const PixelBufferRef& picture);
     void stageA(std::shared_ptr<StepBox> box, std::function<void()> completion);
@@ -174,8 +189,10 @@ private:
     void decide(int64_t slot);
     /// Gives up the repeats waiting for pictures before `slot` (those never came).
     void dropRepeatsBefore(int64_t slot);
-    void appendSound(std::shared_ptr<const std::vector<uint8_t>> block);
-    bool appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t frames);
+    void appendSound(std::shared_ptr<const std::vector<uint8_t>> block, int64_t at);
+    bool appendAudio(const std::shared_ptr<const std::vector<uint8_t>>& block, int64_t at);
+    /// Writes the waiting sound that lies before the end of the last picture written.
+    void releaseSound();
     void start(const VideoFormatDescription& videoFormat);
     void fail(const std::string& message);
     void stageB(std::shared_ptr<StepBox> box, std::function<void()> completion, int64_t finalSlot);
@@ -201,8 +218,14 @@ private:
     bool started_ = false;
     bool startFailed_ = false;
     bool finished_ = false;
-    int64_t audioSamples_ = 0;
-    std::vector<std::shared_ptr<const std::vector<uint8_t>>> pendingAudio_;
+    struct PendingSound {
+        std::shared_ptr<const std::vector<uint8_t>> block;
+        int64_t at = 0;
+    };
+    /// Sound waiting for its pictures (at most `maxPendingAudio` blocks, the oldest go first).
+    std::vector<PendingSound> pendingAudio_;
+    /// Where the movie's sound begins: its first picture's slot.
+    int64_t firstSoundFrame_ = 0;
     int64_t lastWrittenSlot_ = -1;
     struct LastPicture {
         EncodedSample sample;
@@ -225,10 +248,11 @@ private:
     std::optional<int64_t> lastPictureSlot_;
     /// Ticks refused since the last one recorded: their slots follow it.
     int64_t refusedTail_ = 0;
-    /// Sample frames of the ticks left out while paused, not yet passed on.
-    int64_t pausedSoundFrames_ = 0;
+    /// Ticks were left out while paused since the last sound passed on: a gap, not silence.
+    bool pausedSinceSound_ = false;
+    /// End of the sound passed on, in sample frames of the movie's sound track.
+    int64_t soundQueued_ = 0;
     std::optional<int64_t> lastISO_;
-    int64_t owedSilenceFrames_ = 0;
     std::unique_ptr<FrameEncoder> encoder_;
     Connection encoderSamples_;
     bool encoderFailed_ = false;

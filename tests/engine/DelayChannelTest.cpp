@@ -197,6 +197,33 @@ TEST_F(DelayChannelTest, ProgramAsAiredIsRecordedInTheSessionFolderWhenAsked) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+// A new series whose session folder the recording has not made yet: Program.mov goes into that
+// folder when it is made, never into the earlier series' folder the recording still names
+// (whose Program.mov is there already: the movie could not be made, "File exists").
+TEST_F(DelayChannelTest, ProgramOfANewSeriesIsNotRecordedIntoTheEarlierSeriesFolder) {
+    state->settings().recordProgramOutput.set(true);
+    build();
+    RecordingEngine& recording = *coordinator->recorder();
+    RecordingSeries earlier;
+    earlier.id = Uuid::random();
+    earlier.format = state->settings().captureConfiguration().format;
+    earlier.codec = RecordingCodec::proRes422Proxy;
+    earlier.startDate = std::chrono::system_clock::now() - std::chrono::hours(1);
+    recording.startSeries(earlier);
+    ASSERT_TRUE(test::waitFor([&] { return recording.sessionDirectory(earlier.id).has_value(); }));
+    const std::filesystem::path earlierFolder = *recording.sessionDirectory(earlier.id);
+    recording.endSeries(earlier.id);
+
+    const RecordingSeries series = startSeries();  // told before the recording made its folder
+    const auto recorder = EngineCoordinatorTestAccess::programRecorder(*coordinator);
+    ASSERT_TRUE(recorder);
+    const auto named = state->settings().recordingRootURL() / ("Session " + TimeFormatter::sessionStamp(series.startDate));
+    EXPECT_EQ(recorder->url(), named / ProgramRecorder::fileName);
+    EXPECT_NE(recorder->url().parent_path(), earlierFolder);
+    // Left for the recording to make under its own name.
+    EXPECT_FALSE(std::filesystem::exists(named));
+}
+
 TEST_F(DelayChannelTest, AProgramRecordingThatStopsIsAlertedOnceAndClearsWithTheNextRecorder) {
     state->settings().recordProgramOutput.set(true);
     build();

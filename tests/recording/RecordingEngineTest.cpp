@@ -507,8 +507,14 @@ TEST(RecordingEngine, TheFreeSpaceGateHaltsNewSegmentsAndRetriesEverySample) {
     h.settle();
     EXPECT_FALSE(h.engine->statistics().storageHalted);
     EXPECT_TRUE(log.contains("Free space recovered; recording resumes"));
-    EXPECT_EQ(h.engine->index()->segments.front().firstFrame, 11);
     h.end();
+    // The pause is listed: the first segment's range begins with the refused pictures.
+    const auto index = SegmentIndex::read(h.session());
+    ASSERT_EQ(index.segments.size(), 1u);
+    EXPECT_EQ(index.segments[0].firstFrame, 0);
+    EXPECT_EQ(index.segments[0].missingFrames, (std::vector<FrameRange>{{0, 10}}));
+    EXPECT_FALSE(index.holds(10));
+    EXPECT_TRUE(index.holds(11));
 }
 
 TEST(RecordingEngine, WriterFailuresAreRetriedAndAFailedFileKeepsItsFootage) {
@@ -530,8 +536,12 @@ TEST(RecordingEngine, WriterFailuresAreRetriedAndAFailedFileKeepsItsFootage) {
     EXPECT_TRUE(log.contains("Segment 1 writer failed: injected. Starting a new segment."));
     h.end();
     auto index = SegmentIndex::read(h.session());
-    EXPECT_EQ(layout(index), (decltype(layout(index)){{1, 2, 24, State::failed},
-                                                      {2, 26, 40, State::complete}}));
+    // Every picture that reached no file is listed: the two refused while no file could be
+    // made lead the first segment, the one the failing writer refused leads the next.
+    EXPECT_EQ(layout(index), (decltype(layout(index)){{1, 0, 24, State::failed},
+                                                      {2, 25, 40, State::complete}}));
+    EXPECT_EQ(index.segments[0].missingFrames, (std::vector<FrameRange>{{0, 1}}));
+    EXPECT_EQ(index.segments[1].missingFrames, (std::vector<FrameRange>{{25, 25}}));
     // The failed segment's file stays on the drive with what it recorded.
     ASSERT_TRUE(fs::exists(index.segments[0].url));
     auto streams = test::demux(index.segments[0].url);
@@ -664,6 +674,82 @@ TEST(RecordingEngine, SoundStaysWholeAndInStepWithThePicturesAtEveryRate) {
         }
         EXPECT_EQ(soundWritten, feed.samplesBefore(frames));  // no packet dropped
         std::printf("[ sound    ] %s fps, seconds of sound/pictures per segment:%s\n", name, figures.c_str());
+    }
+}
+
+// A drive that fills while a segment is being written, at the broadcast rates: either the next
+// segment cannot start (below the minimum free space at the cut) or a write fails mid-segment
+// and no new file can be made. The pictures stop and so does the sound: the segment closed then
+// ends with both at its last frame and is finished in the index while paused; sound of the pause
+// goes nowhere; the pause is listed as the first missing frames of the segment that resumes, and
+// that segment's sound begins with its first picture. Recording resumes by itself.
+TEST(RecordingEngine, ADriveThatFillsStopsPicturesAndSoundTogetherAndListsThePause) {
+    struct Case {
+        const char* name;
+        bool writeFails;  // the write of a picture fails (no space left) instead of the gate halting at the cut
+    };
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        for (const Case c : {Case{"below the minimum at the cut", false}, Case{"a write fails mid-segment", true}}) {
+            SCOPED_TRACE(fmt::format("{} at {}", c.name, rate.displayName()));
+            auto configuration = Harness::baseConfiguration();
+            configuration.bufferSeconds = 1000;
+            Harness h(configuration);
+            h.start(rate, engineStereo32);
+            test::ToneFeed feed(rate, engineStereo32);
+            const int64_t perSegment = rate.frames(1.0);
+            const int64_t fill = perSegment + perSegment / 2;  // the drive fills in segment 2
+            const int64_t resume = 4 * perSegment + 7;         // space again after two segments' time
+            const int64_t frames = 6 * perSegment;
+            for (int64_t f = 0; f < frames; ++f) {
+                if (f == fill) {
+                    h.settle();  // segment 2 is open and half written
+                    h.setFree(999'999);
+                    if (c.writeFails) h.faults.failAtFrame = f;
+                }
+                if (f == resume) {
+                    h.settle();
+                    // Paused: the segment the drive closed is finished, not left writing.
+                    auto paused = *h.engine->index();
+                    EXPECT_TRUE(h.engine->statistics().storageHalted);
+                    ASSERT_EQ(paused.segments.size(), 2u);
+                    EXPECT_NE(paused.segments[1].state, State::writing);
+                    h.setFree(int64_t(1) << 40);
+                }
+                h.frame(f);
+                h.engine->receiveAudio(feed.packet(f));
+            }
+            h.end();
+            EXPECT_FALSE(h.engine->statistics().storageHalted);
+
+            const auto index = SegmentIndex::read(h.session());
+            ASSERT_GE(index.segments.size(), 4u);
+            const RecordingSegment& closed = index.segments[1];
+            const RecordingSegment& resumed = index.segments[2];
+            const int64_t closedAt = c.writeFails ? fill - 1 : 2 * perSegment - 1;
+            EXPECT_EQ(closed.lastFrame, closedAt);
+            EXPECT_EQ(closed.state, c.writeFails ? State::failed : State::complete);
+            EXPECT_EQ(resumed.firstFrame, closedAt + 1);
+            EXPECT_EQ(resumed.missingFrames, (std::vector<FrameRange>{{closedAt + 1, resume - 1}}));
+            // Every frame number is in a segment's range, and only the pause is not on the drive.
+            for (int64_t f = 0; f < frames; ++f) {
+                const RecordingSegment* in = index.segment(f);
+                ASSERT_NE(in, nullptr) << "frame " << f;
+                EXPECT_EQ(in->holds(f), f <= closedAt || f >= resume) << "frame " << f;
+            }
+            for (const auto& segment : index.segments) {
+                SCOPED_TRACE(segment.url.filename().string());
+                auto streams = test::demux(segment.url);
+                ASSERT_EQ(streams.size(), 2u);
+                ASSERT_FALSE(streams[0].pts.empty());
+                PlacedSound sound(streams[1]);
+                const int64_t firstPicture = &segment == &resumed ? resume : segment.firstFrame;
+                const int64_t pictureStart = feed.samplesBefore(firstPicture);
+                const int64_t pictureEnd = feed.samplesBefore(segment.lastFrame + 1);
+                EXPECT_LE(std::abs(sound.start - pictureStart), sound.largestPacket);
+                EXPECT_LE(std::abs(sound.start + int64_t(sound.channel0.size()) - pictureEnd), sound.largestPacket);
+                EXPECT_EQ(sound.holes, 0);
+            }
+        }
     }
 }
 

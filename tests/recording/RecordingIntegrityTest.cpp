@@ -89,12 +89,14 @@ void expectSoundCoversPictures(const SegmentIndex& index) {
         const int64_t from = rate.time(segment.firstFrame).convertScale(48000).value;
         const int64_t to = rate.time(segment.lastFrame + 1).convertScale(48000).value;
         EXPECT_LE(spans.front().first, from + slack);
+        EXPECT_GE(spans.front().first, from - slack);
         int64_t reached = spans.front().second;
         for (const auto& [start, end] : spans) {
             EXPECT_LE(start, reached + slack) << "sound breaks off at sample " << reached;
             reached = std::max(reached, end);
         }
         EXPECT_GE(reached, to - slack);
+        EXPECT_LE(reached, to + slack);
     }
 }
 
@@ -120,6 +122,8 @@ TEST(RecordingIntegrity, PicturesThatDoNotReachTheDriveAreHolesNeverClaims) {
         {"every other", {}, [](int64_t f) { return f >= 100 && f < 200 && f % 2 == 1; }},
         {"around a segment boundary", [](int64_t f) { return f >= 88 && f <= 92; }, [](int64_t f) { return f == 180; }},
         {"first of a segment", {}, [](int64_t f) { return f == 90 || f == 360; }},
+        // Two before and two after every cut of either rate (every 90 frames at 29.97, 180 at 59.94).
+        {"on both sides of every cut", [](int64_t f) { return f > 1 && (f % 90 >= 88 || f % 90 <= 1); }, {}},
         {"at a fragment boundary", [](int64_t f) { return f == 59 || f == 60 || f == 120; }, {}},
         {"last picture of the series", [](int64_t f) { return f == 449; }, [](int64_t f) { return f == 448; }},
     };
@@ -177,6 +181,11 @@ TEST(RecordingIntegrity, PicturesThatDoNotReachTheDriveAreHolesNeverClaims) {
                 for (const auto& problem : report.problems) ADD_FAILURE() << problem;
                 EXPECT_EQ(report.claimed, frames - encoderDrops - writerDrops);
                 for (int64_t f = 0; f < frames; ++f) EXPECT_EQ(index->holds(f), !dropped(f)) << "frame " << f;
+                // A reader finds every lost picture in the index: up to the last picture written,
+                // each frame number lies in some segment's range, dropped ones listed missing
+                // (also those lost at a cut, which lead the segment that follows).
+                const int64_t last = *index->newestFrame();
+                for (int64_t f = 0; f <= last; ++f) EXPECT_NE(index->segment(f), nullptr) << "frame " << f << " is in no segment";
             }
             EXPECT_EQ(written.segments, archive.segmentIndex().segments);
             expectSoundCoversPictures(written);
@@ -237,6 +246,11 @@ TEST(RecordingIntegrity, TheRealEncoderOnAStarvedMachineClaimsOnlyPicturesThatDe
                                               [](int64_t f) { return int(f & ((1 << test::codeBits) - 1)); });
         for (const auto& problem : report.problems) ADD_FAILURE() << problem;
         EXPECT_EQ(report.claimed, engine->statistics().writtenFrames);
+        // Pictures dropped at a cut between segments are listed as well: from the first picture
+        // to the last, every frame number lies in some segment's range.
+        ASSERT_TRUE(index.oldestFrame() && index.newestFrame());
+        for (int64_t f = *index.oldestFrame(); f <= *index.newestFrame(); ++f)
+            EXPECT_NE(index.segment(f), nullptr) << "frame " << f << " is in no segment";
         expectSoundCoversPictures(index);
         engine->shutdown();
     }

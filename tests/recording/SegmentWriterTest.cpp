@@ -255,6 +255,8 @@ TEST(SegmentWriter, SoundStaysContinuousAndOnlyWhatIsWhollyBehindIsRefused) {
         EXPECT_EQ(writer.droppedAudio(), refused);
     }
     EXPECT_EQ(writer.status(), SegmentWriter::Status::writing);
+    // Pictures as long as the sound: the file's sound never runs on past its last picture.
+    for (int64_t f = 1; f <= 7; ++f) ASSERT_TRUE(writer.append(frames.frame(f), f));
     ASSERT_TRUE(finish(writer).byteSize);
 
     auto streams = test::demux(writer.url());
@@ -399,6 +401,39 @@ TEST(SegmentWriter, SoundThatStartsInALaterFragmentKeepsItsTime) {
     ASSERT_EQ(streams[1].pts.size(), 50u);
     EXPECT_EQ(streams[1].pts.front(), 100 * 1920);  // 4 s into the series, not moved to the start
     EXPECT_EQ(streams[1].pts.back(), 149 * 1920);
+}
+
+// Sound handed in beyond the last picture (a source whose pictures stopped before its sound) is
+// left out when the file is finished: both tracks end with the last picture, to within the join
+// tolerance, at the broadcast rates; a file without a picture keeps no sound.
+TEST(SegmentWriter, TheSoundOfAFinishedFileEndsWithItsLastPicture) {
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        SCOPED_TRACE(rate.displayName());
+        WriterSetup setup(rate, writerStereo32);
+        auto& [folder, r, frames, writer] = setup;
+        auto sampleOf = [&](int64_t f) { return rate.time(f).convertScale(48000).value; };
+        ASSERT_TRUE(writer.start(0));
+        constexpr int64_t pictures = 150;  // two fragments at 59.94, three at 29.97
+        for (int64_t f = 0; f < pictures + 40; ++f) {
+            if (f < pictures) ASSERT_TRUE(writer.append(frames.frame(f), f));
+            const int64_t at = sampleOf(f);
+            ASSERT_TRUE(writer.append(test::pcmPacket(writerStereo32, sampleOf(f + 1) - at, timeOfSample(at))));
+        }
+        ASSERT_TRUE(finish(writer).byteSize);
+        auto streams = test::demux(writer.url());
+        ASSERT_EQ(streams.size(), 2u);
+        const auto& sound = streams[1];
+        const int64_t soundEnd = sound.pts.back() + int64_t(sound.data.back().size()) / 8;
+        EXPECT_LE(std::llabs(soundEnd - sampleOf(pictures)), SegmentWriter::soundJoinTolerance);
+        EXPECT_EQ(writer.audioSamples(), soundEnd - sound.pts.front());
+        EXPECT_EQ(streams[0].pts.size(), size_t(pictures));
+    }
+    WriterSetup setup({1, 25}, writerStereo32);
+    auto& [folder, rate, frames, writer] = setup;
+    ASSERT_TRUE(writer.start(0));
+    ASSERT_TRUE(writer.append(test::pcmPacket(writerStereo32, 1920, timeOfSample(0))));
+    EXPECT_TRUE(finish(writer).byteSize);
+    EXPECT_EQ(writer.audioSamples(), 0);
 }
 
 // A fragment holds the sound appended while it was open, so a file that ends after a

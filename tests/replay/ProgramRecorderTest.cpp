@@ -1,7 +1,9 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "program/ProgramClock.h"
 #include "replay/FrameDecoder.h"
 #include "replay/ProgramRecorder.h"
+#include "recording/support/FakeFrameEncoder.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/TestSupport.h"
 
@@ -18,7 +21,7 @@ using test::TemporaryFolder;
 
 namespace {
 
-constexpr int64_t samplesPerTick = 1920;  // stereo floats of one 25 fps period at 48 kHz
+constexpr int64_t samplesPerTick = 3840;  // stereo floats of one 25 fps period at 48 kHz
 
 /// A movie writer that keeps what it is given; tests make it refuse or fail.
 struct FakeWriterState {
@@ -171,6 +174,22 @@ TEST(ProgramRecorderMath, SoundIsClampedScaledAndTruncatedBehindOwedSilence) {
                                        int32_t(double(-0.99999994f) * 2147483647.0)}));
     EXPECT_EQ(ProgramRecorder::pcmBlock({}, 0), nullptr);
     EXPECT_EQ(ProgramRecorder::pcmBlock({}, 3)->size(), 24u);
+    // The front of the sound left out (it reaches back into what is written), silence after it.
+    block = ProgramRecorder::pcmBlock({0.5f, 0.5f, 0.25f, -0.25f}, 0, 1, 2);
+    ASSERT_EQ(block->size(), 3u * 8);
+    std::vector<int32_t> w(6);
+    std::memcpy(w.data(), block->data(), 24);
+    EXPECT_EQ(w, (std::vector<int32_t>{536870911, -536870911, 0, 0, 0, 0}));
+}
+
+TEST(ProgramRecorderMath, EachSlotsSoundStartsAtItsTimeRoundedHalfAway) {
+    struct Case {
+        FrameRate rate;
+        int64_t slot, frame;
+    } cases[] = {{FrameRate(1, 25), 3, 5760}, {FrameRate(1001, 30000), 1, 1602}, {FrameRate(1001, 30000), 2, 3203},
+                 {FrameRate(1001, 30000), 5, 8008}, {FrameRate(1001, 60000), 1, 801}, {FrameRate(1001, 60000), 3, 2402}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramRecorder::soundFrameOfSlot(c.slot, c.rate), c.frame) << c.rate.displayName() << " " << c.slot;
 }
 
 TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundInStep) {
@@ -410,32 +429,37 @@ TEST(ProgramRecorder, AWriterFailureStopsTheRecordingAndFinishStillCompletes) {
     EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0}));
 }
 
-TEST(ProgramRecorder, AudioBeforeTheFirstPictureFollowsItAndAnInputNotReadyLeavesAGap) {
+// Sound goes into the movie once a picture at or after its time is in: the first picture's
+// sound, which reaches the writer before the encoded picture does, follows it; a block the
+// input is not ready for leaves a gap of its length; sound after the last picture (ticks
+// without one) is not written, so the movie's sound ends with its pictures.
+TEST(ProgramRecorder, SoundFollowsItsPicturesAndAnInputNotReadyLeavesAGap) {
     Harness h;
     h.make({}, true);
-    // The first picture is encoded, so its sound reaches the writer before it does.
-    h.send(h.tick(0, h.live(), true, 0.5f));
-    h.send(h.tick(1, std::nullopt, false, 0.25f));
+    h.send(h.tick(0, h.live(), true, 0.5f));  // encoded
     ASSERT_TRUE(test::waitFor([&] { return h.recorder->statistics().frames == 1; }));
     h.recorder->drainForTesting();
     {
         std::lock_guard g(h.writerState->lock);
         h.writerState->audioReady = false;
     }
-    h.send(h.tick(2, std::nullopt, false, 0.125f));  // skipped: a gap
+    h.send(h.tick(1, h.live(), false, 0.25f));  // the picture again; its sound skipped: a gap
     h.recorder->drainForTesting();
-    h.writerState->audioReady = true;
-    h.send(h.tick(3, std::nullopt, false, 0.0625f));
+    {
+        std::lock_guard g(h.writerState->lock);
+        h.writerState->audioReady = true;
+    }
+    h.send(h.tick(2, h.live(), false, 0.125f));
+    h.send(h.tick(3, std::nullopt, false, 0.0625f));  // no picture: its sound waits, and is left out
     h.finishAndWait();
     std::lock_guard g(h.writerState->lock);
-    ASSERT_EQ(h.writerState->audio.size(), 3u);
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0, 1, 2}));
+    ASSERT_EQ(h.writerState->audio.size(), 2u);
     const int64_t frames = samplesPerTick / 2;
     EXPECT_EQ(h.writerState->audio[0].timelineTime, MediaTime::make(0, 48000));
     EXPECT_EQ(pcmAt(h.writerState->audio[0], 0, 0), int32_t(0.5 * 2147483647.0));
-    EXPECT_EQ(h.writerState->audio[1].timelineTime, MediaTime::make(frames, 48000));
-    EXPECT_EQ(pcmAt(h.writerState->audio[1], 0, 1), int32_t(0.25 * 2147483647.0));
-    EXPECT_EQ(h.writerState->audio[2].timelineTime, MediaTime::make(3 * frames, 48000));
-    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0}));
+    EXPECT_EQ(h.writerState->audio[1].timelineTime, MediaTime::make(2 * frames, 48000));
+    EXPECT_EQ(pcmAt(h.writerState->audio[1], 0, 1), int32_t(0.125 * 2147483647.0));
 }
 
 TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
@@ -448,14 +472,15 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
         released.wait();
         return std::make_unique<FrameEncoder>(f, c);
     };
+    h.source->putInRing(100, h.prores.frame(100));
     h.make(std::move(deps), true);
     const int64_t limit = ProgramRecorder::backlogLimit(FrameRate(1, 25));
     for (int64_t n = 0; n < limit; ++n) h.send(h.tick(n, h.live()));
     EXPECT_EQ(h.recorder->statistics().dropped, 0);
-    h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused
+    h.send(h.tick(limit, h.live(), true, 0.5f, 1600));  // refused: its slot's sound becomes silence
     release.set_value();
     h.recorder->drainForTesting();
-    h.send(h.tick(limit + 1, h.live(), true, 0.5f));
+    h.send(h.tick(limit + 1, h.delayed(100), true, 0.5f));  // passed through: surely written
     h.finishAndWait();
     // One picture per tick or a counted drop: the refused tick's slot, and any picture the
     // encoder could not keep up with once released.
@@ -465,9 +490,11 @@ TEST(ProgramRecorder, AFullBacklogDropsTheTickAndOwesItsSoundAsSilence) {
     std::lock_guard g(h.writerState->lock);
     ASSERT_EQ(int64_t(h.writerState->audio.size()), limit + 1);
     const auto& last = h.writerState->audio.back();
-    EXPECT_EQ(last.packet.frameCount, 800 + samplesPerTick / 2);
-    EXPECT_EQ(pcmAt(last, 799, 1), 0);
-    EXPECT_EQ(pcmAt(last, 800, 0), int32_t(0.5 * 2147483647.0));
+    // A whole period of silence for the refused slot, then the next tick's own sound, in its slot.
+    EXPECT_EQ(last.packet.frameCount, samplesPerTick);
+    EXPECT_EQ(last.timelineTime, MediaTime::make(limit * (samplesPerTick / 2), 48000));
+    EXPECT_EQ(pcmAt(last, samplesPerTick / 2 - 1, 1), 0);
+    EXPECT_EQ(pcmAt(last, samplesPerTick / 2, 0), int32_t(0.5 * 2147483647.0));
 }
 
 TEST(ProgramRecorder, WatchdogReportsAHungFinishWithoutCompletingIt) {
@@ -496,7 +523,44 @@ TEST(ProgramRecorder, WatchdogReportsAHungFinishWithoutCompletingIt) {
     EXPECT_TRUE(test::waitFor([&] { return completed.load(); }));
 }
 
+// Sound waits for the movie's first picture, at most 600 blocks of it: here the first picture is
+// still being encoded while 602 ticks pass; the two oldest blocks are pushed out and the rest
+// follow the picture, each at its own slot's time.
 TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
+    Harness h;
+    auto backend = std::make_shared<test::FakeFrameEncoder>();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    backend->drops = [released](int64_t) {
+        released.wait();  // holds the first picture in the encoder
+        return false;
+    };
+    ProgramRecorder::Dependencies deps;
+    deps.makeEncoder = [backend](const CaptureFormat& f, RecordingCodec c) { return test::FakeFrameEncoder::make(backend, f, c); };
+    h.make(std::move(deps), true);
+    constexpr int64_t blocks = ProgramRecorder::maxPendingAudio + 2;
+    for (int64_t n = 0; n < blocks; ++n) {
+        h.send(h.tick(n, h.live(), n == 0, float(n) / 4096, 2));  // a still picture, one sample frame of sound
+        if (n % 20 == 0) h.recorder->drainForTesting();
+    }
+    h.recorder->drainForTesting();
+    release.set_value();
+    h.finishAndWait();
+    EXPECT_EQ(h.recorder->statistics().frames, blocks);
+    std::lock_guard g(h.writerState->lock);
+    ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio));
+    for (size_t i = 0; i < h.writerState->audio.size(); ++i) {
+        const int64_t slot = int64_t(i) + 2;
+        ASSERT_EQ(pcmAt(h.writerState->audio[i], 0, 0), int32_t(double(float(slot) / 4096) * 2147483647.0)) << i;
+        ASSERT_EQ(h.writerState->audio[i].timelineTime, MediaTime::make(slot * (samplesPerTick / 2), 48000)) << i;
+        // The tick brought one sample frame: the rest of its slot is silence.
+        ASSERT_EQ(h.writerState->audio[i].packet.frameCount, samplesPerTick / 2) << i;
+    }
+}
+
+// Sound before the first picture that reaches the movie is left out, so both tracks begin at it:
+// here no picture can be encoded, and the first one passed through comes 602 ticks later.
+TEST(ProgramRecorder, TheMoviesSoundBeginsWithItsFirstPicture) {
     Harness h;
     h.source->putInRing(5, h.prores.frame(5));
     ProgramRecorder::Dependencies deps;
@@ -505,25 +569,108 @@ TEST(ProgramRecorder, AtMostSixHundredSoundBlocksWaitForTheMovieToStart) {
     };
     h.make(std::move(deps), true);
     test::LogCapture log;
-    // The first picture cannot be encoded, so the movie does not start and sound waits.
-    constexpr int64_t blocks = ProgramRecorder::maxPendingAudio + 2;
-    for (int64_t n = 0; n < blocks; ++n) {
-        h.send(h.tick(n, n == 0 ? std::optional<ProgramFrame>(h.live()) : std::nullopt, false, float(n) / 4096, 2));
+    constexpr int64_t ticks = ProgramRecorder::maxPendingAudio + 2;
+    for (int64_t n = 0; n < ticks; ++n) {
+        h.send(h.tick(n, n == 0 ? std::optional<ProgramFrame>(h.live()) : std::nullopt, false, float(n) / 4096));
         if (n % 20 == 0) h.recorder->drainForTesting();
     }
     h.recorder->drainForTesting();
-    h.send(h.tick(blocks, h.delayed(5), true, 0.75f, 2));  // passed through: the movie starts
+    h.send(h.tick(ticks, h.delayed(5), true, 0.75f));  // passed through: the movie starts
     h.finishAndWait();
     EXPECT_TRUE(log.contains("Program recording cannot encode media and replays: no encoder here"));
     // Every slot before the one that was written holds no picture.
-    EXPECT_EQ(h.recorder->statistics().dropped, blocks);
+    EXPECT_EQ(h.recorder->statistics().dropped, ticks);
     std::lock_guard g(h.writerState->lock);
-    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{blocks}));
-    ASSERT_EQ(int64_t(h.writerState->audio.size()), int64_t(ProgramRecorder::maxPendingAudio) + 1);
-    // The two oldest blocks were pushed out; the rest follow the picture in order.
-    for (size_t i = 0; i < h.writerState->audio.size(); ++i) {
-        const float value = i + 1 < h.writerState->audio.size() ? float(i + 2) / 4096 : 0.75f;
-        ASSERT_EQ(pcmAt(h.writerState->audio[i], 0, 0), int32_t(double(value) * 2147483647.0)) << i;
-        ASSERT_EQ(h.writerState->audio[i].timelineTime, MediaTime::make(int64_t(i), 48000));
+    EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{ticks}));
+    ASSERT_EQ(h.writerState->audio.size(), 1u);
+    EXPECT_EQ(h.writerState->audio[0].timelineTime, MediaTime::make(ticks * (samplesPerTick / 2), 48000));
+    EXPECT_EQ(pcmAt(h.writerState->audio[0], 0, 0), int32_t(0.75 * 2147483647.0));
+}
+
+// Program.mov is what aired: where Program had no sound for a tick, the movie carries silence for
+// it, so sound and pictures are as long as each other and in step at every point, within one
+// tick's sound, whatever the sources do. At the broadcast rates, beside a busy thread per core,
+// with the real encoder and movie writer, read back: the sound runs without a hole from the first
+// picture to the end of the last one, and each tick's own sound lies in its slot.
+TEST(ProgramRecorder, SoundAndPicturesStayTheSameLengthWhateverTheSourcesDeliver) {
+    struct Source {
+        const char* name;
+        /// Sample frames of sound the tick brings, given its period's; -1: the clock skipped the tick.
+        std::function<int64_t(int64_t tick, int64_t period)> sound;
+        /// Program has a picture at this tick.
+        std::function<bool(int64_t tick)> picture = [](int64_t) { return true; };
+    };
+    const Source sources[] = {
+        {"sends sound throughout", [](int64_t, int64_t period) { return period; }},
+        {"stops sending sound", [](int64_t n, int64_t period) { return n < 40 ? period : 0; }},
+        {"sends less than it shows (42 % of real time)", [](int64_t, int64_t period) { return period * 42 / 100; }},
+        {"the clock stalls and skips ticks", [](int64_t n, int64_t period) { return n % 25 >= 20 ? -1 : period; }},
+        {"the pictures stop, the sound goes on", [](int64_t, int64_t period) { return period; },
+         [](int64_t n) { return n < 100; }},
+    };
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        for (const auto& source : sources) {
+            SCOPED_TRACE(fmt::format("{} at {}", source.name, rate.displayName()));
+            Harness h;
+            h.format = test::fixtureFormat(rate);
+            h.make();
+            test::BusyCores load;  // a busy thread per core: the encoder falls behind and drops
+            constexpr int64_t ticks = 150;
+            std::vector<std::pair<int64_t, float>> sent;  // (slot, level) of the ticks that brought sound
+            for (int64_t n = 0; n < ticks; ++n) {
+                const int64_t start = ProgramRecorder::soundFrameOfSlot(n, rate);
+                const int64_t period = ProgramRecorder::soundFrameOfSlot(n + 1, rate) - start;
+                const int64_t frames = source.sound(n, period);
+                if (frames < 0) continue;
+                ProgramTick t;
+                t.number = n;
+                t.time = MediaTime::make(int64_t(rate.duration) * (5000 + n), rate.timescale);
+                t.frameRate = rate;
+                if (source.picture(n)) t.frame = h.live();
+                t.isNewFrame = n % 3 != 1;  // the sources lag: some pictures are shown twice
+                const float level = float(n % 100 + 1) / 256;
+                t.audio.assign(size_t(frames) * 2, level);
+                t.audioSample = start;
+                if (frames > 0) sent.emplace_back(n, level);
+                h.send(t);
+                if (n % 4 == 0) h.recorder->drainForTesting();
+            }
+            h.finishAndWait();
+            const auto stats = h.recorder->statistics();
+            EXPECT_FALSE(stats.failure);
+
+            auto streams = test::demux(h.folder.path() / "Program.mov");
+            ASSERT_EQ(streams.size(), 2u);
+            const auto& video = streams[0].isVideo ? streams[0] : streams[1];
+            const auto& audio = streams[0].isVideo ? streams[1] : streams[0];
+            ASSERT_FALSE(video.pts.empty());
+            ASSERT_FALSE(audio.pts.empty());
+            ASSERT_EQ(video.timeBaseDen, rate.timescale);
+            const int64_t lastSlot = video.pts.back() / rate.duration;
+            EXPECT_EQ(int64_t(video.pts.size()), stats.frames);
+            // Where each sample frame of the sound track lies; a hole or an overlap is a fault.
+            const int64_t base = audio.pts.front();
+            std::vector<int32_t> track;  // from `base` on
+            int64_t largest = 0;
+            for (size_t i = 0; i < audio.pts.size(); ++i) {
+                const int64_t count = int64_t(audio.data[i].size()) / 8;
+                ASSERT_EQ(audio.pts[i], base + int64_t(track.size())) << "sound packet " << i << " does not follow on";
+                for (int64_t k = 0; k < count; ++k) {
+                    int32_t v;
+                    std::memcpy(&v, audio.data[i].data() + k * 8, 4);
+                    track.push_back(v);
+                }
+                largest = std::max(largest, count);
+            }
+            EXPECT_EQ(base, ProgramRecorder::soundFrameOfSlot(video.pts.front() / rate.duration, rate));
+            const int64_t picturesEnd = ProgramRecorder::soundFrameOfSlot(lastSlot + 1, rate);
+            EXPECT_LE(std::llabs(base + int64_t(track.size()) - picturesEnd), largest);
+            // Each tick's own sound where its slot begins.
+            for (const auto& [slot, level] : sent) {
+                const int64_t at = ProgramRecorder::soundFrameOfSlot(slot, rate) - base;
+                if (at < 0 || at >= int64_t(track.size())) continue;
+                EXPECT_EQ(track[size_t(at)], int32_t(double(level) * 2147483647.0)) << "slot " << slot;
+            }
+        }
     }
 }
