@@ -1,0 +1,21 @@
+#include "ui/kit/ProminentStyle.h"
+
+#include <QPushButton>
+
+namespace velmorant {
+
+void setBorderedProminent(QPushButton* button, bool prominent, QColor tint, QColor ink, int horizontalPadding) {
+    if (!prominent) {
+        button->setStyleSheet(QString());
+        return;
+    }
+    const QColor text = ink.isValid() ? ink : QColor(Qt::white);
+    const QString dimmed = QStringLiteral("rgba(%1,%2,%3,110)").arg(text.red()).arg(text.green()).arg(text.blue());
+    // Without a tint of its own, the palette's accent: read when drawn, so it follows the appearance.
+    const QString fill = tint.isValid() ? tint.name() : QStringLiteral("palette(highlight)");
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; "
+                                         "padding: 4px %3px; } QPushButton:disabled { color: %4; }")
+                              .arg(fill, text.name(), QString::number(horizontalPadding), dimmed));
+}
+
+}  // namespace velmorant
