@@ -10,12 +10,13 @@ void setBorderedProminent(QPushButton* button, bool prominent, QColor tint, QCol
         return;
     }
     const QColor text = ink.isValid() ? ink : QColor(Qt::white);
-    const QString dimmed = QStringLiteral("rgba(%1,%2,%3,110)").arg(text.red()).arg(text.green()).arg(text.blue());
     // Without a tint of its own, the palette's accent: read when drawn, so it follows the appearance.
     const QString fill = tint.isValid() ? tint.name() : QStringLiteral("palette(highlight)");
+    // Disabled, it is drawn like a disabled plain button: a filled face would read as pressable.
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; "
-                                         "padding: 4px %3px; } QPushButton:disabled { color: %4; }")
-                              .arg(fill, text.name(), QString::number(horizontalPadding), dimmed));
+                                         "padding: 4px %3px; } "
+                                         "QPushButton:disabled { background: palette(button); color: palette(mid); }")
+                              .arg(fill, text.name(), QString::number(horizontalPadding)));
 }
 
 }  // namespace velmorant
