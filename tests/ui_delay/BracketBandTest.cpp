@@ -196,6 +196,21 @@ TEST_F(BracketBandTest, GoToProgramIsProminentWithItsPlaySymbolAndSmallerWhenCom
     }
 }
 
+TEST_F(BracketBandTest, SetDelayIsAlwaysSmallAndLeavingTheDelayIsSmallOnlyWhenCompact) {
+    running();
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        BracketBand band(m.state);
+        band.setCompact(compact);
+        band.resize(1400, band.sizeHint().height());
+        band.show();
+        ASSERT_TRUE(band.leaveButton()->isVisibleTo(&band));
+        const double regular = band.font().pointSizeF();
+        EXPECT_LT(band.setDelayButton()->font().pointSizeF(), regular);
+        EXPECT_EQ(band.leaveButton()->font().pointSizeF() < regular, compact);
+    }
+}
+
 TEST_F(BracketBandTest, TheStateElementFadesWithMotionAndChangesAtOnceWithReduceMotion) {
     for (bool reduce : {false, true}) {
         SCOPED_TRACE(reduce);

@@ -36,6 +36,7 @@
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/CapsuleButton.h"
+#include "ui/kit/ControlSize.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
@@ -288,6 +289,9 @@ void BracketBand::applyFonts() {
     go_->setControlSize(compact_ ? ControlSize::small : ControlSize::regular);
     building_->setFont(Fonts::text(12, QFont::DemiBold));
     AdaptiveLabelStyle{compact_}.apply(setDelay_);
+    // Set Delay… is always small; Stay Delayed and Return to Live… follow the compact flag.
+    applyControlSize(setDelay_, ControlSize::small);
+    applyControlSize(leave_, compact_ ? ControlSize::small : ControlSize::regular);
 }
 
 void BracketBand::refresh() {
