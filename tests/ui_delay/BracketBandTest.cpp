@@ -170,16 +170,24 @@ TEST_F(BracketBandTest, ElementsFollowTheModel) {
     EXPECT_FALSE(band.leaveButton()->isVisibleTo(&band));
 }
 
-TEST_F(BracketBandTest, GoToProgramIsProminentWithItsPlaySymbolAndSmallerWhenCompact) {
-    m.setDelay(ProgramDelayState::hold(HoldReason::waitingForFrames), 0);
-    m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.awaitingGo = true, s.readyForGo = true; });
-    QSize regular;
+TEST_F(BracketBandTest, TheCentreButtonsTakeTheirControlSizesAndGoToProgramIsProminent) {
+    QSize regularGo;
     for (bool compact : {false, true}) {
         SCOPED_TRACE(compact);
+        running();
         BracketBand band(m.state);
         band.setCompact(compact);
         band.resize(1400, band.sizeHint().height());
         band.show();
+        // Set Delay… is always small; Return to Live… only in the compact deck.
+        ASSERT_TRUE(band.leaveButton()->isVisibleTo(&band));
+        const double regular = band.font().pointSizeF();
+        EXPECT_LT(band.setDelayButton()->font().pointSizeF(), regular);
+        EXPECT_EQ(band.leaveButton()->font().pointSizeF() < regular, compact);
+
+        // Go To Program: prominent, with its play symbol, small in the compact deck.
+        m.setDelay(ProgramDelayState::hold(HoldReason::waitingForFrames), 0);
+        m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.awaitingGo = true, s.readyForGo = true; });
         CapsuleButton* go = band.goToProgramButton();
         ASSERT_TRUE(go->isVisibleTo(&band));
         EXPECT_TRUE(go->isProminent());
@@ -188,26 +196,11 @@ TEST_F(BracketBandTest, GoToProgramIsProminentWithItsPlaySymbolAndSmallerWhenCom
         EXPECT_EQ(go->controlSize(), compact ? ControlSize::small : ControlSize::regular);
         EXPECT_TRUE(band.rect().contains(go->geometry()));
         if (!compact) {
-            regular = go->sizeHint();
+            regularGo = go->sizeHint();
             continue;
         }
-        EXPECT_LT(go->sizeHint().height(), regular.height());
-        EXPECT_LT(go->sizeHint().width(), regular.width());
-    }
-}
-
-TEST_F(BracketBandTest, SetDelayIsAlwaysSmallAndLeavingTheDelayIsSmallOnlyWhenCompact) {
-    running();
-    for (bool compact : {false, true}) {
-        SCOPED_TRACE(compact);
-        BracketBand band(m.state);
-        band.setCompact(compact);
-        band.resize(1400, band.sizeHint().height());
-        band.show();
-        ASSERT_TRUE(band.leaveButton()->isVisibleTo(&band));
-        const double regular = band.font().pointSizeF();
-        EXPECT_LT(band.setDelayButton()->font().pointSizeF(), regular);
-        EXPECT_EQ(band.leaveButton()->font().pointSizeF() < regular, compact);
+        EXPECT_LT(go->sizeHint().height(), regularGo.height());
+        EXPECT_LT(go->sizeHint().width(), regularGo.width());
     }
 }
 
