@@ -26,15 +26,6 @@ namespace velmorant {
 namespace {
 constexpr int operatorModeMilliseconds = 150;
 
-/// The rect `t` of the way from `from` to `to`; an area that comes or goes is at its end at once
-/// (the status bar fades instead).
-QRectF between(const QRectF& from, const QRectF& to, double t) {
-    if (from.isEmpty() || to.isEmpty()) return to;
-    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
-    return QRectF(QPointF(mix(from.left(), to.left()), mix(from.top(), to.top())),
-                  QSizeF(mix(from.width(), to.width()), mix(from.height(), to.height())));
-}
-
 void place(QWidget* widget, const QRectF& rect) {
     const bool shown = !rect.isEmpty();
     if (shown) {
@@ -170,7 +161,7 @@ DeckLayout DeckSurface::shownLayout() const {
     for (QRectF DeckLayout::*area : {&DeckLayout::stage, &DeckLayout::inputs, &DeckLayout::inputsHandle,
                                      &DeckLayout::bracketBand, &DeckLayout::commandStrip, &DeckLayout::divider,
                                      &DeckLayout::timeline, &DeckLayout::mixerHandle, &DeckLayout::mixer})
-        shown.*area = between(movedFrom_.*area, layout_.*area, t);
+        shown.*area = DeckRules::between(movedFrom_.*area, layout_.*area, t);  // the status bar fades instead
     return shown;
 }
 
