@@ -554,7 +554,7 @@ private:
     std::optional<double> publishPlayoutStatus(ClocksSnapshot& clocks, const EngineStatus& status, double now);
     /// The status tick's reading of the Program recorder: a failure it has not told of before
     /// raises "Program recording stopped", and the model's `programRecordingFailure` follows the
-    /// recorder in use; once none has failed, the alert is withdrawn.
+    /// recorder in use. The alert is never withdrawn here: it stays its warning's time.
     void publishProgramRecording();
     /// The frame below which the recording may be deleted: the least the playout engines show.
     std::optional<int64_t> playoutReaderFloor();

@@ -51,9 +51,9 @@ void EngineCoordinator::publishProgramRecording() {
         model_.alertsModel.post(OperatorAlert::Severity::warning, AlertTitles::programRecordingStopped,
                                 *failure + " The stream and the ISO recording continue.");
     }
-    // A new recorder (the next series) or none (recording ended) ends what the alert told of.
-    if (!failure && model_.recordingState.programRecordingFailure())
-        model_.alertsModel.withdraw(AlertTitles::programRecordingStopped);
+    // The alert lives its warning's time, whatever follows: an operator who stops recording (or
+    // starts the next series) right after the failure still reads it. The light follows the
+    // recorder in use.
     model_.recordingState.programRecordingFailure.set(failure);
 }
 

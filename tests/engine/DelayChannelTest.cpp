@@ -224,7 +224,7 @@ TEST_F(DelayChannelTest, ProgramOfANewSeriesIsNotRecordedIntoTheEarlierSeriesFol
     EXPECT_FALSE(std::filesystem::exists(named));
 }
 
-TEST_F(DelayChannelTest, AProgramRecordingThatStopsIsAlertedOnceAndClearsWithTheNextRecorder) {
+TEST_F(DelayChannelTest, AProgramRecordingThatStopsIsAlertedOnceAndTheAlertOutlivesTheRecorder) {
     state->settings().recordProgramOutput.set(true);
     build();
     const RecordingSeries series = startSeries();
@@ -260,12 +260,16 @@ TEST_F(DelayChannelTest, AProgramRecordingThatStopsIsAlertedOnceAndClearsWithThe
     EXPECT_EQ(alert->severity, OperatorAlert::Severity::warning);
     EXPECT_EQ(alert->detail, failure + " The stream and the ISO recording continue.");
     EXPECT_EQ(state->programRecordingFailure(), failure);
+    const Date posted = alert->date;
 
-    // The next series records Program afresh: the failure is over, and so is its alert.
+    // The next series records Program afresh: the light clears at once, but the alert stays
+    // for its warning's time, so an operator who moves on right after the failure still reads it.
     startSeries();
     coordinator->publishStatus();
-    EXPECT_FALSE(hasAlert(AlertTitles::programRecordingStopped));
     EXPECT_EQ(state->programRecordingFailure(), std::nullopt);
+    EXPECT_TRUE(hasAlert(AlertTitles::programRecordingStopped));
+    state->alertsModel.pruneAlerts(posted + AlertsModel::warningLifetime + std::chrono::seconds(1));
+    EXPECT_FALSE(hasAlert(AlertTitles::programRecordingStopped));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "app/AppState.h"
 #include "control/DiagnosticsFocusInbox.h"
 #include "ui/alerts/DiagnosticStatCell.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/alerts/model/DiagnosticsLogModel.h"
 #include "ui/alerts/DiagnosticsLogRow.h"
 #include "ui/alerts/DiagnosticsView.h"
@@ -57,6 +58,22 @@ TEST_F(DiagnosticsViewTest, LevelSegmentsListEntriesAtOrAboveTheirLevel) {
         EXPECT_EQ(rows(), expected) << int(level);
     }
     EXPECT_EQ(DiagnosticsLogModel::categoryText(LogCategory::replay), "Vazaro");
+}
+
+TEST_F(DiagnosticsViewTest, TheLevelPickerIsOneSmallSegmentedControlThatFollowsTheChosenLevel) {
+    log({entry(LogLevel::info, "i"), entry(LogLevel::warning, "w"), entry(LogLevel::error, "e")});
+    view->resize(800, 600);
+    view->show();
+    SegmentedControl* picker = view->levelPicker();
+    EXPECT_EQ(picker->segments(), (QStringList{"Debug", "Info", "Warnings", "Errors"}));
+    EXPECT_EQ(picker->currentIndex(), 1);
+    EXPECT_EQ(picker->toolTip(), "Show. The lowest log level listed.");
+    EXPECT_LT(picker->font().pointSizeF(), view->font().pointSizeF()) << "the small control size";
+    QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(3).center());
+    EXPECT_EQ(rows(), 1);
+    view->chooseLevel(LogLevel::warning);
+    EXPECT_EQ(picker->currentIndex(), 2);
+    EXPECT_EQ(rows(), 2);
 }
 
 TEST_F(DiagnosticsViewTest, FollowsTheNewestListedEntryOnly) {

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QTest>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "ViewTestSupport.h"
 #include "recording/ArchiveStatus.h"
@@ -17,6 +18,7 @@
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/editpoints/MarkButton.h"
 #include "ui/kit/AccessibilityHeading.h"
+#include "ui/kit/FadingSnapshot.h"
 
 namespace velmorant {
 namespace {
@@ -125,6 +127,9 @@ TEST_F(CommandStripTest, foldsStepByStepAsItNarrows) {
         EXPECT_EQ(strip.nowPlaying()->form(), c.form);
         EXPECT_TRUE(strip.nowPlaying()->isVisible());
         EXPECT_EQ(strip.safetyRail()->shortCaption(), c.shortCaption);
+        // Only the last step turns the left part's controls small; the rail keeps its size.
+        EXPECT_EQ(strip.markButton()->font().pointSizeF() < strip.safetyRail()->font().pointSizeF(),
+                  c.step == S::smallControls);
         // The rail keeps its width and the row never leaves the strip: the left part gives way.
         EXPECT_EQ(strip.safetyRail()->width(), strip.safetyRail()->sizeHint().width());
         EXPECT_EQ(strip.safetyRail()->geometry().right(), strip.width() - 1);
@@ -132,9 +137,13 @@ TEST_F(CommandStripTest, foldsStepByStepAsItNarrows) {
     }
     EXPECT_LT(strip.leftPart()->width(), strip.nowPlaying()->mapTo(strip.leftPart(), QPoint(strip.nowPlaying()->width(), 0)).x());
 
+    // The small controls are what makes the last step narrower than the one before it.
+    EXPECT_LT(strip.naturalWidth(S::smallControls, false), strip.naturalWidth(S::markLeaves, false));
+
     // Widening walks back.
     at(strip, full);
     EXPECT_EQ(strip.step(), S::full);
+    EXPECT_EQ(strip.markButton()->font().pointSizeF(), strip.safetyRail()->font().pointSizeF());
 }
 
 TEST_F(CommandStripTest, widthsAreMeasuredOnceUntilSomethingChanges) {
@@ -238,6 +247,39 @@ TEST_F(CommandStripTest, groupsFadeInUnlessMotionIsReduced) {
         EXPECT_EQ(strip.nowPlaying()->graphicsEffect() != nullptr, !reduceMotion) << reduceMotion;
         // The fade ends with the group drawn plainly.
         if (!reduceMotion) EXPECT_TRUE(QTest::qWaitFor([&] { return !strip.nowPlaying()->graphicsEffect(); }));
+    }
+}
+
+TEST_F(CommandStripTest, groupsThatGoFadeOutWhereTheyStoodUnlessMotionIsReduced) {
+    setRecording(true);
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        accessibility.set({.reduceMotion = reduceMotion});
+        mediaOnProgram();
+        CommandStrip strip(*model);
+        at(strip, 3000);
+        ASSERT_TRUE(strip.nowPlaying()->isVisible());
+        const QRect stood(strip.nowPlaying()->mapTo(&strip, QPoint(0, 0)), strip.nowPlaying()->size());
+        model->program.mutate([](ProgramStatus& status) { status.source = ProgramSource::live; });
+        EXPECT_FALSE(strip.nowPlaying()->isVisible()) << "the row is laid out without it at once";
+        const auto snapshots = FadingSnapshot::fadingOver(&strip);
+        if (reduceMotion) {
+            EXPECT_TRUE(snapshots.empty());
+            continue;
+        }
+        ASSERT_EQ(snapshots.size(), 1u);
+        FadingSnapshot* snapshot = snapshots.front();
+        EXPECT_EQ(snapshot->geometry(), stood);
+        EXPECT_TRUE(snapshot->isVisible());
+        EXPECT_TRUE(snapshot->testAttribute(Qt::WA_TransparentForMouseEvents));
+        EXPECT_EQ(snapshot->animation()->duration(), 150);
+        EXPECT_EQ(snapshot->animation()->state(), QAbstractAnimation::Running);
+        snapshot->animation()->setCurrentTime(75);
+        EXPECT_GT(snapshot->opacity(), 0.0);
+        EXPECT_LT(snapshot->opacity(), 1.0);
+        snapshot->animation()->setCurrentTime(150);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(FadingSnapshot::fadingOver(&strip).empty()) << "gone once faded";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "DeckTestSupport.h"
 #include "ViewTestSupport.h"
@@ -13,6 +14,8 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/deck/StageTimelineDivider.h"
+#include "ui/kit/FadingSnapshot.h"
+#include "ui/status/StatusBar.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/VideoSurfaceHost.h"
@@ -164,7 +167,19 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         EXPECT_GT(barHeight, 0);
         const double limit = deck.deckLayout().stageLimit;
         const double bandHeight = deck.deckLayout().bracketBand.height();
+        const QRect timelineWas = deck.timeline()->geometry();
         model->settings().operatorMode.set(true);
+        ASSERT_EQ(deck.rowsMotion() != nullptr, !reduceMotion);
+        if (!reduceMotion) {
+            // The rows move to the new layout over 0.15 s, from where they stood.
+            ASSERT_EQ(deck.rowsMotion()->state(), QAbstractAnimation::Running);
+            EXPECT_EQ(deck.rowsMotion()->duration(), 150);
+            EXPECT_EQ(deck.timeline()->geometry(), timelineWas);
+            deck.rowsMotion()->setCurrentTime(75);
+            EXPECT_GT(deck.timeline()->geometry().bottom(), timelineWas.bottom());
+            EXPECT_LT(deck.timeline()->geometry().bottom() + 1, 1000 - 12);
+            deck.rowsMotion()->setCurrentTime(150);
+        }
         EXPECT_EQ(deck.statusBar(), nullptr);
         EXPECT_EQ(deck.deckLayout().statusBarHeight, 0);
         // The band drops its detail row in Operator Mode; the stage gains that room too.
@@ -176,6 +191,35 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         ASSERT_NE(deck.statusBar(), nullptr);
         EXPECT_TRUE(deck.statusBar()->isVisibleTo(&deck));
         EXPECT_EQ(deck.deckLayout().stageLimit, limit);
+        EXPECT_EQ(deck.rowsMotion() && deck.rowsMotion()->state() == QAbstractAnimation::Running, !reduceMotion);
+        if (deck.rowsMotion()) deck.rowsMotion()->setCurrentTime(150);
+        EXPECT_EQ(deck.timeline()->geometry(), deck.deckLayout().timeline.toRect()) << "the move ends on the layout";
+    }
+}
+
+TEST(DeckSurface, TheStatusBarFadesOutWhereItStoodWhenOperatorModeComesOn) {
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        test::ScopedAccessibility accessibility({.reduceMotion = reduceMotion});
+        test::FakeAppState model;
+        DeckSurface deck(*model, placeholders());
+        show(deck, 1400, 1000);
+        StatusBar* bar = deck.statusBar();
+        ASSERT_NE(bar, nullptr);
+        const QRect stood = bar->geometry();
+        model->settings().operatorMode.set(true);
+        EXPECT_FALSE(bar->isVisibleTo(&deck)) << "out of the layout at once";
+        const auto snapshots = FadingSnapshot::fadingOver(&deck);
+        if (reduceMotion) {
+            EXPECT_TRUE(snapshots.empty());
+            continue;
+        }
+        ASSERT_EQ(snapshots.size(), 1u);
+        EXPECT_EQ(snapshots.front()->geometry(), stood);
+        EXPECT_EQ(snapshots.front()->animation()->duration(), 150);
+        snapshots.front()->animation()->setCurrentTime(150);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(FadingSnapshot::fadingOver(&deck).empty());
     }
 }
 

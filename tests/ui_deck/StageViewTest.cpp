@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QVariantAnimation>
 
 #include "ViewTestSupport.h"
 #include "app/AppStateKeyboard.h"
@@ -13,6 +14,7 @@
 #include "ui/deck/StageView.h"
 #include "ui/stage/PreviewMonitor.h"
 #include "ui/stage/LiveMonitor.h"
+#include "ui/stage/MeterStrip.h"
 #include "ui/stage/ProgramMonitor.h"
 #include "ui/stage/TakeColumn.h"
 
@@ -92,6 +94,42 @@ TEST(StageView, ASplitOrMeterChoiceWrittenElsewhereReLaysTheStageOut) {
     model->settings().defaults()->set(StageLayout::metersShowAllKey, true);
     EXPECT_EQ(stage.layout(), computeStageLayout(1200, 2000, 0.75, false, stage.meterChannels(), false));
     EXPECT_NE(stage.layout(), before);
+}
+
+TEST(StageView, ANewMeterColumnWidthMovesTheRowOverAQuarterSecondUnlessMotionIsReduced) {
+    for (bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        test::ScopedAccessibility accessibility({.reduceMotion = reduceMotion});
+        test::FakeAppState model;
+        model->settings().meterChannelCount.set(8);
+        StageView stage(*model, true);
+        stage.setDeckEnvironment({false, 1200, 10000});
+        stage.resize(1200, 700);
+        stage.show();
+        const int channels = stage.meterChannels();
+        const QRect metersWere = stage.meters()->geometry(), programWas = stage.program()->geometry();
+        model->settings().defaults()->set(StageLayout::metersShowAllKey, true);
+        ASSERT_NE(stage.meterChannels(), channels);
+        const QRect metersEnd = QRectF(stage.meters()->x(), 0, StageLayout::meterColumnWidth(stage.meterChannels()), 1)
+                                    .toRect();
+        if (reduceMotion) {
+            EXPECT_EQ(stage.metersMotion(), nullptr);
+            EXPECT_EQ(stage.meters()->width(), metersEnd.width()) << "at once";
+            continue;
+        }
+        ASSERT_NE(stage.metersMotion(), nullptr);
+        EXPECT_EQ(stage.metersMotion()->duration(), 250);
+        EXPECT_EQ(stage.meters()->geometry(), metersWere) << "from where it stood";
+        EXPECT_EQ(stage.program()->geometry(), programWas);
+        stage.metersMotion()->setCurrentTime(125);
+        const int midWidth = stage.meters()->width();
+        EXPECT_GT(midWidth, std::min(metersWere.width(), metersEnd.width()));
+        EXPECT_LT(midWidth, std::max(metersWere.width(), metersEnd.width()));
+        stage.metersMotion()->setCurrentTime(250);
+        EXPECT_EQ(stage.meters()->width(), metersEnd.width());
+        EXPECT_EQ(stage.layout(), computeStageLayout(1200, 700, StageLayout::automaticShare, false,
+                                                     stage.meterChannels(), false));
+    }
 }
 
 TEST(StageView, BypassSinceKeepsTheFirstMomentAndClocksNeverRelayout) {

@@ -21,6 +21,7 @@
 #include "ui/delay/DelayMetricsViews.h"
 #include "ui/delay/DelayPopover.h"
 #include "ui/delay/DelaySwitch.h"
+#include "ui/kit/CapsuleButton.h"
 #include "ui/kit/SafetyBadge.h"
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/kit/model/Fonts.h"
@@ -167,6 +168,40 @@ TEST_F(BracketBandTest, ElementsFollowTheModel) {
     ASSERT_TRUE(band.goToProgramButton()->isVisibleTo(&band));
     EXPECT_FALSE(band.buildingLabel()->isVisibleTo(&band));
     EXPECT_FALSE(band.leaveButton()->isVisibleTo(&band));
+}
+
+TEST_F(BracketBandTest, TheCentreButtonsTakeTheirControlSizesAndGoToProgramIsProminent) {
+    QSize regularGo;
+    for (bool compact : {false, true}) {
+        SCOPED_TRACE(compact);
+        running();
+        BracketBand band(m.state);
+        band.setCompact(compact);
+        band.resize(1400, band.sizeHint().height());
+        band.show();
+        // Set Delay… is always small; Return to Live… only in the compact deck.
+        ASSERT_TRUE(band.leaveButton()->isVisibleTo(&band));
+        const double regular = band.font().pointSizeF();
+        EXPECT_LT(band.setDelayButton()->font().pointSizeF(), regular);
+        EXPECT_EQ(band.leaveButton()->font().pointSizeF() < regular, compact);
+
+        // Go To Program: prominent, with its play symbol, small in the compact deck.
+        m.setDelay(ProgramDelayState::hold(HoldReason::waitingForFrames), 0);
+        m.state.programDelay.mutate([](ProgramDelayStatus& s) { s.awaitingGo = true, s.readyForGo = true; });
+        CapsuleButton* go = band.goToProgramButton();
+        ASSERT_TRUE(go->isVisibleTo(&band));
+        EXPECT_TRUE(go->isProminent());
+        EXPECT_EQ(go->symbol(), "play.fill");
+        EXPECT_EQ(go->text(), "Go To Program");
+        EXPECT_EQ(go->controlSize(), compact ? ControlSize::small : ControlSize::regular);
+        EXPECT_TRUE(band.rect().contains(go->geometry()));
+        if (!compact) {
+            regularGo = go->sizeHint();
+            continue;
+        }
+        EXPECT_LT(go->sizeHint().height(), regularGo.height());
+        EXPECT_LT(go->sizeHint().width(), regularGo.width());
+    }
 }
 
 TEST_F(BracketBandTest, TheStateElementFadesWithMotionAndChangesAtOnceWithReduceMotion) {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "DelayTestModel.h"
+#include "ViewTestSupport.h"
 #include "app/AppServices.h"
 #include "app/support/FakeServices.h"
 #include "format/UIFormat.h"
@@ -55,6 +56,9 @@ TEST_F(ReturnToLiveSheetTest, ANewSheetStartsAt105PercentWithAFadeAndCatchesUpAt
     EXPECT_EQ(sheet->estimate()->text(), "About 9:50 at 105 %, sooner with pauses.");
     EXPECT_TRUE(sheet->catchUpButton()->isEnabled());
     EXPECT_EQ(sheet->catchUpButton()->toolTip(), "Catch Up. Starts now; Stay Delayed stops it.");
+    // The prominent bordered style: filled with the accent.
+    EXPECT_TRUE(test::near(test::buttonFace(*sheet->catchUpButton()),
+                           sheet->catchUpButton()->palette().color(QPalette::Highlight), 12));
 
     sheet->speedPicker()->setCurrentIndex(1);
     EXPECT_EQ(sheet->estimate()->text().toStdString(),

@@ -9,6 +9,8 @@
 #include "settings/AppSettings.h"
 #include "ui/deck/DeckSurface.h"
 #include "ui/frame/MainWindow.h"
+#include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/Theme.h"
 #include "TestWindowOptions.h"
 
 namespace velmorant {
@@ -55,6 +57,24 @@ TEST(MainWindow, TheDeckFillsTheMiddleAndItsStatusBarOpensInspectorTabs) {
     EXPECT_TRUE(window.inspector()->isVisible());
     EXPECT_EQ(window.root().drawerTab(), ShelfTab::stream);
     EXPECT_EQ(model->sidebar(), SidebarItem::dashboard) << "the window opens the tab, not the sidebar";
+}
+
+TEST(MainWindow, TheRoleColoursFollowTheAppearanceItApplies) {
+    test::FakeAppState model;
+    model->settings().appearance.set(AppearanceMode::dark);
+    MainWindow window(*model, testOptions());
+    window.resize(1400, 800);
+    window.show();
+    EXPECT_EQ(Theme::appearance(), ColorScheme::dark);
+    const QColor dark = Theme::caution();
+    model->settings().appearance.set(AppearanceMode::light);
+    EXPECT_EQ(colorSchemeOf(&window), ColorScheme::light);
+    EXPECT_EQ(Theme::appearance(), ColorScheme::light);
+    EXPECT_EQ(Theme::caution(), Theme::color(Theme::Role::caution, ColorScheme::light));
+    EXPECT_LT(Theme::caution().lightness(), dark.lightness());
+    model->settings().appearance.set(AppearanceMode::dark);
+    EXPECT_EQ(Theme::appearance(), ColorScheme::dark);
+    EXPECT_EQ(Theme::caution(), dark);
 }
 
 TEST(MainWindow, RecordsTheFirstWindowOnce) {

@@ -66,6 +66,7 @@ TEST_F(SheetFixture, ReturnGoesLiveOnlyFromTheRedButton) {
     ASSERT_TRUE(sheet->showsConfirmation());
     EXPECT_TRUE(sheet->goLiveButton()->isVisible());
     EXPECT_TRUE(sheet->goLiveButton()->isDefault());
+    EXPECT_TRUE(test::near(test::buttonFace(*sheet->goLiveButton()), QColor(192, 0, 19), 12));
     EXPECT_FALSE(sheet->goLiveAnywayButton()->isVisible());
     EXPECT_EQ(sheet->goLiveButton()->toolTip(), "Go Live. Start streaming Program to YouTube Live.");
     expectHeading(sheet, "GoLiveConfirmation", "Go Live?");
@@ -125,6 +126,9 @@ TEST_F(SheetFixture, NotConfiguredSendsToTheStreamSetup) {
     GoLiveSheet* sheet = open();
     EXPECT_FALSE(sheet->showsConfirmation());
     EXPECT_TRUE(sheet->setUpStreamButton()->isDefault());
+    // The prominent bordered style: filled with the accent.
+    EXPECT_TRUE(test::near(test::buttonFace(*sheet->setUpStreamButton()),
+                           sheet->setUpStreamButton()->palette().color(QPalette::Highlight), 12));
     bool rejected = false;
     QObject::connect(sheet, &QDialog::rejected, [&] { rejected = true; });
     QTest::keyClick(sheet, Qt::Key_Return);

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 #include "InputPickerTestSupport.h"
+#include "ViewTestSupport.h"
 #include "app/InputFamilies.h"
 #include "app/SRTInputActions.h"
 #include "capture/CaptureDeviceInfo.h"
@@ -452,6 +453,13 @@ TEST_F(InputPicker, IdleFooterUsesAndStartsWithReturnAndEscapeCancels) {
     QTest::mouseClick(view->deviceList()->row(pattern.id), Qt::LeftButton);
     ASSERT_TRUE(view->button(Button::useAndStart)->isEnabled());
     EXPECT_TRUE(view->button(Button::useAndStart)->isDefault());
+    // Use and Start Recording is the prominent one, filled with the accent; the others are bordered.
+    for (Button kind : {Button::useAndStart, Button::useWithoutStarting, Button::cancel}) {
+        QPushButton* each = view->button(kind);
+        EXPECT_EQ(test::near(test::buttonFace(*each), each->palette().color(QPalette::Highlight), 12),
+                  kind == Button::useAndStart)
+            << each->text().toStdString();
+    }
     EXPECT_FALSE(view->button(Button::useWithoutStarting)->isDefault());
     EXPECT_FALSE(view->button(Button::cancel)->isDefault());
     EXPECT_EQ(view->button(Button::useWithoutStarting)->toolTip(),

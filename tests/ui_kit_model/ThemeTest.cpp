@@ -36,6 +36,35 @@ TEST(Theme, LightInksAreTheFixedValuesAndDarkInksTheStaticColours) {
     EXPECT_EQ(hex24(0xC00013), QColor(192, 0, 19));
 }
 
+TEST(Theme, StaticColoursFollowTheAppearanceAndAreDeeperInTheLightOne) {
+    ASSERT_EQ(Theme::appearance(), ColorScheme::dark) << "dark until a window applies another";
+    const std::vector<std::pair<Theme::Role, uint32_t>> light{
+        {Theme::Role::onAir, 0xFF3B30},   {Theme::Role::destructive, 0xFF3B30}, {Theme::Role::caution, 0xFF9500},
+        {Theme::Role::program, 0x34C759}, {Theme::Role::delayed, 0x007AFF},     {Theme::Role::replay, 0x30B0C7},
+        {Theme::Role::media, 0xAF52DE}};
+    for (const auto& [role, value] : light) {
+        SCOPED_TRACE(int(role));
+        const QColor dark = Theme::color(role, ColorScheme::dark);
+        EXPECT_EQ(Theme::color(role, ColorScheme::light), hex24(value));
+        EXPECT_LT(Theme::color(role, ColorScheme::light).lightness(), dark.lightness());
+        EXPECT_EQ(Theme::color(role), dark);
+        // The light ink is darker still than the light static colour: text stays readable.
+        EXPECT_LT(Theme::inkColor(role, ColorScheme::light).lightness(), Theme::color(role, ColorScheme::light).lightness());
+    }
+    const QColor darkMarker = Theme::marker(), darkRecording = Theme::recording();
+    Theme::setAppearance(ColorScheme::light);
+    for (const auto& [role, value] : light) EXPECT_EQ(Theme::color(role), hex24(value)) << int(role);
+    EXPECT_EQ(Theme::caution(), hex24(0xFF9500));
+    EXPECT_EQ(Theme::recording(), hex24(0xFF3B30));
+    EXPECT_EQ(Theme::marker(), hex24(0xFFCC00));
+    EXPECT_LT(Theme::marker().lightness(), darkMarker.lightness());
+    EXPECT_NE(Theme::recording(), darkRecording);
+    // The inks keep their own rule whatever the application shows.
+    EXPECT_EQ(Theme::inkColor(Theme::Role::onAir, ColorScheme::dark), hex24(0xFF453A));
+    Theme::setAppearance(ColorScheme::dark);
+    EXPECT_EQ(Theme::onAir(), hex24(0xFF453A));
+}
+
 TEST(Theme, Hex24IgnoresTheBitsAbove23) {
     EXPECT_EQ(hex24(0xFF123456), hex24(0x123456));
     EXPECT_EQ(hex24(0x01000000), hex24(0));

@@ -22,6 +22,7 @@
 #include "ui/stage/LivePiP.h"
 #include "ui/stage/MediaCueBars.h"
 #include "ui/stage/PreviewMonitor.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/stage/PreviewControls.h"
 #include "ui/stage/ScrubHold.h"
 
@@ -69,30 +70,38 @@ void drag(QSlider* slider, std::initializer_list<int> millis) {
 TEST(ModePicker, WritesTheFocusAndShowsTheModelsValueAfterARefusal) {
     test::FakeAppState model;
     ModePicker picker(*model, *model);
-    EXPECT_TRUE(picker.editButton()->isChecked());
+    picker.resize(picker.sizeHint());
+    picker.show();
+    SegmentedControl* segments = picker.segments();
+    // One segmented control of two segments, not loose buttons.
+    EXPECT_EQ(segments->segments(), (QStringList{"Edit", "Vazaro"}));
+    EXPECT_TRUE(picker.findChildren<QAbstractButton*>().isEmpty());
+    EXPECT_EQ(segments->currentIndex(), 0);
     EXPECT_EQ(picker.accessibleDescription(), "Edit");
     EXPECT_EQ(picker.accessibleName(), "Mode");
+    const auto click = [segments](int index) {
+        QTest::mouseClick(segments, Qt::LeftButton, {}, segments->segmentRect(index).center());
+    };
 
-    QTest::mouseClick(picker.replayButton(), Qt::LeftButton);
+    click(1);
     EXPECT_EQ(model->deckFocus(), DeckFocus::replay);
     EXPECT_EQ(model->sidebar(), SidebarItem::replay);
-    EXPECT_TRUE(picker.replayButton()->isChecked());
+    EXPECT_EQ(segments->currentIndex(), 1);
     EXPECT_EQ(picker.accessibleDescription(), "Vazaro");
 
     // With an archive open the model refuses Edit: the picker snaps back to Vazaro.
     ArchiveStatus archive;
     archive.name = "Tuesday";
     model->replayModel.archive.set(archive);
-    QTest::mouseClick(picker.editButton(), Qt::LeftButton);
+    click(0);
     EXPECT_EQ(model->deckFocus(), DeckFocus::replay);
-    EXPECT_TRUE(picker.replayButton()->isChecked());
-    EXPECT_FALSE(picker.editButton()->isChecked());
+    EXPECT_EQ(segments->currentIndex(), 1);
 
     // The accessibility value follows the sidebar.
     model->replayModel.archive.set(std::nullopt);
     model->sidebar.set(SidebarItem::dashboard);
     EXPECT_EQ(picker.accessibleDescription(), "Edit");
-    EXPECT_TRUE(picker.editButton()->isChecked());
+    EXPECT_EQ(segments->currentIndex(), 0);
 }
 
 TEST(DeckChips, FollowTheClocksAndTheScrub) {

@@ -66,6 +66,28 @@ TEST(MonitorSlateView, ShowsTwoButtonsAndTheBarOnlyWithProgress) {
     EXPECT_EQ(compact.view->messageLabel(), nullptr);
 }
 
+TEST(MonitorSlateView, AProminentActionIsFilledWithTheAccentAndThePlainOneBordered) {
+    SlateFixture fixture(slateWith({{"Play Holding Media", std::nullopt, true, false, std::nullopt, {}},
+                                    {"Go To Program", std::nullopt, true, true, std::nullopt, {}}}));
+    const auto buttons = fixture.view->buttons();
+    ASSERT_EQ(buttons.size(), 2u);
+    for (QPushButton* button : buttons) {
+        const bool prominent = button->text() == "Go To Program";
+        SCOPED_TRACE(prominent);
+        const QImage image = test::grabbed(*button);
+        // Above the title, inside the rounded face.
+        const QColor face = image.pixelColor(image.width() / 2, 3);
+        const QColor accent = button->palette().color(QPalette::Highlight);
+        EXPECT_EQ(test::near(face, accent, 12), prominent) << face.name().toStdString();
+        if (!prominent) continue;
+        // Some pixel of the title is white.
+        bool inked = false;
+        for (int x = 0; x < image.width() && !inked; ++x)
+            for (int y = 0; y < image.height() && !inked; ++y) inked = test::near(image.pixelColor(x, y), Qt::white, 30);
+        EXPECT_TRUE(inked);
+    }
+}
+
 TEST(MonitorSlateView, ButtonsKeepTheWindowsColoursAndTextIsLightOnTheWell) {
     // The slate puts light text on its dark well; its buttons must stay the window's own, so
     // their labels read in either appearance.

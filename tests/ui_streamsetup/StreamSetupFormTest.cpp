@@ -261,6 +261,16 @@ TEST_F(StreamSetupFormTest, AKeyThatCannotBeReadIsToldUnderItsEmptyFieldUntilATy
     EXPECT_EQ(form->keyStatus()->text(), "Saved in the secret store");
 }
 
+TEST_F(StreamSetupFormTest, SaveChangesIsTheProminentButtonAndLooksPlainWhileItCannotSave) {
+    form->model().editDraft([](StreamPreset& p) { p.name = "Venue"; });
+    ASSERT_TRUE(form->saveButton()->isEnabled()) << form->saveButton()->toolTip().toStdString();
+    const QColor accent = form->saveButton()->palette().color(QPalette::Highlight);
+    EXPECT_TRUE(test::near(test::buttonFace(*form->saveButton()), accent, 12));
+    form->model().editDraft([](StreamPreset& p) { p.serverURL = "rtmp://h"; });
+    ASSERT_FALSE(form->saveButton()->isEnabled());
+    EXPECT_FALSE(test::near(test::buttonFace(*form->saveButton()), accent, 12)) << "a disabled face does not invite a click";
+}
+
 TEST_F(StreamSetupFormTest, TheServerFieldRewritesAPastedSRTAddressAndTheYouTubeGroupStaysOpenWhileInvalid) {
     EXPECT_FALSE(form->serverBox()->isVisible());  // the default ingest address: closed
     form->model().editDraft([](StreamPreset& p) { p.serverURL = "rtmp://h"; });

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QColor>
 #include <QImage>
 #include <QTextDocument>
 #include <QWidget>
@@ -25,6 +26,13 @@ inline QImage grabbed(QWidget& widget) {
     widget.ensurePolished();
     if (widget.size().isEmpty() || widget.size() != widget.sizeHint()) widget.resize(widget.sizeHint());
     return widget.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+/// The colour of a push button's face just above its title, where a filled (prominent) style
+/// shows its tint and a plain one its frame's gradient.
+inline QColor buttonFace(QWidget& button) {
+    const QImage image = button.grab().toImage();
+    return image.pixelColor(image.width() / 2, 3);
 }
 
 /// The characters a tool tip shows: Qt draws a tip that looks like markup as markup.

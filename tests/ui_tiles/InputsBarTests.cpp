@@ -134,6 +134,46 @@ TEST_F(InputsBarTest, MenuItemsFollowLivePreviewAndTheSoundSetting) {
     EXPECT_EQ(sent[1], expected);
 }
 
+TEST_F(InputsBarTest, AnOpenAddMenuFollowsDiscoveryTheYouTubeJobAndTheLibrary) {
+    state->settings().ndiDiscovery.set(false);
+    InputsBar bar(*state);
+    AddInputTile* tile = bar.addTile();
+    ASSERT_NE(tile, nullptr);
+    QMenu& menu = *tile->menu();
+    // Closed, the menu waits for its opening.
+    state->settings().ndiDiscovery.set(true);
+    state->settings().ndiDiscovery.set(false);
+    const int closedBuilds = tile->builds();
+    menu.popup(QPoint(0, 0));
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(tile->builds(), closedBuilds + 1) << "built as it opens";
+    ASSERT_NE(test::actionNamed(menu, "Look for NDI Sources"), nullptr);
+    ASSERT_NE(test::submenu(menu, "Playlist"), nullptr);
+    EXPECT_NE(test::actionNamed(*test::submenu(menu, "Playlist"), "Walk-in"), nullptr);
+
+    state->settings().ndiDiscovery.set(true);
+    EXPECT_EQ(test::actionNamed(menu, "Look for NDI Sources"), nullptr);
+    EXPECT_NE(test::actionNamed(menu, "No NDI sources found yet"), nullptr);
+
+    YouTubeImportJob job;
+    job.fraction = 0.3;
+    state->youTubeImport.set(job);
+    ASSERT_NE(test::actionNamed(menu, "YouTube Video…"), nullptr);
+    EXPECT_FALSE(test::actionNamed(menu, "YouTube Video…")->isEnabled());
+
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{});
+    EXPECT_EQ(test::submenu(menu, "Playlist"), nullptr) << "the playlist left the library";
+
+    // A change the menu does not show leaves it as it is (the highlighted item stays).
+    const int builds = tile->builds();
+    state->mediaModel.mediaDocument.forceSet(MediaDocument{});
+    EXPECT_EQ(tile->builds(), builds);
+
+    menu.hide();
+    state->youTubeImport.set(std::nullopt);
+    EXPECT_EQ(tile->builds(), builds) << "a closed menu is built when it opens";
+}
+
 TEST_F(InputsBarTest, AddTileUntilEightInputsAndDownloadTileForAnUnfinishedInputJob) {
     for (int count = 0; count <= 9; ++count) EXPECT_EQ(InputsBar::showsAddTile(count), count <= 7) << count;
 
@@ -275,7 +315,7 @@ namespace {
 
 TEST(AddInputTile, DashedOutlineAndItsHelp) {
     test::FakeAppState state;
-    AddInputTile tile([&](QMenu& menu) { InputsBar::fillAddInputMenu(menu, *state); });
+    AddInputTile tile([&] { return InputsBar::addInputEntries(*state); }, InputsBar::addInputPerformer(*state));
     tile.resize(AddInputTile::tileWidth, 72);
     EXPECT_EQ(tile.sizeHint().width(), 72);
     EXPECT_EQ(tile.accessibleName(), "Add Input");

@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QClipboard>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -34,6 +33,8 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
 #include "ui/kit/RoleInk.h"
+#include "ui/kit/ControlSize.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/QtText.h"
@@ -52,6 +53,12 @@ struct LevelSegment {
 };
 constexpr std::array<LevelSegment, 4> levelSegments{
     {{"Debug", LogLevel::debug}, {"Info", LogLevel::info}, {"Warnings", LogLevel::warning}, {"Errors", LogLevel::error}}};
+
+int levelIndex(LogLevel level) {
+    for (size_t i = 0; i < levelSegments.size(); ++i)
+        if (levelSegments[i].level == level) return int(i);
+    return SegmentedControl::noSelection;
+}
 
 }  // namespace
 
@@ -113,23 +120,16 @@ DiagnosticsView::DiagnosticsView(DiagnosticsState& diagnostics, RecordingState& 
     markAsHeading(logTitle);
     logHeader->addWidget(logTitle);
     logHeader->addStretch(1);
-    auto* picker = new QWidget(this);
-    picker->setToolTip("Show. The lowest log level listed.");
-    picker->setAccessibleName("Minimum log level");
-    auto* segments = new QHBoxLayout(picker);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    levels_ = new QButtonGroup(this);
-    levels_->setExclusive(true);
-    for (const auto& segment : levelSegments) {
-        auto* button = new QToolButton(picker);
-        button->setText(segment.text);
-        button->setCheckable(true);
-        button->setChecked(segment.level == LogLevel::info);
-        segments->addWidget(button);
-        levels_->addButton(button, int(segment.level));
-    }
-    logHeader->addWidget(picker);
+    QStringList titles;
+    for (const auto& segment : levelSegments) titles << segment.text;
+    levels_ = new SegmentedControl(titles, this);
+    levels_->setObjectName("levelPicker");
+    levels_->setToolTip("Show. The lowest log level listed.");
+    levels_->setAccessibleName("Minimum log level");
+    applyControlSize(levels_, ControlSize::small);
+    levels_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    levels_->setCurrentIndex(levelIndex(LogLevel::info));
+    logHeader->addWidget(levels_);
     column->addLayout(logHeader);
 
     logModel_ = new DiagnosticsLogModel(this);
@@ -155,7 +155,7 @@ DiagnosticsView::DiagnosticsView(DiagnosticsState& diagnostics, RecordingState& 
         for (const QModelIndex& row : rows) lines << row.data(Qt::DisplayRole).toString();
         QApplication::clipboard()->setText(lines.join('\n'));
     });
-    connect(levels_, &QButtonGroup::idClicked, this, [this](int level) { chooseLevel(LogLevel(level)); });
+    levelChoice_ = levels_->connectChange([this](int index) { chooseLevel(levelSegments[size_t(index)].level); });
 
     auto* bottom = new InspectorBottomBar(this);
     auto* exportButton = new QPushButton("Export Log\u2026", bottom);
@@ -198,7 +198,7 @@ DiagnosticsView::~DiagnosticsView() = default;
 QString DiagnosticsView::statusText() const { return header_->shownStatus(); }
 
 void DiagnosticsView::chooseLevel(LogLevel level) {
-    if (QAbstractButton* button = levels_->button(int(level))) button->setChecked(true);
+    levels_->setCurrentIndex(levelIndex(level));
     filter_->setMinimumLevel(level);
 }
 

@@ -17,7 +17,6 @@
 #include "ui/alerts/model/DiagnosticStats.h"
 #include "ui/shelf/ShelfPanes.h"
 
-class QButtonGroup;
 class QListView;
 class QPropertyAnimation;
 class QScrollArea;
@@ -31,6 +30,7 @@ class DiagnosticsLogFilter;
 class DiagnosticsLogModel;
 class InspectorPaneHeader;
 class OperatorActions;
+class SegmentedControl;
 struct DiagnosticsState;
 struct RecordingState;
 
@@ -49,6 +49,7 @@ public:
     // ---- What tests read.
     QString statusText() const;
     QListView* logList() const { return log_; }
+    SegmentedControl* levelPicker() const { return levels_; }
     DiagnosticsLogFilter* logFilter() const { return filter_; }
     /// Chooses the segment of `level` (debug, info, warning, error).
     void chooseLevel(LogLevel level);
@@ -92,7 +93,8 @@ private:
     DiagnosticsLogDelegate* delegate_;
     DiagnosticsLogModel* logModel_;
     DiagnosticsLogFilter* filter_;
-    QButtonGroup* levels_;
+    SegmentedControl* levels_;
+    Connection levelChoice_;
     std::optional<std::string> highlighted_;
     int highlightGeneration_ = 0;
     int columns_ = 0;

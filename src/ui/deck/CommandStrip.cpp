@@ -19,6 +19,8 @@
 #include "ui/editpoints/EditPointsGroup.h"
 #include "ui/editpoints/MarkButton.h"
 #include "ui/kit/AccessibilityHeading.h"
+#include "ui/kit/ControlSize.h"
+#include "ui/kit/FadingSnapshot.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 
 namespace velmorant {
@@ -98,13 +100,22 @@ private:
     bool editTakesPart_ = false;
 };
 
+constexpr int fadeMilliseconds = 150;
+
+/// The left part's controls are small at the last step; before it regular in the compact deck and
+/// large otherwise.
+ControlSize leftPartControlSize(StripStep step, bool compact) {
+    if (step == StripStep::smallControls) return ControlSize::small;
+    return compact ? ControlSize::regular : ControlSize::large;
+}
+
 void fadeIn(QWidget* widget) {
     if (AccessibilitySettings::current().reduceMotion()) return;
     auto* effect = new QGraphicsOpacityEffect(widget);
     effect->setOpacity(0);
     widget->setGraphicsEffect(effect);
     auto* animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(150);
+    animation->setDuration(fadeMilliseconds);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
@@ -178,14 +189,18 @@ struct CommandStrip::Row {
     }
 
     /// Sets every group to `step` and shows the groups `content` holds; returns the groups
-    /// that appeared.
-    std::vector<QWidget*> apply(StripStep step, const StripContent& content, bool compact) {
+    /// that appeared. `leaving` hears of each group just before it is hidden.
+    std::vector<QWidget*> apply(StripStep step, const StripContent& content, bool compact,
+                                const std::function<void(QWidget*)>& leaving = {}) {
         std::vector<QWidget*> appeared;
         const auto show = [&](QWidget* w, bool visible) {
             if (!w->isHidden() == visible) return;
             if (visible) appeared.push_back(w);
+            else if (leaving) leaving(w);
             w->setVisible(visible);
         };
+        // Small controls at the last step, so the left part keeps what it can before it clips.
+        applyControlSize(left->inner(), leftPartControlSize(step, compact));
         edit->setStep(step);
         clip->setStep(step);
         nowPlaying->setStep(step);
@@ -277,7 +292,9 @@ void CommandStrip::contentChanged() {
     if (next == content_) return;
     content_ = next;
     widths_.fill(std::nullopt);
-    const std::vector<QWidget*> appeared = row_->apply(step_, content_, compact_);
+    // The groups that go fade out where they stood; those that come fade in.
+    const auto leaving = [this](QWidget* widget) { FadingSnapshot::fadeOut(widget, this, fadeMilliseconds); };
+    const std::vector<QWidget*> appeared = row_->apply(step_, content_, compact_, leaving);
     if (isVisible())
         for (QWidget* widget : appeared) fadeIn(widget);
     choose();

@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 
 #include "app/AppState.h"
 #include "recording/EngineStatus.h"
@@ -18,6 +19,7 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/deck/StageView.h"
+#include "ui/kit/FadingSnapshot.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/overlays/OverlayBar.h"
 
@@ -163,23 +165,38 @@ void DeckSurface::relayout() {
         if (auto* other = dynamic_cast<DeckEnvironmentReader*>(reader); other && reader != stage_ && reader != inputs_)
             other->setDeckEnvironment(layout_.env);
 
-    place(stage_, layout_.stage);
-    place(inputs_, layout_.inputs);
-    place(bracketBand_, layout_.bracketBand);
-    place(commandStrip_, layout_.commandStrip);
-    place(timeline_, layout_.timeline);
-    place(mixer_, layout_.mixer);
-    place(statusBar_, layout_.statusBar);
-    place(inputsHandle_, layout_.inputsHandle);
-    place(mixerHandle_, layout_.mixerHandle);
-    place(divider_, layout_.divider);
-    for (QWidget* handle : {static_cast<QWidget*>(inputsHandle_), static_cast<QWidget*>(mixerHandle_),
-                            static_cast<QWidget*>(divider_)})
-        handle->raise();
+    placeAreas(shownLayout());
 
     inputsHandle_->setCustom(sizes.chosenInputsHeight > 0);
     mixerHandle_->setCustom(sizes.mixerWidth != DeckStoredSizes::automaticMixerWidth);
     divider_->setCustom(sizes.chosenStageHeight > 0);
+}
+
+DeckLayout DeckSurface::shownLayout() const {
+    if (!rowsMotion_ || rowsMotion_->state() != QAbstractAnimation::Running) return layout_;
+    const double t = rowsMotion_->currentValue().toDouble();
+    DeckLayout shown = layout_;
+    for (QRectF DeckLayout::*area : {&DeckLayout::stage, &DeckLayout::inputs, &DeckLayout::inputsHandle,
+                                     &DeckLayout::bracketBand, &DeckLayout::commandStrip, &DeckLayout::divider,
+                                     &DeckLayout::timeline, &DeckLayout::mixerHandle, &DeckLayout::mixer})
+        shown.*area = DeckRules::between(movedFrom_.*area, layout_.*area, t);  // the status bar fades instead
+    return shown;
+}
+
+void DeckSurface::placeAreas(const DeckLayout& shown) {
+    place(stage_, shown.stage);
+    place(inputs_, shown.inputs);
+    place(bracketBand_, shown.bracketBand);
+    place(commandStrip_, shown.commandStrip);
+    place(timeline_, shown.timeline);
+    place(mixer_, shown.mixer);
+    place(statusBar_, shown.statusBar);
+    place(inputsHandle_, shown.inputsHandle);
+    place(mixerHandle_, shown.mixerHandle);
+    place(divider_, shown.divider);
+    for (QWidget* handle : {static_cast<QWidget*>(inputsHandle_), static_cast<QWidget*>(mixerHandle_),
+                            static_cast<QWidget*>(divider_)})
+        handle->raise();
 }
 
 void DeckSurface::refresh() {
@@ -199,11 +216,30 @@ void DeckSurface::operatorModeChanged() {
     const bool on = state_.settings().operatorMode();
     if (on == operatorMode_) return;
     operatorMode_ = on;
+    const bool motion = isVisible() && !AccessibilitySettings::current().reduceMotion();
+    // The rows move from where they are drawn now (a change back mid-move starts from there).
+    movedFrom_ = shownLayout();
+    // The bar leaves the layout at once; its picture fades out where it stood.
+    if (on && motion) FadingSnapshot::fadeOut(statusBar_, this, operatorModeMilliseconds);
+    if (motion) {
+        if (!rowsMotion_) {
+            rowsMotion_ = new QVariantAnimation(this);
+            rowsMotion_->setDuration(operatorModeMilliseconds);
+            rowsMotion_->setEasingCurve(QEasingCurve::InOutQuad);
+            rowsMotion_->setStartValue(0.0);
+            rowsMotion_->setEndValue(1.0);
+            connect(rowsMotion_, &QVariantAnimation::valueChanged, this, [this] { placeAreas(shownLayout()); });
+            connect(rowsMotion_, &QVariantAnimation::finished, this, [this] { placeAreas(layout_); });
+        }
+        rowsMotion_->stop();
+        rowsMotion_->start();
+    } else if (rowsMotion_) {
+        rowsMotion_->stop();
+    }
     relayout();
-    // The bar fades in when it returns; removing it is immediate, and so is everything while
-    // reduce motion is on.
+    // The bar fades in when it returns; everything happens at once while reduce motion is on.
     statusBarFade_->stop();
-    if (!on && !AccessibilitySettings::current().reduceMotion()) {
+    if (!on && motion) {
         statusBarOpacity_->setEnabled(true);
         statusBarFade_->setStartValue(0.0);
         statusBarFade_->setEndValue(1.0);

@@ -25,6 +25,7 @@
 
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace velmorant {
 
@@ -79,6 +80,9 @@ public:
     /// None unless the mixer is docked and not collapsed.
     DeckResizeHandle* mixerHandle() const;
     StageTimelineDivider* divider() const { return divider_; }
+    /// The rows' move to the layout of a new operator mode, none before the first (tests move
+    /// it to its end).
+    QVariantAnimation* rowsMotion() const { return rowsMotion_; }
 
     /// The smallest deck: the stage keeps its least height above the fixed rows, the timeline's
     /// room and the status bar, and no row is narrower than it can give way to. A window keeps
@@ -94,6 +98,10 @@ private:
     /// A recording came or went: the timeline's room, and so the stage limit, changes.
     void recordingChanged();
     DeckMeasures measures() const;
+    /// Puts every area where `shown` has it.
+    void placeAreas(const DeckLayout& shown);
+    /// The layout drawn now: the computed one, or on the way to it while the rows move.
+    DeckLayout shownLayout() const;
 
     AppState& state_;
     Options options_;
@@ -113,6 +121,9 @@ private:
     StatusBar* statusBar_;
     QGraphicsOpacityEffect* statusBarOpacity_ = nullptr;
     QPropertyAnimation* statusBarFade_ = nullptr;
+    QVariantAnimation* rowsMotion_ = nullptr;
+    /// Where the areas stood when the rows began to move.
+    DeckLayout movedFrom_;
     DeckResizeHandle* inputsHandle_;
     DeckResizeHandle* mixerHandle_;
     StageTimelineDivider* divider_;

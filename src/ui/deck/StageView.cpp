@@ -5,6 +5,7 @@
 #include <limits>
 
 #include <QEvent>
+#include <QVariantAnimation>
 
 #include "app/AppState.h"
 #include "app/AppStateKeyboard.h"
@@ -15,6 +16,7 @@
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"
+#include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/mixer/AudioMetersPanel.h"
 #include "ui/stage/LiveMonitor.h"
 #include "ui/stage/MediaCueBars.h"
@@ -31,6 +33,7 @@ namespace velmorant {
 
 namespace {
 constexpr double handleWidth = 8;
+constexpr int metersMilliseconds = 250;
 }
 
 StageView::StageView(AppState& state, bool placeholderPictures, QWidget* parent)
@@ -176,27 +179,71 @@ void StageView::relayout() {
     const bool delay = delayEnabled();
     const int channels = meterChannels();
     layout_ = computeStageLayout(width(), height(), storedShare(), delay, channels, environment_.compact);
-    const double h = layout_.header, gap = StageLayout::gap;
-    const double pictures = std::max(layout_.height - h, 0.0);
-    double x = layout_.inset;
-    auto monitor = [&](QWidget* widget, double w) {
+    // A new meter column width moves the row's pieces to their places over 0.25 s.
+    if (laidChannels_ && *laidChannels_ != channels && isVisible() && !AccessibilitySettings::current().reduceMotion()) {
+        movedFrom_ = shownPlaces();
+        if (!metersMotion_) {
+            metersMotion_ = new QVariantAnimation(this);
+            metersMotion_->setDuration(metersMilliseconds);
+            metersMotion_->setEasingCurve(QEasingCurve::InOutQuad);
+            metersMotion_->setStartValue(0.0);
+            metersMotion_->setEndValue(1.0);
+            connect(metersMotion_, &QVariantAnimation::valueChanged, this, [this] { placeRow(shownPlaces()); });
+            connect(metersMotion_, &QVariantAnimation::finished, this, [this] { placeRow(places_); });
+        }
+        metersMotion_->stop();
+        metersMotion_->start();
+    }
+    laidChannels_ = channels;
+    places_ = placesFor(layout_, delay, channels);
+    live_->setVisible(delay);
+    placeRow(shownPlaces());
+    placeOverlays();
+}
+
+StageView::RowPlaces StageView::placesFor(const StageLayout& layout, bool delay, int channels) const {
+    RowPlaces p;
+    const double h = layout.header, gap = StageLayout::gap;
+    const double pictures = std::max(layout.height - h, 0.0);
+    double x = layout.inset;
+    auto monitor = [&](double w) {
         const double tall = w * 9 / 16 + h;
         // Centred on the row's height.
-        widget->setGeometry(QRectF(x, (layout_.height - tall) / 2, w, tall).toRect());
+        const QRectF place(x, (layout.height - tall) / 2, w, tall);
         x += w + gap;
+        return place;
     };
-    monitor(preview_, layout_.previewWidth);
-    take_->setGeometry(QRectF(x, h, StageLayout::takeColumnWidth, pictures).toRect());
-    handles_[0]->setGeometry(QRectF(x - gap / 2 - handleWidth / 2, h, handleWidth, pictures).toRect());
-    handles_[1]->setGeometry(
-        QRectF(x + StageLayout::takeColumnWidth + gap / 2 - handleWidth / 2, h, handleWidth, pictures).toRect());
+    p.preview = monitor(layout.previewWidth);
+    p.take = QRectF(x, h, StageLayout::takeColumnWidth, pictures);
+    p.leadingHandle = QRectF(x - gap / 2 - handleWidth / 2, h, handleWidth, pictures);
+    p.trailingHandle = QRectF(x + StageLayout::takeColumnWidth + gap / 2 - handleWidth / 2, h, handleWidth, pictures);
     x += StageLayout::takeColumnWidth + gap;
-    live_->setVisible(delay);
-    if (delay) monitor(live_, layout_.liveWidth);
-    monitor(program_, layout_.programWidth);
-    meters_->setGeometry(QRectF(x, h, StageLayout::meterColumnWidth(channels), pictures).toRect());
+    if (delay) p.live = monitor(layout.liveWidth);
+    p.program = monitor(layout.programWidth);
+    p.meters = QRectF(x, h, StageLayout::meterColumnWidth(channels), pictures);
+    return p;
+}
+
+StageView::RowPlaces StageView::shownPlaces() const {
+    if (!metersMotion_ || metersMotion_->state() != QAbstractAnimation::Running) return places_;
+    const double t = metersMotion_->currentValue().toDouble();
+    RowPlaces shown;
+    for (QRectF RowPlaces::*piece : {&RowPlaces::preview, &RowPlaces::take, &RowPlaces::leadingHandle,
+                                      &RowPlaces::trailingHandle, &RowPlaces::live, &RowPlaces::program,
+                                      &RowPlaces::meters})
+        shown.*piece = DeckRules::between(movedFrom_.*piece, places_.*piece, t);
+    return shown;
+}
+
+void StageView::placeRow(const RowPlaces& places) {
+    preview_->setGeometry(places.preview.toRect());
+    take_->setGeometry(places.take.toRect());
+    handles_[0]->setGeometry(places.leadingHandle.toRect());
+    handles_[1]->setGeometry(places.trailingHandle.toRect());
+    if (!places.live.isEmpty()) live_->setGeometry(places.live.toRect());
+    program_->setGeometry(places.program.toRect());
+    meters_->setGeometry(places.meters.toRect());
     for (auto* handle : handles_) handle->raise();
-    placeOverlays();
 }
 
 bool StageView::event(QEvent* event) {

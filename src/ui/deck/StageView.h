@@ -19,6 +19,8 @@
 #include "ui/deck/model/DeckLayout.h"
 #include "ui/stage/model/StageLayout.h"
 
+class QVariantAnimation;
+
 namespace velmorant {
 
 class AlertBanners;
@@ -75,6 +77,9 @@ public:
     AlertBanners* alertBanners() const { return alertBanners_; }
     DeckResizeHandle* leadingHandle() const { return handles_[0]; }
     DeckResizeHandle* trailingHandle() const { return handles_[1]; }
+    /// The monitors' and meters' move to a new meter column width, none before the first
+    /// (tests move it to its end).
+    QVariantAnimation* metersMotion() const { return metersMotion_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -84,7 +89,15 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    /// Where the row's pieces stand: the monitors, the take column, its handles and the meters.
+    struct RowPlaces {
+        QRectF preview, take, leadingHandle, trailingHandle, live, program, meters;
+    };
     void relayout();
+    RowPlaces placesFor(const StageLayout& layout, bool delay, int channels) const;
+    /// The places drawn now: the laid-out ones, or on the way to them while the meters change.
+    RowPlaces shownPlaces() const;
+    void placeRow(const RowPlaces& places);
     // The armed-take bar and the alert banners over the row.
     void placeOverlays();
     void updateBypass();
@@ -109,6 +122,10 @@ private:
     std::shared_ptr<ProgramWatchModel> programWatch_;
     double stageWidth_ = 0;
     int relayouts_ = 0;
+    RowPlaces places_, movedFrom_;
+    /// The meter channels of the last layout; none before the first.
+    std::optional<int> laidChannels_;
+    QVariantAnimation* metersMotion_ = nullptr;
     Signal<> heightChanged_;
     std::vector<Connection> connections_;
 };

@@ -35,6 +35,8 @@
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/kit/AccessibilityHeading.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/CapsuleButton.h"
+#include "ui/kit/ControlSize.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/OpacityFade.h"
@@ -63,7 +65,8 @@ protected:
 /// Where a widget's last text baseline lies from its top.
 int baselineOf(const QWidget* w) {
     if (auto* leaf = dynamic_cast<const BandLeaf*>(w)) return leaf->valueBaseline();
-    const QFontMetrics m(w->font());
+    const auto* capsule = dynamic_cast<const CapsuleButton*>(w);
+    const QFontMetrics m(capsule ? controlFont(w->font(), capsule->controlSize()) : w->font());
     const int h = w->sizeHint().height();
     return (h + m.ascent() - m.descent()) / 2;
 }
@@ -209,10 +212,12 @@ BracketBand::BracketBand(const BracketBandSources& sources, QWidget* parent, std
     figureClicks_ = figure_->connectClick([this] { togglePopover(); });
 
     badge_ = new SafetyBadgeView(this);
-    go_ = new QPushButton("Go To Program", this);
-    go_->setIcon(SymbolIcon::pixmap("play.fill", 16, Qt::white));
-    go_->setDefault(false);
-    connect(go_, &QPushButton::clicked, this, [this] { sources_.actions.goToProgram(); });
+    // Prominent bordered: filled with the accent, its title and play symbol in white.
+    go_ = new CapsuleButton("Go To Program", this);
+    go_->setSymbol("play.fill");
+    go_->setProminent(true);
+    go_->setAccessibleName("Go To Program");
+    connect(go_, &QAbstractButton::clicked, this, [this] { sources_.actions.goToProgram(); });
     building_ = new QToolButton(this);
     building_->setText("Building");
     building_->setIcon(SymbolIcon::pixmap("hourglass", 16, Theme::secondary(colorSchemeOf(this))));
@@ -280,9 +285,13 @@ void BracketBand::applyFonts() {
     for (QLabel* label : {inputLabel_, playheadLabel_, programLabel_, switchLabel_, figureLabel_})
         label->setFont(Fonts::text(11));
     detailLabel_->setFont(Fonts::text(10));
-    go_->setFont(Fonts::text(12, QFont::DemiBold));
+    go_->setFont(Fonts::callout(QFont::DemiBold));
+    go_->setControlSize(compact_ ? ControlSize::small : ControlSize::regular);
     building_->setFont(Fonts::text(12, QFont::DemiBold));
     AdaptiveLabelStyle{compact_}.apply(setDelay_);
+    // Set Delay… is always small; Stay Delayed and Return to Live… follow the compact flag.
+    applyControlSize(setDelay_, ControlSize::small);
+    applyControlSize(leave_, compact_ ? ControlSize::small : ControlSize::regular);
 }
 
 void BracketBand::refresh() {

@@ -29,6 +29,7 @@ namespace velmorant {
 class AlertsModel;
 class AppSettings;
 class BandLeaf;
+class CapsuleButton;
 class Clocks;
 class DelayDistanceBar;
 class DelayEditsModel;
@@ -137,7 +138,7 @@ public:
     DelayMetricsLine* metricsLine() const { return metrics_; }
     DelayDistanceBar* distanceBar() const { return bar_; }
     SafetyBadgeView* safetyBadge() const { return badge_; }
-    QPushButton* goToProgramButton() const { return go_; }
+    CapsuleButton* goToProgramButton() const { return go_; }
     QToolButton* buildingLabel() const { return building_; }
     QToolButton* setDelayButton() const { return setDelay_; }
     QPushButton* leaveButton() const { return leave_; }
@@ -186,7 +187,7 @@ private:
     QLabel* figureLabel_;
     BandLeaf* figure_;
     SafetyBadgeView* badge_;
-    QPushButton* go_;
+    CapsuleButton* go_;
     QToolButton* building_;
     QToolButton* setDelay_;
     DelayNudges* nudges_;

@@ -16,6 +16,7 @@
 #include "delay/DelayFigures.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/ProminentStyle.h"
 #include "ui/kit/SegmentedControl.h"
 
 namespace velmorant {
@@ -99,6 +100,7 @@ ReturnToLiveSheet::ReturnToLiveSheet(OperatorActions& actions, const ProgramStat
     catchUpRow->addStretch(1);
     catchUp_ = new QPushButton("Catch Up");
     catchUp_->setAutoDefault(false);
+    setBorderedProminent(catchUp_, true, {}, {}, 12);
     catchUpRow->addWidget(catchUp_);
     catchUpPanel->addLayout(catchUpRow);
 

@@ -16,7 +16,9 @@
 #include "ui/frame/MainWindowConfirmations.h"
 #include "ui/frame/SheetPresenter.h"
 #include "ui/frame/WindowSheets.h"
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/PopupAppearance.h"
+#include "ui/kit/model/Theme.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -193,7 +195,10 @@ void MainWindow::apply(const RootView::ViewState& next) {
 void MainWindow::applyAppearance() {
     QWidget* target = window();
     const AppearanceMode mode = state_.settings().appearance();
-    target->setPalette(WindowRegistry::palette(mode).value_or(QPalette()));
+    const QPalette palette = WindowRegistry::palette(mode).value_or(QPalette());
+    // The role colours follow first, so what repaints for the new palette draws them too.
+    Theme::setAppearance(colorSchemeOf(palette));
+    target->setPalette(palette);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

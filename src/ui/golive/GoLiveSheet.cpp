@@ -32,6 +32,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/model/SymbolIcon.h"
+#include "ui/kit/ProminentStyle.h"
 #include "ui/playlists/HoldingSlide.h"
 #include "ui/kit/QtText.h"
 
@@ -105,6 +106,7 @@ GoLiveSheet::GoLiveSheet(const GoLiveSheetSources& sources, QWidget* parent) : Q
         cancelSetUp_ = plainButton(QStringLiteral("Cancel"), "cancel");
         cancelSetUp_->setToolTip(QStringLiteral("Cancel. Stay off air."));
         setUp_ = plainButton(QStringLiteral("Set Up Stream\u2026"), "setUpStream");
+        setBorderedProminent(setUp_, true, {}, {}, 14);
         setUp_->setToolTip(
             QStringLiteral("Set Up Stream\u2026 (Ctrl+Alt+4). Choose where to stream and paste the stream key."));
         buttons->addWidget(cancelSetUp_);
@@ -193,9 +195,7 @@ GoLiveSheet::GoLiveSheet(const GoLiveSheetSources& sources, QWidget* parent) : Q
     goLiveAnyway_->setToolTip(QStringLiteral("Start streaming even though the warning above applies."));
     goLive_ = plainButton(QStringLiteral("Go Live"), "goLive");
     goLive_->setIcon(QIcon(SymbolIcon::pixmap("dot.radiowaves.left.and.right", 16, Qt::white)));
-    goLive_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; padding: 4px 14px; "
-                                          "border-radius: 5px; }")
-                               .arg(goLiveRed.name()));
+    setBorderedProminent(goLive_, true, goLiveRed, Qt::white, 14);
     buttons->addWidget(cancel_);
     buttons->addWidget(goLiveAnyway_);
     buttons->addWidget(goLive_);

@@ -32,6 +32,7 @@
 #include "ui/inputsetup/DeviceDetailPane.h"
 #include "ui/inputsetup/DeviceListView.h"
 #include "ui/kit/SettingsRows.h"
+#include "ui/kit/ProminentStyle.h"
 #include "youtube/YTDLP.h"
 #include "youtube/YouTubeLiveResolver.h"
 #include "ui/kit/QuestionBox.h"
@@ -99,6 +100,7 @@ DeviceSelectionView::DeviceSelectionView(const DeviceSelectionSources& sources, 
                                        "Use Without Starting. Selects this input; start recording later (Ctrl+Shift+R).");
     useAndStart_ = footerButton("useAndStart", "Use and Start Recording",
                                 "Use and Start Recording. Selects this input and starts recording it to the drive above.");
+    setBorderedProminent(useAndStart_, true, {}, {}, 12);
     done_ = footerButton("done", "Done", "Done. Keeps the current input.");
     switchInput_ = footerButton("switchInput", "Switch Input", "Switch Input. Restarts the recording with this input.");
     for (Button kind : {Button::cancel, Button::useWithoutStarting, Button::useAndStart, Button::done, Button::switchInput}) {

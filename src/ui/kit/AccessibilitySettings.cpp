@@ -5,8 +5,9 @@
 
 namespace velmorant {
 
-ColorScheme colorSchemeOf(const QWidget* widget) {
-    const QPalette palette = widget ? widget->palette() : QPalette();
+ColorScheme colorSchemeOf(const QWidget* widget) { return colorSchemeOf(widget ? widget->palette() : QPalette()); }
+
+ColorScheme colorSchemeOf(const QPalette& palette) {
     return palette.color(QPalette::Window).lightness() < 128 ? ColorScheme::dark : ColorScheme::light;
 }
 

@@ -9,6 +9,7 @@ namespace velmorant {
 
 namespace {
 constexpr int padding = 10;
+int sidePadding(ControlSize size) { return size == ControlSize::small ? padding - 3 : padding; }
 constexpr int gap = 4;
 }  // namespace
 
@@ -35,10 +36,17 @@ void CapsuleButton::setProminent(bool prominent) {
     update();
 }
 
+void CapsuleButton::setControlSize(ControlSize size) {
+    if (size == size_) return;
+    size_ = size;
+    updateGeometry();
+    update();
+}
+
 QSize CapsuleButton::sizeHint() const {
-    const QFontMetrics metrics(font());
+    const QFontMetrics metrics(controlFont(font(), size_));
     const int icon = symbol_.empty() ? 0 : metrics.height() + gap;
-    return {2 * padding + icon + metrics.horizontalAdvance(text()), metrics.height() + 10};
+    return {2 * sidePadding(size_) + icon + metrics.horizontalAdvance(text()), metrics.height() + controlPadding(size_)};
 }
 
 void CapsuleButton::paintEvent(QPaintEvent*) {
@@ -58,14 +66,16 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     }
     if (!isEnabled()) ink.setAlphaF(0.4f);
     painter.drawRoundedRect(bounds, radius, radius);
-    const QFontMetrics metrics(font());
-    double x = padding;
+    const QFont face = controlFont(font(), size_);
+    const QFontMetrics metrics(face);
+    double x = sidePadding(size_);
     if (!symbol_.empty()) {
         const int icon = metrics.height();
         SymbolIcon::paint(painter, QRectF(x, (height() - icon) / 2.0, icon, icon), symbol_, ink);
         x += icon + gap;
     }
     painter.setPen(ink);
+    painter.setFont(face);
     painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 

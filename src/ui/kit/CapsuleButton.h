@@ -1,10 +1,13 @@
 #pragma once
-// A button drawn as a capsule: filled with its tint while prominent, outlined while plain. Its
-// optional symbol sits before the title.
+// A button drawn as a capsule: filled with its tint while prominent (the bordered prominent
+// style), outlined while plain. Its optional symbol sits before the title. At the small control
+// size its text and padding shrink.
 #include <string>
 
 #include <QAbstractButton>
 #include <QColor>
+
+#include "ui/kit/ControlSize.h"
 
 namespace velmorant {
 
@@ -15,6 +18,10 @@ public:
     void setTint(QColor tint);
     void setProminent(bool prominent);
     bool isProminent() const { return prominent_; }
+    const std::string& symbol() const { return symbol_; }
+    /// The font set with `setFont` is the regular size's; the small size draws a smaller one.
+    void setControlSize(ControlSize size);
+    ControlSize controlSize() const { return size_; }
     QSize sizeHint() const override;
 
 protected:
@@ -24,6 +31,7 @@ private:
     std::string symbol_;
     QColor tint_;
     bool prominent_ = false;
+    ControlSize size_ = ControlSize::regular;
 };
 
 }  // namespace velmorant

@@ -15,6 +15,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
 #include "ui/kit/Popover.h"
+#include "ui/kit/ProminentStyle.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/TranslucentSurface.h"
@@ -230,7 +231,8 @@ QWidget* MonitorSlateView::actionRow() {
             auto* button = new QPushButton(QString::fromStdString(action.title));
             button->setProperty(buttonProperty, int(i));
             button->setFont(Fonts::text(11));
-            button->setDefault(action.prominent);
+            // Prominent: filled with the accent, white title; otherwise bordered.
+            setBorderedProminent(button, action.prominent, {}, {}, 10);
             button->setEnabled(action.isEnabled);
             optionalHelp(button, action.help);
             new KeepsFocusAcrossRestyle(button, action.prominent);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "control/OperatorActions.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
+#include "ui/kit/SegmentedControl.h"
 #include "ui/kit/RoleInk.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
@@ -108,23 +108,14 @@ ModePicker::ModePicker(OperatorActions& actions, DeckSectionState& sections, QWi
     : QWidget(parent), actions_(actions), sections_(sections) {
     setObjectName("ModePicker");
     auto* layout = flatRow(this);
-    group_ = new QButtonGroup(this);
-    group_->setExclusive(true);
-    const char* titles[] = {"Edit", "Vazaro"};
-    for (int i = 0; i < 2; ++i) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(titles[i]);
-        button->setText(titles[i]);
-        button->setCheckable(true);
-        button->setFont(Fonts::caption());
-        group_->addButton(button, i);
-        layout->addWidget(button);
-        buttons_[i] = button;
-    }
+    segments_ = new SegmentedControl({"Edit", "Vazaro"}, this);
+    segments_->setFont(Fonts::caption());
+    segments_->setToolTip(help);
+    layout->addWidget(segments_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setToolTip(help);
     setAccessibleName("Mode");
-    QObject::connect(group_, &QButtonGroup::idClicked, this, [this](int index) { choose(index); });
+    connections_.push_back(segments_->connectChange([this](int index) { choose(index); }));
     connections_.push_back(sections_.deckFocus.connect([this](const DeckFocus&) { sync(); }));
     connections_.push_back(sections_.sidebar.connect([this](const SidebarItem&) { sync(); }));
     sync();
@@ -137,8 +128,8 @@ void ModePicker::choose(int index) {
 }
 
 void ModePicker::sync() {
-    QAbstractButton* current = buttons_[sections_.deckFocus() == DeckFocus::replay ? 1 : 0];
-    if (!current->isChecked()) current->setChecked(true);
+    const int current = sections_.deckFocus() == DeckFocus::replay ? 1 : 0;
+    if (segments_->currentIndex() != current) segments_->setCurrentIndex(current);
     const QString value = QString::fromStdString(R::modeAccessibilityValue(sections_.sidebar() == SidebarItem::replay));
     if (accessibleDescription() != value) setAccessibleDescription(value);
 }

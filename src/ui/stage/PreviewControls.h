@@ -16,7 +16,6 @@
 #include "base/Connection.h"
 #include "ui/stage/model/PreviewControlRules.h"
 
-class QButtonGroup;
 class QHBoxLayout;
 class QLabel;
 class QToolButton;
@@ -29,6 +28,7 @@ class MediaModel;
 class OperatorActions;
 class ReplayActionsModel;
 class ScrubHold;
+class SegmentedControl;
 class SoloButton;
 struct DeckSectionState;
 struct DeckValues;
@@ -54,8 +54,8 @@ private:
     bool applying_ = false;
 };
 
-/// Switches the deck between Edit and Vazaro: two exclusive buttons; a click asks the model,
-/// which may refuse, and the buttons then show the model's value again.
+/// Switches the deck between Edit and Vazaro: a segmented control of two segments; a click asks
+/// the model, which may refuse, and the control then shows the model's value again.
 class ModePicker : public QWidget {
 public:
     static constexpr const char* help =
@@ -63,8 +63,8 @@ public:
 
     /// `actions` sets the focus; `sections` holds the focus and the sidebar the buttons show.
     ModePicker(OperatorActions& actions, DeckSectionState& sections, QWidget* parent = nullptr);
-    QToolButton* editButton() const { return buttons_[0]; }
-    QToolButton* replayButton() const { return buttons_[1]; }
+    /// Segment 0 is Edit, 1 is Vazaro.
+    SegmentedControl* segments() const { return segments_; }
 
 private:
     void choose(int index);
@@ -72,8 +72,7 @@ private:
 
     OperatorActions& actions_;
     DeckSectionState& sections_;
-    QButtonGroup* group_;
-    QToolButton* buttons_[2];
+    SegmentedControl* segments_;
     std::vector<Connection> connections_;
 };
 

@@ -26,6 +26,7 @@
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/KeepsFocusAcrossRestyle.h"
+#include "ui/kit/ProminentStyle.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/stage/ClockLeaf.h"
@@ -152,10 +153,7 @@ void TakeColumn::restyleBack() {
     // Black on the Program colour while prominent; the ordinary bordered look otherwise.
     const QColor ink = prominent ? QColor(Qt::black) : palette().color(QPalette::ButtonText);
     back_->setIcon(SymbolIcon::pixmap("arrow.uturn.backward", 32, ink));
-    back_->setStyleSheet(prominent ? QString("QPushButton { background: %1; color: black; border: none; border-radius: 6px; "
-                                             "padding: 4px 4px; } QPushButton:disabled { color: rgba(0,0,0,110); }")
-                                         .arg(Theme::program().name())
-                                   : QString());
+    setBorderedProminent(back_, prominent, Theme::program(), Qt::black);
     focusKeeper_->setProminent(prominent);
 }
 

@@ -36,6 +36,7 @@
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/InspectorPane.h"
+#include "ui/kit/ProminentStyle.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/streamsetup/model/StreamFormModel.h"
 #include "ui/streamsetup/model/StreamFormRules.h"
@@ -416,6 +417,7 @@ QWidget* StreamSetupForm::buildDestinationSection() {
     paintRoleText(unsaved_, std::nullopt, secondaryOf(this));
     save_ = new QPushButton("Save Changes", saveRow);
     save_->setDefault(true);
+    setBorderedProminent(save_, true, {}, {}, 12);
     saveLayout->addWidget(unsaved_);
     saveLayout->addStretch(1);
     saveLayout->addWidget(save_);
@@ -571,6 +573,7 @@ QWidget* StreamSetupForm::buildVideoSection() {
     auto* unsaved = new QLabel("Unsaved changes", videoSaveRow_);
     paintRoleText(unsaved, std::nullopt, secondaryOf(this));
     videoSave_ = new QPushButton("Save Changes", videoSaveRow_);
+    setBorderedProminent(videoSave_, true, {}, {}, 12);
     saveLayout->addWidget(unsaved);
     saveLayout->addStretch(1);
     saveLayout->addWidget(videoSave_);

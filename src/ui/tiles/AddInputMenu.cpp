@@ -175,11 +175,15 @@ void build(QMenu& menu, const std::vector<Entry>& entries, const std::function<v
     if (!menu.actions().isEmpty()) menu.setToolTipsVisible(true);
 }
 
-void fill(QMenu& menu, const Facts& facts, const std::function<void(const Choice&)>& perform) {
+void replace(QMenu& menu, const std::vector<Entry>& entries, const std::function<void(const Choice&)>& perform) {
     menu.clear();
     // The submenus of the last showing belong to the menu, not to its actions.
     for (QMenu* old : menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) old->deleteLater();
-    build(menu, derive(facts), perform);
+    build(menu, entries, perform);
+}
+
+void fill(QMenu& menu, const Facts& facts, const std::function<void(const Choice&)>& perform) {
+    replace(menu, derive(facts), perform);
 }
 
 }  // namespace velmorant::AddInputMenu

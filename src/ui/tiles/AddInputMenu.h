@@ -33,15 +33,25 @@ namespace AddInputMenu {
 
 struct AddDevice {
     CaptureDeviceInfo device;
+    bool operator==(const AddDevice&) const = default;
 };
 struct AddMedia {
     Uuid sourceID;
     std::string name;
+    bool operator==(const AddMedia&) const = default;
 };
-struct LookForNDI {};
-struct YouTubeVideo {};
-struct SRTInput {};
-struct SelectInputOne {};
+struct LookForNDI {
+    bool operator==(const LookForNDI&) const = default;
+};
+struct YouTubeVideo {
+    bool operator==(const YouTubeVideo&) const = default;
+};
+struct SRTInput {
+    bool operator==(const SRTInput&) const = default;
+};
+struct SelectInputOne {
+    bool operator==(const SelectInputOne&) const = default;
+};
 using Choice = std::variant<std::monostate, AddDevice, AddMedia, LookForNDI, YouTubeVideo, SRTInput, SelectInputOne>;
 
 /// One line of the menu.
@@ -54,6 +64,7 @@ struct Entry {
     Choice choice;
     /// A submenu's items.
     std::vector<Entry> children;
+    bool operator==(const Entry&) const = default;
 };
 
 struct Facts {
@@ -89,6 +100,8 @@ void perform(OperatorActions& actions, AppSettings& settings, NDICaptureProvider
              const Choice& choice);
 /// Replaces `menu`'s contents with the menu for `facts`; chosen items call `perform`.
 void fill(QMenu& menu, const Facts& facts, const std::function<void(const Choice&)>& perform);
+/// Replaces `menu`'s contents with `entries`; chosen items call `perform`.
+void replace(QMenu& menu, const std::vector<Entry>& entries, const std::function<void(const Choice&)>& perform);
 /// Builds Qt actions for `entries` into `menu`; chosen items call `perform`.
 void build(QMenu& menu, const std::vector<Entry>& entries, const std::function<void(const Choice&)>& perform);
 

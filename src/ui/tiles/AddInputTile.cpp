@@ -11,8 +11,9 @@
 
 namespace velmorant {
 
-AddInputTile::AddInputTile(std::function<void(QMenu&)> fill, QWidget* parent)
-    : QToolButton(parent), fill_(std::move(fill)) {
+AddInputTile::AddInputTile(std::function<std::vector<AddInputMenu::Entry>()> entries,
+                           std::function<void(const AddInputMenu::Choice&)> perform, QWidget* parent)
+    : QToolButton(parent), entries_(std::move(entries)), perform_(std::move(perform)) {
     setObjectName("AddInputTile");
     setPopupMode(QToolButton::InstantPopup);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -26,7 +27,18 @@ AddInputTile::AddInputTile(std::function<void(QMenu&)> fill, QWidget* parent)
     setMenu(menu);
 }
 
-void AddInputTile::rebuildMenu() { fill_(*menu()); }
+void AddInputTile::rebuildMenu() {
+    std::vector<AddInputMenu::Entry> next = entries_();
+    if (built_ && next == shown_) return;
+    AddInputMenu::replace(*menu(), next, perform_);
+    shown_ = std::move(next);
+    built_ = true;
+    ++builds_;
+}
+
+void AddInputTile::modelChanged() {
+    if (menu()->isVisible()) rebuildMenu();
+}
 
 QSize AddInputTile::sizeHint() const { return {tileWidth, 72}; }
 

@@ -72,7 +72,7 @@ InputsBar::InputsBar(const InputsBarSources& sources, QWidget* parent) : QWidget
     overlayBar_->setFixedWidth(0);
     bar->addWidget(overlayBar_);
 
-    add_ = new AddInputTile([this](QMenu& menu) { fillAddInputMenu(menu, sources_); }, this);
+    add_ = new AddInputTile([this] { return addInputEntries(sources_); }, addInputPerformer(sources_), this);
     download_ = new YouTubeInputDownloadTile(
         {[this] {
              sources_.windows.youTubeInputPrefill.set(std::nullopt);
@@ -99,6 +99,13 @@ InputsBar::InputsBar(const InputsBarSources& sources, QWidget* parent) : QWidget
     connections_.add(sources_.settings.showInputMeters.connect(later));
     connections_.add(DefaultsKeyChanges::observe(*sources_.settings.defaults(), InputTileSizes::heightKey,
                                                  [this] { refresh(); }));
+    // What the add tile's menu reads: an open menu follows each change.
+    const auto menuReads = [this](const auto&) { add_->modelChanged(); };
+    connections_.add(sources_.switching.switcher.connect(menuReads));
+    connections_.add(sources_.settings.ndiDiscovery.connect(menuReads));
+    connections_.add(sources_.media.youTubeImport.connect(menuReads));
+    connections_.add(sources_.mediaModel.mediaDocument.connect(menuReads));
+    if (sources_.deviceManager) connections_.add(sources_.deviceManager->connectDevicesChanged(menuReads));
     refresh();
 }
 
@@ -155,15 +162,21 @@ InputTileActions InputsBar::actions(const SwitcherInputState& input) {
 
 bool InputsBar::showsAddTile(int64_t inputCount) { return inputCount <= AddInputTile::inputLimit - 1; }
 
-void InputsBar::fillAddInputMenu(QMenu& menu, const InputsBarSources& sources) {
-    const AddInputMenu::Facts facts = AddInputMenu::facts(sources.switcher, sources.settings, sources.ndiProvider.get(),
-                                                          sources.switching, sources.mediaModel, sources.media);
+std::vector<AddInputMenu::Entry> InputsBar::addInputEntries(const InputsBarSources& sources) {
+    return AddInputMenu::derive(AddInputMenu::facts(sources.switcher, sources.settings, sources.ndiProvider.get(),
+                                                    sources.switching, sources.mediaModel, sources.media));
+}
+
+std::function<void(const AddInputMenu::Choice&)> InputsBar::addInputPerformer(const InputsBarSources& sources) {
     // The choice is carried out later: it holds the model's parts, not `sources`.
-    AddInputMenu::fill(menu, facts,
-                       [&actions = sources.actions, &settings = sources.settings, &ndi = sources.ndiProvider,
-                        &windows = sources.windows](const AddInputMenu::Choice& choice) {
-                           AddInputMenu::perform(actions, settings, ndi.get(), windows, choice);
-                       });
+    return [&actions = sources.actions, &settings = sources.settings, &ndi = sources.ndiProvider,
+            &windows = sources.windows](const AddInputMenu::Choice& choice) {
+        AddInputMenu::perform(actions, settings, ndi.get(), windows, choice);
+    };
+}
+
+void InputsBar::fillAddInputMenu(QMenu& menu, const InputsBarSources& sources) {
+    AddInputMenu::replace(menu, addInputEntries(sources), addInputPerformer(sources));
 }
 
 bool InputsBar::showsDownloadTile(const std::optional<YouTubeImportJob>& job) {

@@ -22,6 +22,7 @@
 #include "base/Connection.h"
 #include "base/Uuid.h"
 #include "base/WholeModelFor.h"
+#include "ui/tiles/AddInputMenu.h"
 #include "ui/tiles/InputTile.h"
 #include "ui/tiles/model/InputsBarRules.h"
 
@@ -123,6 +124,19 @@ public:
     /// Replaces `menu`'s contents with the add tile's menu for the model as it is now; its
     /// choices are carried out on the model (whose parts must outlive the menu, not `sources`).
     static void fillAddInputMenu(QMenu& menu, const InputsBarSources& sources);
+    /// The add tile's menu for the model as it is now, and what carries out its choices.
+    static std::vector<AddInputMenu::Entry> addInputEntries(const InputsBarSources& sources);
+    static std::function<void(const AddInputMenu::Choice&)> addInputPerformer(const InputsBarSources& sources);
+    template <class Model>
+        requires WholeModelFor<Model, InputsBarSources>
+    static std::vector<AddInputMenu::Entry> addInputEntries(Model& model) {
+        return addInputEntries(InputsBarSources::of(model));
+    }
+    template <class Model>
+        requires WholeModelFor<Model, InputsBarSources>
+    static std::function<void(const AddInputMenu::Choice&)> addInputPerformer(Model& model) {
+        return addInputPerformer(InputsBarSources::of(model));
+    }
     template <class Model>
         requires WholeModelFor<Model, InputsBarSources>
     static void fillAddInputMenu(QMenu& menu, Model& model) {

@@ -34,6 +34,13 @@ DeckStoredSizes DeckStoredSizes::read(const DefaultsStore& store) {
 
 namespace DeckRules {
 
+QRectF between(const QRectF& from, const QRectF& to, double t) {
+    if (from.isEmpty() || to.isEmpty()) return to;
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return QRectF(QPointF(mix(from.left(), to.left()), mix(from.top(), to.top())),
+                  QSizeF(mix(from.width(), to.width()), mix(from.height(), to.height())));
+}
+
 double stageLimit(double height, double fixedRowsHeight, double statusBarHeight, bool hasRecording) {
     return std::max(DeckLayout::minimumStageHeight,
                     height - (smallestHeight(fixedRowsHeight, statusBarHeight, hasRecording) - DeckLayout::minimumStageHeight));

@@ -126,6 +126,9 @@ DeckLayout computeDeck(double width, double height, const DeckMeasures& measures
                        DeckFlags flags);
 
 namespace DeckRules {
+/// The rect `t` (0 to 1) of the way from `from` to `to`, for an area that moves to its new place;
+/// an area that comes or goes (an empty end) is at `to` at once.
+QRectF between(const QRectF& from, const QRectF& to, double t);
 /// max(160, h − (fixed rows + 48 + T + status bar)); T is 190 with a recording, else 158.
 double stageLimit(double height, double fixedRowsHeight, double statusBarHeight, bool hasRecording);
 /// The input tiles, the delay band and the command strip with the gaps between them.

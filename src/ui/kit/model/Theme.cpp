@@ -1,5 +1,6 @@
 #include "ui/kit/model/Theme.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "settings/DefaultsStore.h"
@@ -15,10 +16,30 @@ QColor hex24(uint32_t value) {
 namespace Theme {
 
 namespace {
-// The standard colours of the hues (the dark-appearance values, which read on both backdrops).
-constexpr uint32_t standardRed = 0xFF453A, standardOrange = 0xFF9F0A, standardGreen = 0x32D74B,
-                   standardBlue = 0x0A84FF, standardTeal = 0x40C8E0, standardPurple = 0xBF5AF2,
-                   standardYellow = 0xFFD60A;
+// The standard colours of the hues in each appearance: brighter on the dark backdrop, deeper on
+// the light one.
+enum class Hue { red, orange, green, blue, teal, purple, yellow };
+constexpr uint32_t darkStandard[] = {0xFF453A, 0xFF9F0A, 0x32D74B, 0x0A84FF, 0x40C8E0, 0xBF5AF2, 0xFFD60A};
+constexpr uint32_t lightStandard[] = {0xFF3B30, 0xFF9500, 0x34C759, 0x007AFF, 0x30B0C7, 0xAF52DE, 0xFFCC00};
+
+std::atomic<ColorScheme> shownAppearance{ColorScheme::dark};
+
+QColor standard(Hue hue, ColorScheme scheme) {
+    return hex24((scheme == ColorScheme::dark ? darkStandard : lightStandard)[size_t(hue)]);
+}
+
+Hue hueOf(Role role) {
+    switch (role) {
+        case Role::onAir:
+        case Role::destructive: return Hue::red;
+        case Role::caution: return Hue::orange;
+        case Role::program: return Hue::green;
+        case Role::delayed: return Hue::blue;
+        case Role::replay: return Hue::teal;
+        case Role::media: return Hue::purple;
+    }
+    return Hue::red;
+}
 
 std::shared_ptr<const DefaultsStore>& chromeStore() {
     static std::shared_ptr<const DefaultsStore> store;
@@ -26,18 +47,11 @@ std::shared_ptr<const DefaultsStore>& chromeStore() {
 }
 }  // namespace
 
-QColor color(Role role) {
-    switch (role) {
-        case Role::onAir:
-        case Role::destructive: return hex24(standardRed);
-        case Role::caution: return hex24(standardOrange);
-        case Role::program: return hex24(standardGreen);
-        case Role::delayed: return hex24(standardBlue);
-        case Role::replay: return hex24(standardTeal);
-        case Role::media: return hex24(standardPurple);
-    }
-    return hex24(standardRed);
-}
+ColorScheme appearance() { return shownAppearance.load(std::memory_order_relaxed); }
+void setAppearance(ColorScheme scheme) { shownAppearance.store(scheme, std::memory_order_relaxed); }
+
+QColor color(Role role, ColorScheme scheme) { return standard(hueOf(role), scheme); }
+QColor color(Role role) { return color(role, appearance()); }
 
 uint32_t lightInk(Role role) {
     switch (role) {
@@ -53,7 +67,7 @@ uint32_t lightInk(Role role) {
 }
 
 QColor inkColor(Role role, ColorScheme scheme) {
-    if (scheme == ColorScheme::dark) return color(role);
+    if (scheme == ColorScheme::dark) return color(role, scheme);
     return hex24(lightInk(role));
 }
 
@@ -64,8 +78,8 @@ QColor delayed() { return color(Role::delayed); }
 QColor replay() { return color(Role::replay); }
 QColor media() { return color(Role::media); }
 QColor destructive() { return color(Role::destructive); }
-QColor recording() { return hex24(standardRed); }
-QColor marker() { return hex24(standardYellow); }
+QColor recording() { return standard(Hue::red, appearance()); }
+QColor marker() { return standard(Hue::yellow, appearance()); }
 QColor well() { return QColor(Qt::black); }
 QColor onAirRed() { return hex24(0xC00013); }
 

@@ -22,10 +22,18 @@ enum class Role { onAir, caution, program, delayed, replay, media, destructive }
 inline constexpr Role allRoles[] = {Role::onAir,  Role::caution, Role::program,    Role::delayed,
                                     Role::replay, Role::media,   Role::destructive};
 
-/// The role's static colour (the standard colour of its hue).
+/// The role's static colour in `scheme`: the standard colour of its hue, which is darker in the
+/// light appearance.
+QColor color(Role role, ColorScheme scheme);
+/// The role's static colour in the appearance the application shows (`appearance()`).
 QColor color(Role role);
 /// The role's ink: the static colour in the dark appearance, a fixed darker value in the light one.
 QColor inkColor(Role role, ColorScheme scheme);
+
+/// The appearance the application's windows show, which the static colours follow: dark until a
+/// window applies another. Readable from any thread.
+ColorScheme appearance();
+void setAppearance(ColorScheme scheme);
 /// The light-appearance ink of `role` as 0xRRGGBB.
 uint32_t lightInk(Role role);
 
@@ -36,6 +44,7 @@ QColor delayed();
 QColor replay();
 QColor media();
 QColor destructive();
+// The static colours above and these two follow `appearance()`.
 QColor recording();
 QColor marker();
 /// The backdrop behind video pictures and thumbnails.
