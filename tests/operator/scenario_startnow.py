@@ -76,11 +76,7 @@ def run(sc):
         show.require_true(not after, f"the delay went back to building after Go: {after}")
 
     with sc.step("End Stream, stop recording and quit"):
-        sc.activate(sc.deck_window)
-        toolbar = sc.control("End Stream")
-        sc.key("ctrl+shift+e")
-        sc.click_control("End Stream", where=lambda c: (c["x"], c["y"]) != (toolbar["x"], toolbar["y"]))
-        sc.wait(lambda d: d["deck"]["streamState"] == "OFFLINE", "the stream ended")
+        show.end_stream(sc)
         show.stop_recording(sc)
         show.quit_from_menu(sc)
 
