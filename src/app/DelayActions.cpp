@@ -155,14 +155,17 @@ void AppState::startDelayNow() {
     const DelayFigures figures = delayFigures();
     const auto build = figures.delayBuild();
     if (!build || figures.startNowUnavailableReason(*build)) return;
+    // What was built becomes the configured delay before Program goes: Go starts that far behind
+    // live, where it would otherwise start at the old target and then freeze to grow back to
+    // what was built.
+    settings_->programDelaySeconds.set(std::max(1.0, std::floor(build->built)));
+    if (const auto& engines = services.get()) engines->programDelaySettingsChanged();
     if (isDelayBuilding() && programDelay().awaitingGo) {
         cueDelayForGo();
         if (ProgramDelayEngine* delay = delayEngineOrNone()) delay->goToProgram();
     } else {
         programResume();
     }
-    settings_->programDelaySeconds.set(std::max(1.0, std::floor(build->built)));
-    if (const auto& engines = services.get()) engines->programDelaySettingsChanged();
 }
 
 std::optional<std::string> AppState::holdBypassNote() const {

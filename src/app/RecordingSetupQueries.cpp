@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/RecordingState.h"
+#include "program/MediaInputSource.h"
 #include "recording/MountTable.h"
 #include "settings/AppSettings.h"
 
@@ -77,6 +78,13 @@ std::optional<RecordingEstimate> recordingSetupEstimate(const RecordingState& re
         return recordingEstimateOnDrive(recording, settings, settings.codec(), *drive, format);
     if (format) return std::nullopt;
     return recording.recordingEstimate();
+}
+
+std::optional<CaptureFormat> nextRecordingOutputFormat(const AppSettings& settings) {
+    if (!inputOneNeedsSwitcher(settings.inputsStartInPreview(), !settings.switcherInputs().empty(),
+                               settings.selectedDeviceID()))
+        return std::nullopt;
+    return settings.switcherOutputFormat();
 }
 
 std::string recordingDriveName(const RecordingState& recording, const AppSettings& settings,

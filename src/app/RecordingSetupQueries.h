@@ -30,6 +30,10 @@ RecordingEstimate recordingEstimateOnDrive(const RecordingState& recording, cons
 std::optional<RecordingEstimate> recordingSetupEstimate(const RecordingState& recording, const AppSettings& settings,
                                                         const std::vector<RecordingDrive>& drives,
                                                         const std::optional<CaptureFormat>& format);
+/// The format the next recording is made in when the settings fix it: the switcher's output
+/// format, when one is set and input 1 records through the switcher; otherwise none (the input's
+/// own format decides).
+std::optional<CaptureFormat> nextRecordingOutputFormat(const AppSettings& settings);
 /// The listed drive holding the recording folder by name, else the engine status's drive name.
 std::string recordingDriveName(const RecordingState& recording, const AppSettings& settings,
                                const std::vector<RecordingDrive>& drives);

@@ -241,8 +241,10 @@ void writeFileAtomically(const std::filesystem::path& path, std::string_view byt
         }
         written += size_t(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        int err = errno;
+    // Closed whether or not the flush worked: a file left open would keep its drive busy.
+    int err = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
         ::unlink(tmp.c_str());
         errno = err;
         raise("cannot flush temporary file");

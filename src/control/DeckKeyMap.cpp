@@ -55,7 +55,8 @@ std::vector<DeckKey> buildTable() {
           {"Ctrl+L", "Back to Delay (Back to Input with the delay off)", "Deck menu; also closes an open archive"}}},
         {"Switcher",
          {{"1 – 8", "Put input 1–8 in Preview",
-           "With two or more inputs; click a tile does the same. With one input, 1–6 add markers"},
+           "With two or more inputs; click a tile does the same. With one input, 1–6 add markers. Vazaro counts: "
+           "it is an input while the delay is off and a recording runs or is open"},
           {"Shift+1 – Shift+8", "Cut input 1–8 straight to Live",
            "Right-click a tile › Cut to Live does the same (double-click opens Input Settings). Live is recorded and "
            "goes through the delay"},
@@ -74,9 +75,10 @@ std::vector<DeckKey> buildTable() {
           {"T", "Take the media to Program",
            "Plays from where Preview is, with its transition. The inspector stays open"},
           {"Esc", "Clear the media from Preview", "Preview shows what it showed before. Program is not changed"},
-          {"Up Down Left Right / Return", "Media grid: move the selection and show it in Preview; Return takes it",
-           "While the media grid has keyboard focus (click a tile). Return takes only media in Preview, never the "
-           "live input"}}},
+          {"Up Down Left Right / Return",
+           "Media grid: move the selection and show it in Preview; Return cues it, or plays or pauses it",
+           "While the media grid has keyboard focus (click a tile). Return on the item in Preview plays or pauses it "
+           "there, never on air; with a take armed, Return confirms the take"}}},
         {"Transport",
          {{"Space", "Play or pause", "Edit mode plays the delayed program, Vazaro mode the recording"},
           {"J / K / L", "Shuttle reverse, pause, shuttle forward", "The speed pop-up shows the shuttle speed"},
@@ -91,9 +93,10 @@ std::vector<DeckKey> buildTable() {
         {"Markers",
          {{"M", "Add a marker of the next category", "Ctrl+M in Deck › Markers"},
           {"Alt+1 – Alt+6", "Add a Goal, Big Moment, Shot, Foul, Interview or Misc marker",
-           "Both modes. With one input, 1–6 work without Alt"},
+           "Both modes. With one input, 1–6 work without Alt; with the delay off, Vazaro is a second input"},
           {"Alt+Shift+1 – Alt+Shift+6", "Choose the next marker category",
-           "Both modes. With one input, Shift+1–Shift+6 work without Alt"},
+           "Both modes. With one input, Shift+1–Shift+6 work without Alt; with the delay off, Vazaro is a second "
+           "input"},
           {"Up / Down", "Previous or next marker",
            "From the playhead, or from the latest frame while Preview shows the live input; Ctrl+Up and Ctrl+Down "
            "in Deck › Markers"},
@@ -119,7 +122,8 @@ std::vector<DeckKey> buildTable() {
           {"[ / ]", "Back or forward 10 seconds", "Deck › Back 10 Seconds and Forward 10 Seconds"},
           {"G", "Go to Program (Edit mode) or Cue Vazaro (Vazaro mode)", "Deck › Go to Program"},
           {"M / 1 – 6", "Add a marker; 1–6 choose its category (Alt+1–Alt+6 with two or more switcher inputs)",
-           "Deck › Markers › Add Marker (Ctrl+M), when the strip has no room for Mark"},
+           "Deck › Markers › Add Marker (Ctrl+M), when the strip has no room for Mark. Vazaro counts as a switcher "
+           "input"},
           {"Ctrl+- / Ctrl+=", "Zoom the timeline out or in", "Timeline › Zoom Out and Zoom In; pinch also zooms"}}},
         {"Recording, Stream and Windows",
          {{"Ctrl+Shift+R / Ctrl+I", "Start or stop recording; Select Input…",

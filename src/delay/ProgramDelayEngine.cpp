@@ -155,6 +155,9 @@ void ProgramDelayEngine::stop() {
         readyForGo_ = false;
         freeze(now());
         setState(ProgramDelayState::off());
+        // A stopped delay reads nothing until it starts again: its segment files, on a drive the
+        // operator may change or unmount now, are closed.
+        locator_.closeAll();
         publishStatus();
     });
 }

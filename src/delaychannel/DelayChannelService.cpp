@@ -71,7 +71,12 @@ void DelayChannelService::startEngine(const FrameRate& rate, bool waitForGo) {
 }
 
 void DelayChannelService::stopEngine() {
-    if (engine_) engine_->stop();
+    if (!engine_) return;
+    engine_->stop();
+    // Its sound is fed on the engine's queue, after the stop: the file it read goes with it.
+    engine_->queue().async([feeder = std::weak_ptr<ReplayAudioFeeder>(feeder_)] {
+        if (const auto held = feeder.lock()) held->closeFile();
+    });
 }
 
 void DelayChannelService::build(const RecordingSeries& series, std::function<std::optional<int64_t>()> liveFrames) {

@@ -166,6 +166,7 @@ EngineCoordinator::EngineCoordinator(AppState& state, std::shared_ptr<Credential
     startStorage();
     installSessionCallbacks();
     followMockFormat();
+    followOutputFormat();
     followNDITally();
     followListening();
     startStatusTimer();

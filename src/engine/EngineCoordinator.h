@@ -587,6 +587,12 @@ private:
     void retireAsEarlierCoordinator();
     /// Gives the test pattern devices the stored format now and each one set later.
     void followMockFormat();
+    /// A new switcher output format reaches the next recording: see `monitorTakesOutputFormat`.
+    void followOutputFormat();
+    /// While no recording runs, rebuilds the input monitor when its switcher was made for another
+    /// output format than the one set, so the next recording (which takes the monitor over) and
+    /// the figures shown meanwhile are in the format set.
+    void monitorTakesOutputFormat();
 
     struct DutyParts {
         std::unique_ptr<OnDutyActivity> onDuty;

@@ -27,6 +27,8 @@ void EngineCoordinator::captureStateChanged(const CaptureState& newState) {
         RecordingDrives::forgetReclaimable();
         duty_.reclaimableMeasuredTick.reset();
         syncReplayInput();
+        // The inputs keep running after a stop: a format set meanwhile applies from here on.
+        if (!isActive) monitorTakesOutputFormat();
     }
     model_.alertsModel.takeCaptureState(newState, model_.recordingState.engine().deviceName);
     if (newState.kind() == CaptureState::Kind::error && runningSwitcher()) {

@@ -17,6 +17,7 @@
 #include "recording/ArchivedRecording.h"
 #include "recording/RecordingEngine.h"
 #include "recordingservice/RecordingService.h"
+#include "replayservice/ReplayTransportService.h"
 #include "settings/AppSettings.h"
 
 namespace velmorant {
@@ -105,6 +106,7 @@ void EngineCoordinator::stopCapture() {
     // A recording the operator stopped is not started again by a card listed later.
     status_.autoStartAwaits.reset();
     stopDelayChannel();
+    replayTransport_->closeSoundFiles();
     RecordingService& recording = *capture_.service;
     const std::optional<std::filesystem::path> folder =
         recordingActive() ? capture_.service->recorder()->sessionDirectory() : std::nullopt;

@@ -12,6 +12,7 @@
 #include "engine/Unowned.h"
 #include "program/Switcher.h"
 #include "recording/InputRecorders.h"
+#include "settings/AppSettings.h"
 #include "switcherservice/SwitcherService.h"
 #include "audioservice/AudioMonitoringService.h"
 
@@ -64,6 +65,19 @@ std::shared_ptr<Switcher> EngineCoordinator::makeSwitcher(std::shared_ptr<Captur
     auto switcher = switcherSide_.service->makeSwitcher(std::move(primary), configuration);
     if (wantsReplayInput()) addReplayInput(*switcher);
     return switcher;
+}
+
+void EngineCoordinator::followOutputFormat() {
+    connections_.add(model_.settings.switcherOutputFormat.connect(
+        [this](const std::optional<CaptureFormat>&) { monitorTakesOutputFormat(); }));
+}
+
+void EngineCoordinator::monitorTakesOutputFormat() {
+    // A running recording keeps its format; the stop hands its switcher back to the monitor,
+    // and the capture state's change to idle asks here again.
+    if (shutDown_ || recordingActive()) return;
+    const std::shared_ptr<Switcher>& switcher = runningSwitcher();
+    if (switcher && switcher->fixedOutputFormat() != model_.settings.switcherOutputFormat()) restartMonitor();
 }
 
 }  // namespace velmorant

@@ -21,6 +21,11 @@ bool isMediaInput(const CaptureDeviceID& id);
 /// "media:" is not a canonical UUID. The manufacturer does not count.
 std::optional<Uuid> mediaSourceID(const CaptureDeviceID& id);
 
+/// Whether input 1 is recorded through the switcher (and so in its output format) rather than
+/// straight from its device: with inputs starting in Preview, with other inputs saved, or when
+/// input 1 is itself a media input.
+bool inputOneNeedsSwitcher(bool inputsStartInPreview, bool hasOtherInputs, const std::optional<CaptureDeviceID>& inputOne);
+
 /// The stored options, keyed by the source id's upper-case text.
 using MediaInputOptionsMap = std::map<std::string, MediaInputOptions>;
 /// The options stored for `sourceID`; a source without a record has `loops` absent and

@@ -1,6 +1,7 @@
 #include "replay/FrameLocator.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace velmorant {
 
@@ -42,6 +43,10 @@ std::optional<EncodedSample> FrameLocator::sample(int64_t n) {
     if (auto fromRing = source_->ringSample(n)) return fromRing;
     auto index = this->index();
     if (!index) return std::nullopt;
+    if (index.get() != checkedIndex_) {
+        closeReadersOutside(*index);
+        checkedIndex_ = index.get();
+    }
     const RecordingSegment* segment = index->segment(n);
     // A frame the segment lists as missing is a gap: never looked for in the file.
     if (!segment || segment->state != RecordingSegment::State::complete || !segment->holds(n)) return std::nullopt;
@@ -82,6 +87,21 @@ void FrameLocator::closeAll() {
     for (auto& [id, reader] : readers_) reader->close();
     readers_.clear();
     lru_.clear();
+    checkedIndex_ = nullptr;
+}
+
+void FrameLocator::closeReadersOutside(const SegmentIndex& index) {
+    if (readers_.empty()) return;
+    std::unordered_set<Uuid> listed;
+    for (const RecordingSegment& segment : index.segments) listed.insert(segment.id);
+    std::erase_if(lru_, [&](const Uuid& id) {
+        if (listed.contains(id)) return false;
+        if (auto it = readers_.find(id); it != readers_.end()) {
+            it->second->close();
+            readers_.erase(it);
+        }
+        return true;
+    });
 }
 
 const SegmentFrameReader* FrameLocator::reader(const Uuid& segment) const {

@@ -60,6 +60,9 @@ public:
     std::vector<EncodedSample> decodingRun(int64_t forFrame);
     /// Closes every open reader and forgets them.
     void closeAll();
+    /// Closes the readers of segments `index` no longer lists (the rolling buffer deleted them):
+    /// an open reader would keep the deleted file, and its drive, busy.
+    void closeReadersOutside(const SegmentIndex& index);
 
     const std::shared_ptr<FrameSource>& source() const { return source_; }
     size_t openReaderCount() const { return readers_.size(); }
@@ -78,6 +81,8 @@ private:
     SegmentAssetCache& assets_;
     std::unordered_map<Uuid, std::unique_ptr<SegmentFrameReader>> readers_;
     std::vector<Uuid> lru_;
+    /// The index the open readers were last checked against.
+    const SegmentIndex* checkedIndex_ = nullptr;
 };
 
 }  // namespace velmorant

@@ -53,6 +53,11 @@ public:
     void requestReset();
     /// Delivers the recorded sound of `frame` to the sink.
     void feed(int64_t frame, const FrameRate& rate, const AudioFormat& audio);
+    /// Closes the segment file it reads from, as a reset does; the next `feed` starts afresh. On
+    /// the thread that feeds.
+    void closeFile() { performReset(); }
+    /// Whether a segment file is open for reading.
+    bool hasOpenFile() const { return reader_ != nullptr; }
 
     /// Segment file reads started so far.
     int64_t readersOpened() const { return readersOpened_; }

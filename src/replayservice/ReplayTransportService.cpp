@@ -157,6 +157,18 @@ void ReplayTransportService::buildReview(const RecordingSeries& series,
     publish();
 }
 
+void ReplayTransportService::closeSoundFiles() {
+    const auto close = [](ReplayEngine* engine, const std::shared_ptr<ReplayAudioFeeder>& feeder) {
+        if (!engine || !feeder) return;
+        engine->queue().async([weak = std::weak_ptr<ReplayAudioFeeder>(feeder)] {
+            if (const auto held = weak.lock()) held->closeFile();
+        });
+    };
+    close(show_.engine.get(), show_.feeder);
+    close(review_.get(), reviewFeeder_);
+    close(angle_.engine.get(), angle_.feeder);
+}
+
 void ReplayTransportService::setPreviewSkip(std::optional<HalfOpenFrameRange> range) {
     if (review_) review_->setPreviewSkip(range);
     previewingCut_ = range.has_value();

@@ -96,6 +96,10 @@ public:
     ReplayAudioFeeder* showFeeder() const { return show_.feeder.get(); }
     ReplayEngine* review() const { return review_.get(); }
     ReplayAudioFeeder* reviewFeeder() const { return reviewFeeder_.get(); }
+    /// Closes the segment files the show's, review's and the angle's sound was read from, each
+    /// on its engine's queue; the next sound they feed opens its file again. For a recording
+    /// that stopped: its drive may be changed or unmounted next.
+    void closeSoundFiles();
     /// Review plays a proposed cut as it would air: `range` is skipped (none: nothing is), and
     /// review's sound starts afresh when the preview ends.
     void setPreviewSkip(std::optional<HalfOpenFrameRange> range);

@@ -78,9 +78,8 @@ Connection SwitcherService::connectAlert(std::function<void(const SwitcherAlert&
 
 bool SwitcherService::inputOneNeedsSwitcher() const {
     const SwitcherSettings& settings = *environment_.settings;
-    const auto selected = settings.selectedDeviceID();
-    return settings.inputsStartInPreview() || !settings.switcherInputs().empty() ||
-           (selected && isMediaInput(*selected));
+    return velmorant::inputOneNeedsSwitcher(settings.inputsStartInPreview(), !settings.switcherInputs().empty(),
+                                            settings.selectedDeviceID());
 }
 
 std::shared_ptr<CaptureDevice> SwitcherService::inputOneDevice(const CaptureDeviceID& id) {

@@ -121,6 +121,8 @@ TEST_F(DelayActionsTest, GoToProgramPutsAReadyDelayOnAirAndExplainsAnUnreadyOne)
     }
 }
 
+// What was built becomes the delay before Program goes, so Go and the release start that far
+// behind live (the coordinator's calls show the order).
 TEST_F(DelayActionsTest, StartNowMakesWhatWasBuiltTheDelayUnlessMinimumDelayIsNotExceeded) {
     struct Case {
         const char* name;
@@ -137,7 +139,7 @@ TEST_F(DelayActionsTest, StartNowMakesWhatWasBuiltTheDelayUnlessMinimumDelayIsNo
         {"through resume", building, 20.7, false, false, ProgramSource::editedDelay, 20,
          {"programDelaySettingsChanged()"}, false},
         {"resume clears an emergency", building, 16.2, false, true, ProgramSource::editedDelay, 16,
-         {"clearEmergency()", "programDelaySettingsChanged()"}, false},
+         {"programDelaySettingsChanged()", "clearEmergency()"}, false},
         {"exactly Minimum Delay", building, 15, true, false, ProgramSource::media, 30, {}, false},
         {"not building", ProgramDelayState::onAir(), 20, true, false, ProgramSource::media, 30, {}, false},
     };

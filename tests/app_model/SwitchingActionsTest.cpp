@@ -63,6 +63,10 @@ TEST(SwitchingRules, ThereIsSomethingToSwitchWithTwoInputsOrOneWaitingOnPreview)
         {"one input on Preview, none Live", {input(a, 1, "A")}, std::nullopt, a, true},
         {"one input neither Live nor on Preview", {input(a, 1, "A")}, std::nullopt, std::nullopt, false},
         {"two inputs", {input(a, 1, "A"), input(b, 2, "B")}, a, std::nullopt, true},
+        // The Vazaro input is one to switch to, so the digits pick inputs and markers take Alt (as
+        // the key help says).
+        {"one Live input and Vazaro", {input(a, 1, "A"), input(ReplayInputDevice::inputID, 2, "Vazaro")}, a,
+         std::nullopt, true},
     };
     for (const auto& c : cases) {
         SwitcherState s;

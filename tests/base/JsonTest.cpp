@@ -94,6 +94,22 @@ TEST(Json, AtomicReplaceLeavesTheOldOrTheNewFileNeverAPartialOne) {
     EXPECT_THROW(writeJsonAtomically(dir.path() / "missing" / "x.json", a), std::filesystem::filesystem_error);
 }
 
+// A temporary file whose flush fails (here it leads to a device that cannot be synced) is
+// closed as well as removed: the failure leaves no open file behind.
+TEST(Json, AFailedFlushClosesTheTemporaryFile) {
+    test::TemporaryFolder dir;
+    const auto path = dir.path() / "index.json";
+    std::filesystem::create_symlink("/dev/null", dir.path() / "index.json.tmp");
+    auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+    };
+    const auto before = openFiles();
+    EXPECT_THROW(writeJsonAtomically(path, nlohmann::json{{"a", 1}}), std::filesystem::filesystem_error);
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "index.json.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 TEST(Json, ReadFileReportsMalformedContent) {
     test::TemporaryFolder dir;
     std::ofstream(dir.path() / "bad.json") << "{\"a\": ";

@@ -52,6 +52,20 @@ TEST(DeckKeyMapTest, BuiltOnceAndTextsExact) {
     ASSERT_TRUE(kill);
     EXPECT_EQ(kill->action, "Kill the last 2, 5, 10 or 15 seconds");
     EXPECT_TRUE(find("Switcher · 1 – 8")) << "ranges use an en dash";
+    // What Return does in the media grid: it cues the item, or plays or pauses the one cued;
+    // only an armed take makes it take.
+    const DeckKey* grid = find("Media in Preview · Up Down Left Right / Return");
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->action, "Media grid: move the selection and show it in Preview; Return cues it, or plays or pauses it");
+    EXPECT_EQ(grid->context, "While the media grid has keyboard focus (click a tile). Return on the item in Preview "
+                             "plays or pauses it there, never on air; with a take armed, Return confirms the take");
+    // The digits add markers only with one switcher input, and the Vazaro input is one.
+    for (const char* id : {"Switcher · 1 – 8", "Markers · Alt+1 – Alt+6", "Markers · Alt+Shift+1 – Alt+Shift+6",
+                           "Not on Screen · M / 1 – 6"}) {
+        const DeckKey* row = find(id);
+        ASSERT_TRUE(row) << id;
+        EXPECT_NE(row->context.find("Vazaro"), std::string::npos) << id << ": " << row->context;
+    }
     EXPECT_TRUE(find("Recording, Stream and Windows · Ctrl+Alt+1 … Ctrl+Alt+5")) << "runs use an ellipsis";
 }
 

@@ -96,6 +96,27 @@ TEST_F(DelayChannelServiceTest, BeforeTheFirstSeriesThereIsNoEngineAndTheSnapsho
     EXPECT_EQ(service->snapshot()->speed, 1.25);
 }
 
+// A stopped delay reads nothing: the segment file its sound came from is closed with the stop,
+// so the recording drive can be changed or unmounted.
+TEST_F(DelayChannelServiceTest, StoppingTheEngineClosesTheFileItsSoundWasReadFrom) {
+    test::TemporaryFolder folder;
+    test::ProResFrames frames(FrameRate(1, 25));
+    const AudioFormat stereo{48000, 2, 16};
+    const CaptureFormat format = test::fixtureFormat();
+    recording->setIndex(test::fixtureIndex({test::writeSegment(folder.path(), 1, 0, 9, frames, format, stereo)}, format));
+    make();
+    service->build(series(FrameRate{1, 25}), [] { return std::optional<int64_t>(); });
+    ProgramDelayEngine* engine = service->engine();
+    ASSERT_NE(engine, nullptr);
+    ReplayAudioFeeder* feeder = service->feeder();
+    engine->queue().sync([&] { feeder->feed(2, FrameRate(1, 25), stereo); });
+    engine->queue().sync([&] { EXPECT_TRUE(feeder->hasOpenFile()); });
+
+    service->stopEngine();
+    settle();
+    engine->queue().sync([&] { EXPECT_FALSE(feeder->hasOpenFile()); });
+}
+
 TEST_F(DelayChannelServiceTest, EachSeriesGetsAFreshChannelAtItsRateWithTheSteeringStartedAgain) {
     for (const FrameRate rate : {FrameRate{1001, 60000}, FrameRate{1001, 30000}}) {
         SCOPED_TRACE(rate.fps());

@@ -269,5 +269,37 @@ TEST_F(SwitcherControlTest, PreviewCutAndTBarActOnTheRunningSwitcher) {
     EXPECT_EQ(switcher()->recordedInputID(), cam2.id);
 }
 
+// "The output format applies from the next recording": set while the inputs show, the monitor's
+// switcher is made again in it and the recording that takes the monitor over records in it; set
+// while recording, the recording keeps its format and the monitor after the stop takes the new one.
+TEST_F(SwitcherControlTest, AnOutputFormatSetIsTheNextRecordingsFormat) {
+    state->settings().monitorInputsWhenIdle.set(true);
+    const CaptureConfiguration configuration = configurationAt(FrameRate(1001, 30000));
+    state->settings().captureConfiguration.set(configuration);
+    state->settings().switcherInputs.set({save("Cam 2", second->info().id)});
+    buildSwitching();
+    coordinator->restartMonitor();
+    ASSERT_TRUE(drainUntil([&] { return switcher() && pattern->isCapturing(); }));
+    const Switcher* before = switcher();
+    EXPECT_EQ(before->fixedOutputFormat(), std::nullopt);
+
+    CaptureFormat small = configuration.format;
+    small.width = 320, small.height = 180, small.frameRate = FrameRate(1001, 60000);
+    state->settings().switcherOutputFormat.set(small);
+    ASSERT_TRUE(drainUntil([&] { return switcher() && switcher() != before && switcher()->fixedOutputFormat() == small; }));
+
+    coordinator->startCapture(pattern->info().id, configuration);
+    ASSERT_TRUE(recording());
+    EXPECT_EQ(coordinator->recording().session()->series()->format, small);
+    const Switcher* recordingSwitcher = switcher();
+    state->settings().switcherOutputFormat.set(std::nullopt);
+    EXPECT_EQ(switcher(), recordingSwitcher) << "the running recording keeps its switcher";
+    EXPECT_EQ(coordinator->recording().session()->series()->format, small);
+
+    coordinator->stopCapture();
+    ASSERT_TRUE(drainUntil([&] { return switcher() && switcher()->fixedOutputFormat() == std::nullopt; }));
+    EXPECT_NE(switcher(), recordingSwitcher);
+}
+
 }  // namespace
 }  // namespace velmorant

@@ -217,11 +217,7 @@ def run(sc):
         print(f"      delay {d['deck']['delaySeconds']} s, {d['deck']['delayState']}, Program {d['deck']['programSource']}")
 
     with sc.step("End Stream, stop recording and quit"):
-        sc.activate(sc.deck_window)
-        toolbar = sc.control("End Stream")
-        sc.key("ctrl+shift+e")
-        sc.click_control("End Stream", where=lambda c: (c["x"], c["y"]) != (toolbar["x"], toolbar["y"]))
-        sc.wait(lambda d: d["deck"]["streamState"] == "OFFLINE", "the stream ended")
+        show.end_stream(sc)
         folder = scenario_show.session_folder(sc)
         program = folder / "Program.mov"
         show.stop_recording(sc)

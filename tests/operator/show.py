@@ -108,6 +108,15 @@ def stop_recording(sc):
 SAVE_QUESTION = "Save this show as a project before quitting?"
 
 
+def end_stream(sc):
+    """End Stream… (Ctrl+Shift+E) and the question's End Stream; returns when the stream is offline."""
+    sc.activate(sc.deck_window)
+    toolbar = sc.control("End Stream")
+    sc.key("ctrl+shift+e")
+    sc.click_control("End Stream", where=lambda c: (c["x"], c["y"]) != (toolbar["x"], toolbar["y"]))
+    sc.wait(lambda d: d["deck"]["streamState"] == "OFFLINE", "the stream ended")
+
+
 def quit_from_menu(sc):
     """File › Quit from the deck window; the application must end normally."""
     sc.activate(sc.deck_window)

@@ -117,6 +117,22 @@ TEST(FrameLocator, KeepsTheFourMostRecentlyUsedReadersOpen) {
     EXPECT_TRUE(locator.sample(12));  // reopened on demand
 }
 
+// The rolling buffer deletes a segment while a reader has it open: the next lookup closes that
+// reader, so no deleted file (and its drive) stays busy; the other readers stay.
+TEST(FrameLocator, AReaderOfASegmentThatLeftTheIndexIsClosed) {
+    LocatorFixture f(3);
+    FrameLocator locator(f.source, f.assets);
+    ASSERT_TRUE(locator.sample(5));
+    ASSERT_TRUE(locator.sample(15));
+    ASSERT_EQ(locator.openReaderCount(), 2u);
+    f.source->setIndex(test::fixtureIndex({f.segments[1], f.segments[2]}, f.format));
+    ASSERT_TRUE(locator.sample(25));
+    EXPECT_EQ(locator.reader(f.segments[0].id), nullptr);
+    EXPECT_NE(locator.reader(f.segments[1].id), nullptr);
+    EXPECT_EQ(locator.openReaderCount(), 2u);
+    EXPECT_EQ(locator.lru(), (std::vector<Uuid>{f.segments[1].id, f.segments[2].id}));
+}
+
 TEST(FrameLocator, DecodingRunOfAnIntraFrameIsTheFrameAlone) {
     LocatorFixture f(1);
     FrameLocator locator(f.source, f.assets);

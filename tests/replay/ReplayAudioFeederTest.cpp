@@ -222,6 +222,13 @@ TEST(ReplayAudioFeederTest, SegmentFileSoundIsReadOnceAcrossFrames) {
     ASSERT_EQ(got.size(), 6u * 960 * 4);
     for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], pattern[i % pattern.size()]) << i;
     EXPECT_EQ(f.delivered[0].streamTime, sampleTime(0));
+    // Closing the file (a stopped delay) lets it go; the next frame opens it again.
+    EXPECT_TRUE(f.feeder.hasOpenFile());
+    f.feeder.closeFile();
+    EXPECT_FALSE(f.feeder.hasOpenFile());
+    f.feeder.feed(6, rate50, stereo16);
+    EXPECT_EQ(f.feeder.readersOpened(), 2);
+    EXPECT_EQ(f.discontinuities, 0) << "a closed file is no jump";
 
     // The same file while still being written gives no sound.
     Feeder writing;

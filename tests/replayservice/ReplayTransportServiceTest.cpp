@@ -22,6 +22,7 @@
 #include "capture/VideoFrameStore.h"
 #include "program/ProgramBus.h"
 #include "recording/ArchivedRecording.h"
+#include "replay/ReplayAudioFeeder.h"
 #include "replay/ReplayInputDevice.h"
 #include "replayservice/MarkersFile.h"
 #include "replayservice/ReplayTransportHost.h"
@@ -220,6 +221,31 @@ TEST_F(ReplayTransportServiceTest, TheShowsEngineReplaysTheRecordedPicturesOntoT
         EXPECT_EQ(snapshot.showStatus, snapshot.activeStatus);
         service.reset();
         connections.clear();
+    }
+}
+
+// A stopped recording's files are let go: the file the show's or review's sound was read from is
+// closed on its engine's queue, and sound read later opens it again.
+TEST_F(ReplayTransportServiceTest, ClosingTheSoundFilesLetsGoOfWhatTheFeedersRead) {
+    test::TemporaryFolder recorded;
+    Recording recording(recorded.path(), FrameRate(1, 25));
+    make(recording.source);
+    service->buildShow(recording.series);
+    service->buildReview(recording.series, [] { return std::vector<HalfOpenFrameRange>{}; });
+    struct Fed {
+        ReplayEngine* engine;
+        ReplayAudioFeeder* feeder;
+    } fed[] = {{service->show(), service->showFeeder()}, {service->review(), service->reviewFeeder()}};
+    const AudioFormat audio = *recording.series.audio;
+    for (const Fed& f : fed) {
+        f.engine->queue().sync([&] { f.feeder->feed(25, recording.series.format.frameRate, audio); });
+        f.engine->queue().sync([&] { ASSERT_TRUE(f.feeder->hasOpenFile()); });
+    }
+    service->closeSoundFiles();
+    for (const Fed& f : fed) {
+        f.engine->queue().sync([&] { EXPECT_FALSE(f.feeder->hasOpenFile()); });
+        f.engine->queue().sync([&] { f.feeder->feed(26, recording.series.format.frameRate, audio); });
+        f.engine->queue().sync([&] { EXPECT_TRUE(f.feeder->hasOpenFile()); });
     }
 }
 

@@ -218,6 +218,32 @@ TEST_F(SectionFixture, RecordToChoosesADriveOrAnotherFolder) {
     EXPECT_EQ(section->folderLabel()->toolTip(), "/srv/show/Recordings");
 }
 
+// The sizes are those of the next recording: the switcher's output format once one is set (input 1
+// records through the switcher here, as inputs start in Preview), while a recording runs its own.
+TEST_F(SectionFixture, SizesFollowTheOutputFormatSetForTheNextRecording) {
+    AppSettings& s = model->settings();
+    s.inputsStartInPreview.set(true);
+    EngineStatus engine = model->engine();
+    CaptureFormat recorded = s.mockFormat();
+    recorded.width = 1920, recorded.height = 1080, recorded.frameRate = FrameRate(1001, 60000);
+    engine.format = recorded;
+    model->engine.set(engine);
+    auto section = shown();
+    EXPECT_TRUE(section->sizesLabel()->text().startsWith("Sizes at 1080p59.94. ")) << section->sizesLabel()->text().toStdString();
+
+    CaptureFormat chosen = recorded;
+    chosen.width = 1280, chosen.height = 720;
+    s.switcherOutputFormat.set(chosen);
+    EXPECT_TRUE(section->sizesLabel()->text().startsWith("Sizes at 720p59.94. ")) << section->sizesLabel()->text().toStdString();
+
+    // Input 1 alone, straight from its device: the output format does not apply.
+    s.inputsStartInPreview.set(false);
+    EXPECT_TRUE(section->sizesLabel()->text().startsWith("Sizes at 1080p59.94. "));
+    s.inputsStartInPreview.set(true);
+    record(true);
+    EXPECT_TRUE(section->sizesLabel()->text().startsWith("Sizes at 1080p59.94. ")) << "the running recording's own";
+}
+
 TEST_F(SectionFixture, WhileRecordingTheControlsAreLockedButKeepWholeShowWorks) {
     auto section = shown();
     record(true);

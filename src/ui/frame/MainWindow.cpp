@@ -19,6 +19,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/PopupAppearance.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/kit/WheelGuard.h"
 #include "ui/menus/AppCommands.h"
 #include "ui/menus/MenuBarAdapter.h"
 #include "ui/shelf/ShelfDrawer.h"
@@ -40,6 +41,8 @@ MainWindow::MainWindow(AppState& state, Options options, QWidget* parent) : QMai
     setObjectName("MainWindow");
     // Menus and popovers open with the appearance of the window they open from.
     PopupAppearance::install();
+    // Scrolling a pane past a menu or slider never changes it.
+    WheelGuard::install();
     RootView::Environment environment;
     // The toolbar's settings button opens the settings window the same way.
     const auto openWindow = options.openWindow;

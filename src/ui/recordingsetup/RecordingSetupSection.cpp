@@ -133,6 +133,9 @@ RecordingSetupSection::RecordingSetupSection(const RecordingSetupSectionSources&
     connections_.push_back(s.programDelaySeconds.connect(any));
     connections_.push_back(s.programDelayEnabled.connect(any));
     connections_.push_back(s.mockFormat.connect(any));
+    connections_.push_back(s.switcherOutputFormat.connect(any));
+    connections_.push_back(s.switcherInputs.connect(any));
+    connections_.push_back(s.inputsStartInPreview.connect(any));
     connections_.push_back(s.minimumFreeSpaceGB.connect(any));
     refresh();
 }
@@ -169,10 +172,9 @@ RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
     in.diskAvailable = engine.disk.isAvailable;
     in.diskVolumeName = engine.disk.volumeName;
     in.diskFreeBytes = engine.disk.freeBytes;
-    if (in.recording)
-        in.format = engine.format ? *engine.format : s.mockFormat();
-    else
-        in.format = format_ ? *format_ : engine.format ? *engine.format : s.mockFormat();
+    // Idle: the format the next recording is made in, the switcher's output format when one is set.
+    const std::optional<CaptureFormat> next = in.recording ? std::nullopt : format_ ? format_ : nextRecordingOutputFormat(s);
+    in.format = next ? *next : engine.format ? *engine.format : s.mockFormat();
     in.codec = s.codec();
     in.buffer = s.bufferDurationSeconds();
     // The delay the buffer must cover: the longer of the running delay and the set one.
@@ -183,7 +185,7 @@ RecordingSetupRules::Inputs RecordingSetupSection::inputs() {
     in.programDelaySeconds = s.programDelaySeconds();
     in.keepWholeShow = s.keepWholeRecording();
     in.recordProgram = s.recordProgramOutput();
-    in.estimate = recordingSetupEstimate(s_.recording, s_.settings, drives_, in.recording ? std::nullopt : format_);
+    in.estimate = recordingSetupEstimate(s_.recording, s_.settings, drives_, next);
     return in;
 }
 
