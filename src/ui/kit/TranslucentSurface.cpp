@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "app/WindowRegistry.h"
+#include "ui/kit/AccessibilitySettings.h"
 
 namespace velmorant {
 
