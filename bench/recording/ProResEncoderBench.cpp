@@ -34,6 +34,7 @@ extern "C" {
 
 #include "base/V210.h"
 #include "recording/ProResEncoder.h"
+#include "recording/support/ProResPictures.h"
 
 using namespace velmorant;
 
@@ -44,53 +45,19 @@ constexpr int width = 1920, height = 1080;
 const CaptureFormat format{width, height, FrameRate(1001, 60000), ScanMode::progressive, CapturePixelFormat::yuv422_10bit,
                          VideoColorspace::rec709};
 
-struct Planes {
-    std::vector<uint16_t> y, cb, cr;
-};
+using test::Planes;
 
 Planes blankPlanes() {
-    return {std::vector<uint16_t>(size_t(width) * height, 64), std::vector<uint16_t>(size_t(width / 2) * height, 512),
-            std::vector<uint16_t>(size_t(width / 2) * height, 512)};
-}
-
-PixelBufferRef pictureOf(const Planes& p) {
-    auto picture = PixelBuffer::create(PixelFormat::v210, width, height);
-    for (int r = 0; r < height; ++r)
-        v210::packRow(p.y.data() + size_t(r) * width, p.cb.data() + size_t(r) * (width / 2),
-                      p.cr.data() + size_t(r) * (width / 2), width, picture->data() + picture->stride() * size_t(r));
-    return picture;
-}
-
-Planes planesOf(const PixelBuffer& picture) {
-    Planes p = blankPlanes();
-    for (int r = 0; r < height; ++r)
-        v210::unpackRow(picture.data() + picture.stride() * size_t(r), width, p.y.data() + size_t(r) * width,
-                        p.cb.data() + size_t(r) * (width / 2), p.cr.data() + size_t(r) * (width / 2));
+    Planes p;
+    p.width = width;
+    p.height = height;
+    p.y.assign(size_t(width) * height, 64);
+    p.cb.assign(size_t(width / 2) * height, 512);
+    p.cr.assign(size_t(width / 2) * height, 512);
     return p;
 }
 
-/// `frames` pictures of an ffmpeg lavfi source as v210; empty without ffmpeg.
-std::vector<PixelBufferRef> lavfi(const std::string& source, int frames) {
-    const auto path = std::filesystem::temp_directory_path() / fmt::format("velmorant-prores-bench-{}.v210", getpid());
-    const std::string command = fmt::format(
-        "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i {}=size={}x{}:rate=60000/1001 -frames:v {} "
-        "-c:v v210 -f rawvideo '{}'",
-        source, width, height, frames, path.string());
-    std::vector<PixelBufferRef> out;
-    if (std::system(command.c_str()) == 0) {
-        std::ifstream in(path, std::ios::binary);
-        const size_t rowBytes = v210::rowBytes(width);
-        for (int f = 0; f < frames; ++f) {
-            auto picture = PixelBuffer::create(PixelFormat::v210, width, height);
-            for (int r = 0; r < height && in; ++r)
-                in.read(reinterpret_cast<char*>(picture->data() + picture->stride() * size_t(r)), std::streamsize(rowBytes));
-            if (!in) break;
-            out.push_back(picture);
-        }
-    }
-    std::filesystem::remove(path);
-    return out;
-}
+PixelBufferRef pictureOf(const Planes& p) { return test::pictureOf(p, PixelFormat::v210); }
 
 /// Gradients, moving edges and light noise, as a camera gives them.
 std::vector<PixelBufferRef> cameraLike(int frames) {
@@ -144,8 +111,8 @@ const std::vector<PixelBufferRef>& pictures(Kind kind) {
     if (p.empty()) {
         switch (kind) {
         case Kind::camera: p = cameraLike(8); break;
-        case Kind::fine: p = lavfi("testsrc2", 16); break;
-        case Kind::mandelbrot: p = lavfi("mandelbrot", 8); break;
+        case Kind::fine: p = test::ffmpegSource("testsrc2", PixelFormat::v210, width, height, 16); break;
+        case Kind::mandelbrot: p = test::ffmpegSource("mandelbrot", PixelFormat::v210, width, height, 8); break;
         case Kind::noise: p = noise(4); break;
         case Kind::grain:
             for (int n = 0; n < 8; ++n) p.push_back(grain(n));
@@ -165,74 +132,6 @@ double processCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-/// The slice quantisers of one frame, in picture order.
-std::vector<int> sliceQuantisers(const std::vector<uint8_t>& frame) {
-    const size_t picture = 8 + 148;
-    const size_t slices = size_t(frame[picture + 5]) << 8 | frame[picture + 6];
-    size_t at = picture + 8 + 2 * slices;
-    std::vector<int> quantisers;
-    for (size_t i = 0; i < slices && at + 1 < frame.size(); ++i) {
-        quantisers.push_back(frame[at + 1]);
-        at += size_t(frame[picture + 8 + 2 * i]) << 8 | frame[picture + 8 + 2 * i + 1];
-    }
-    return quantisers;
-}
-
-/// Decoded by libavcodec's ProRes decoder; empty on failure.
-std::vector<Planes> decode(const std::vector<std::vector<uint8_t>>& frames) {
-    std::vector<Planes> out;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_PRORES);
-    AVCodecContext* c = codec ? avcodec_alloc_context3(codec) : nullptr;
-    if (!c) return out;
-    c->thread_count = 1;  // each picture out as it goes in
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (avcodec_open2(c, codec, nullptr) >= 0) {
-        for (const auto& bytes : frames) {
-            av_new_packet(packet, int(bytes.size()));
-            std::memcpy(packet->data, bytes.data(), bytes.size());
-            packet->flags |= AV_PKT_FLAG_KEY;
-            if (avcodec_send_packet(c, packet) < 0 || avcodec_receive_frame(c, frame) < 0) break;
-            Planes p = blankPlanes();
-            for (int plane = 0; plane < 3; ++plane) {
-                const int w = plane == 0 ? width : width / 2;
-                auto& dst = plane == 0 ? p.y : plane == 1 ? p.cb : p.cr;
-                for (int r = 0; r < height; ++r)
-                    std::memcpy(dst.data() + size_t(w) * size_t(r), frame->data[plane] + size_t(frame->linesize[plane]) * size_t(r),
-                                size_t(w) * 2);
-            }
-            out.push_back(std::move(p));
-            av_frame_unref(frame);
-            av_packet_unref(packet);
-        }
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&c);
-    return out;
-}
-
-double lumaPsnr(const Planes& a, const Planes& b, int firstRow, int endRow) {
-    double error = 0;
-    for (size_t i = size_t(firstRow) * width; i < size_t(endRow) * width; ++i) {
-        const double d = double(a.y[i]) - double(b.y[i]);
-        error += d * d;
-    }
-    const double mse = error / double(size_t(endRow - firstRow) * width);
-    return mse > 0 ? 10 * std::log10(1023.0 * 1023.0 / mse) : 100;
-}
-
-double psnr(const Planes& a, const Planes& b) {
-    double error = 0;
-    size_t n = 0;
-    for (auto [x, y] : {std::pair{&a.y, &b.y}, std::pair{&a.cb, &b.cb}, std::pair{&a.cr, &b.cr}})
-        for (size_t i = 0; i < x->size(); ++i, ++n) {
-            const double d = double((*x)[i]) - double((*y)[i]);
-            error += d * d;
-        }
-    return error > 0 ? 10 * std::log10(1023.0 * 1023.0 * double(n) / error) : 100;
 }
 
 /// Our encoder: `slicePool` threads of its own besides the caller, `frames` pictures a run.
@@ -261,7 +160,7 @@ void ours(benchmark::State& state, Kind kind, int slicePool) {
     double bytes = 0, quantiser = 0;
     for (const auto& c : coded) {
         bytes += double(c.size()) / frames;
-        const auto q = sliceQuantisers(c);
+        const auto q = test::sliceQuantisers(c);
         for (int v : q) quantiser += double(v) / double(q.size()) / frames;
     }
     state.counters["fps_per_core"] = cpu > 0 ? double(total) / cpu : 0;
@@ -269,17 +168,17 @@ void ours(benchmark::State& state, Kind kind, int slicePool) {
     state.counters["mean_quantiser"] = quantiser;
     // Quality of the last frames against their pictures.
     std::vector<std::vector<uint8_t>> last(coded.end() - 8, coded.end());
-    const auto decoded = decode(last);
+    const auto decoded = test::decodeProRes(last, width, height).value_or(std::vector<Planes>{});
     double quality = 0;
     for (size_t i = 0; i < decoded.size(); ++i)
-        quality += psnr(decoded[i], planesOf(*pictureAt(frames - 8 + int(i)))) / double(decoded.size());
+        quality += test::psnr(decoded[i], test::planesOf(*pictureAt(frames - 8 + int(i)))) / double(decoded.size());
     state.counters["psnr_dB"] = quality;
     if (kind != Kind::grain) return;
 
     // Where the finer quantiser went, frame by frame.
     std::vector<int> finerFrames;
     for (const auto& c : coded) {
-        const auto q = sliceQuantisers(c);
+        const auto q = test::sliceQuantisers(c);
         finerFrames.resize(q.size());
         const int coarsest = *std::max_element(q.begin(), q.end());
         for (size_t i = 0; i < q.size(); ++i) finerFrames[i] += q[i] < coarsest ? 1 : 0;
@@ -291,12 +190,12 @@ void ours(benchmark::State& state, Kind kind, int slicePool) {
     state.counters["finer_share"] = finer;
     state.counters["positions_finer_in_most_frames"] =
         double(std::count_if(finerFrames.begin(), finerFrames.end(), [&](int n) { return 2 * n > frames; }));
-    const auto all = decode(coded);
+    const auto all = test::decodeProRes(coded, width, height).value_or(std::vector<Planes>{});
     double top = 0, rest = 0;
     for (size_t i = 0; i < all.size(); ++i) {
-        const Planes picture = planesOf(*pictureAt(int(i)));
-        top += lumaPsnr(all[i], picture, 0, height / 4) / double(all.size());
-        rest += lumaPsnr(all[i], picture, height / 4, height) / double(all.size());
+        const Planes picture = test::planesOf(*pictureAt(int(i)));
+        top += test::lumaPsnr(all[i], picture, 0, height / 4) / double(all.size());
+        rest += test::lumaPsnr(all[i], picture, height / 4, height) / double(all.size());
     }
     state.counters["top_quarter_minus_rest_dB"] = top - rest;
     // A held frame: the same picture twice after the encoder has settled.
@@ -335,7 +234,7 @@ void peer(benchmark::State& state, Kind kind) {
         f->width = width;
         f->height = height;
         av_frame_get_buffer(f, 0);
-        const Planes planes = planesOf(*p);
+        const Planes planes = test::planesOf(*p);
         for (int plane = 0; plane < 3; ++plane) {
             const int w = plane == 0 ? width : width / 2;
             const auto& src = plane == 0 ? planes.y : plane == 1 ? planes.cb : planes.cr;

@@ -117,15 +117,9 @@ namespace {
 
 /// The quantiser index in each slice header of a progressive frame.
 std::vector<int> sliceQuantisers(const std::vector<uint8_t>& frame) {
-    const size_t picture = 8 + 148;  // container, frame header with both matrices
-    const size_t slices = size_t(frame[picture + 5]) << 8 | frame[picture + 6];
-    size_t at = picture + 8 + 2 * slices;
-    std::vector<int> quantisers;
-    for (size_t i = 0; i < slices; ++i) {
-        quantisers.push_back(frame[at + 1]);
-        at += size_t(frame[picture + 8 + 2 * i]) << 8 | frame[picture + 8 + 2 * i + 1];
-    }
-    EXPECT_EQ(at, frame.size());
+    size_t end = 0;
+    auto quantisers = test::sliceQuantisers(frame, &end);
+    EXPECT_EQ(end, frame.size());
     return quantisers;
 }
 
