@@ -11,7 +11,9 @@
 // argument 1). The third argument is the stream: 8000 for 8 Mbit/s in large pieces, 300 for
 // about 300 kbit/s handed over one access unit at a time and ending without padding. Reports
 // the share of numbered packets that never arrived, the retransmission overhead (retransmitted
-// ÷ sent ÷ loss share) and the average payload of a packet sent once.
+// ÷ sent ÷ loss share) and the average payload of a packet sent once, and what the relay saw
+// offered: the receiver's full and light acknowledgements and loss reports, the sender's
+// acknowledgements of acknowledgements, datagrams and all its bytes over the stream's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -258,6 +260,7 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
     fs::create_directories(folder);
 
     double unrecovered = 0, overhead = 0, sent = 0, retransmitted = 0, numbered = 0;
+    test::UDPRelay::Tally fromSender, fromReceiver;
     for (auto _ : state) {
         const int port = test::freeUDPPort();
         const fs::path received = folder / "received.ts";
@@ -297,6 +300,8 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
             retransmitted = double(stats.packetsRetransmitted);
         }
         receiver.waitForExit(2s);
+        fromSender = relay.fromNear();
+        fromReceiver = relay.fromFar();
         const uint32_t arrived = receivedNumbers(received, count);
         unrecovered = count ? 100.0 * double(count - arrived) / double(count) : 0;
         overhead = loss > 0 && sent > 0 ? retransmitted / sent / loss : 0;
@@ -308,6 +313,15 @@ void BM_SRTConnection_LossRecovery(benchmark::State& state) {
     state.counters["packets_sent"] = sent;
     state.counters["packets_retransmitted"] = retransmitted;
     state.counters["payload_bytes"] = sent > 0 ? numbered * double(tsPacket) / sent : 0;
+    // The control traffic both ways, as the relay saw it offered.
+    state.counters["full_acks"] = double(fromReceiver.fullAcks);
+    state.counters["light_acks"] = double(fromReceiver.lightAcks);
+    state.counters["naks"] = double(fromReceiver.control[3]);
+    state.counters["ackacks"] = double(fromSender.control[6]);
+    state.counters["sender_datagrams"] = double(fromSender.datagrams);
+    // All the sender's bytes (headers, retransmissions, control) over the stream's own.
+    state.counters["sender_bytes_overhead_percent"] =
+        numbered > 0 ? 100 * (double(fromSender.bytes) / (numbered * double(tsPacket)) - 1) : 0;
 }
 BENCHMARK(BM_SRTConnection_LossRecovery)
     ->ArgNames({"loss_percent", "libsrt_sender", "kbps"})

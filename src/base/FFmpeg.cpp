@@ -206,6 +206,7 @@ InputContext open(const std::string& path, int64_t timeoutNanos, const InputOpti
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) return nullptr;
     const bool network = options && isNetworkAddress(path);
+    if (timeoutNanos <= 0 && options) timeoutNanos = options->deadlineNanos;
     Guard* guard = nullptr;
     if (timeoutNanos > 0 || options) {
         guard = new Guard;
@@ -237,7 +238,14 @@ InputContext open(const std::string& path, int64_t timeoutNanos, const InputOpti
         if (guard && guard->why == InputProblem::playlistTooLarge) return HTTPClient::tooLargeText(guard->maxPlaylistBytes);
         return errorText(rc);
     };
-    int rc = avformat_open_input(&raw, path.c_str(), nullptr, dict ? &dict : nullptr);  // frees `raw` on failure
+    const AVInputFormat* format = nullptr;
+    if (options && options->format) {
+        format = av_find_input_format(options->format);
+        av_dict_set(&dict, "format_whitelist", options->format, 0);
+    }
+    if (options && options->probeBytes > 0) av_dict_set_int(&dict, "probesize", options->probeBytes, 0);
+    if (options && options->analyzeMicroseconds > 0) av_dict_set_int(&dict, "analyzeduration", options->analyzeMicroseconds, 0);
+    int rc = avformat_open_input(&raw, path.c_str(), format, dict ? &dict : nullptr);  // frees `raw` on failure
     av_dict_free(&dict);
     if (rc < 0) {
         if (timedOut) *timedOut = guard && guard->at > 0 && HostTime::now() >= guard->at;
@@ -246,7 +254,7 @@ InputContext open(const std::string& path, int64_t timeoutNanos, const InputOpti
         return nullptr;
     }
     InputContext ctx(raw);
-    rc = avformat_find_stream_info(ctx.get(), nullptr);
+    rc = !options || options->streamInfo ? avformat_find_stream_info(ctx.get(), nullptr) : 0;
     if (rc >= 0 && guard && guard->abandoned) rc = AVERROR_EXIT;  // stopped at a limit, whatever it read before
     if (rc < 0) {
         if (timedOut) *timedOut = deadlinePassed(ctx.get());

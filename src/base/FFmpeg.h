@@ -79,6 +79,16 @@ struct InputOptions {
     /// Where the reason is told when a limit above ended the input (at the opening or during
     /// later reads); the caller keeps it and reads it.
     std::shared_ptr<std::atomic<InputProblem>> problem;
+    /// Every step, the later reads included, is abandoned once this much time has passed since
+    /// the opening began (0: no limit), as `timeoutNanos` of the plain `openInput`.
+    int64_t deadlineNanos = 0;
+    /// The only demuxer tried (FFmpeg's name, e.g. "mov"; null: any, found by probing).
+    const char* format = nullptr;
+    /// FFmpeg's "probesize" and "analyzeduration" for the stream information (0: its defaults).
+    int64_t probeBytes = 0;
+    int64_t analyzeMicroseconds = 0;
+    /// Whether the stream information is read after the header (false: the header alone).
+    bool streamInfo = true;
 };
 /// Opens `path` as `openInput` does. For http and https addresses the peer's certificate is
 /// checked against the system's trust store (FFmpeg checks none unless asked), for the

@@ -1,16 +1,14 @@
 #include "clips/ClipMovieInfo.h"
 
 #include "base/FFmpeg.h"
+#include "base/OwnMovie.h"
 #include "capture/AVSync.h"
 
 namespace velmorant {
 
 std::optional<ClipMovieInfo> ClipMovieInfo::probe(const std::filesystem::path& movie) {
-    ffmpeg::quietLogging();
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) return std::nullopt;
-    if (avformat_open_input(&raw, movie.c_str(), nullptr, nullptr) < 0) return std::nullopt;  // frees `raw`
-    ffmpeg::InputContext context(raw);
+    ffmpeg::InputContext context = openOwnMovie(movie).context;
+    if (!context) return std::nullopt;
     auto firstVideo = [&]() -> const AVStream* {
         for (unsigned i = 0; i < context->nb_streams; ++i)
             if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&

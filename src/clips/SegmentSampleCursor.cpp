@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/OwnMovie.h"
 #include "clips/ClipExportError.h"
 #include "diagnostics/AppLog.h"
 
@@ -75,13 +76,10 @@ bool SegmentSampleCursor::openNext() {
         const int64_t hi = std::min(outFrame_, seg.lastFrame);
         if (hi < lo) continue;  // nothing of the range in it: never opened
 
-        ffmpeg::quietLogging();
-        AVFormatContext* raw = nullptr;
-        int rc = avformat_open_input(&raw, seg.url.c_str(), nullptr, nullptr);  // frees `raw` on failure
-        if (rc < 0)
-            throw ClipExportError::writerFailed(
-                fmt::format("segment {} cannot be read: {}", seg.index, ffmpeg::errorText(rc)));
-        ffmpeg::InputContext context(raw);
+        OwnMovie movie = openOwnMovie(seg.url);
+        if (!movie.context)
+            throw ClipExportError::writerFailed(fmt::format("segment {} cannot be read: {}", seg.index, movie.error));
+        ffmpeg::InputContext context = std::move(movie.context);
         opened_.push_back(seg.index);
 
         const AVMediaType wanted = kind_ == Kind::video ? AVMEDIA_TYPE_VIDEO : AVMEDIA_TYPE_AUDIO;
@@ -107,7 +105,7 @@ bool SegmentSampleCursor::openNext() {
         const FrameRate& r = seg.format.frameRate;
         const AVRational frameBase{1, r.timescale};
         const int64_t start = av_rescale_q(lo * r.duration, frameBase, s->time_base);
-        rc = av_seek_frame(context.get(), stream, start, AVSEEK_FLAG_BACKWARD);
+        const int rc = av_seek_frame(context.get(), stream, start, AVSEEK_FLAG_BACKWARD);
         if (rc < 0 && lo > seg.firstFrame) {
             throw ClipExportError::writerFailed(
                 fmt::format("segment {} cannot be read at frame {}: {}", seg.index, lo, ffmpeg::errorText(rc)));

@@ -297,8 +297,9 @@ struct ProResEncoder::Field {
     std::vector<Slice> slices;
     std::vector<int> rowFirstSlice;  // index of each macroblock row's first slice
     /// The slices in the order they are offered a finer quantiser (see `spreadOrder`), and
-    /// each slice's place in it.
+    /// each slice's place in it. A frame's order begins at `start` and wraps around.
     std::vector<uint32_t> order, rank;
+    size_t start = 0;
     /// The two quantiser indices the last frame's slices were coded with (0 before the first
     /// frame), and how many slices, from the first in `order`, are expected to take the finer one.
     int finerQuantiser = 0, coarserQuantiser = 0;
@@ -337,6 +338,39 @@ std::vector<uint32_t> spreadOrder(size_t count) {
         if (reversed < count) order.push_back(reversed);
     }
     return order;
+}
+
+/// Slices sized at both of the last frame's quantisers, on each side of where its finer ones ended.
+size_t sizingWindow(size_t slices) { return std::max<size_t>(8, slices / 16); }
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return h ^ (h >> 33);
+}
+
+/// A digest of 64 rows spread over the picture, 128 bytes of each at a place that moves from
+/// row to row: the same picture always gives the same one, a picture under other grain or with
+/// anything moving almost never does. It reads about 8 KB, nothing beside a frame's coding.
+uint64_t pictureDigest(const PixelBuffer& picture) {
+    constexpr int rows = 64;
+    constexpr size_t span = 128;
+    const size_t rowBytes = picture.rowBytes();
+    const size_t take = std::min(span, rowBytes);
+    uint64_t h = 0;
+    for (int k = 0; k < rows; ++k) {
+        const int row = int(int64_t(k) * picture.height() / rows);
+        const size_t at = rowBytes > take ? (size_t(k) * 2654435761u) % (rowBytes - take + 1) : 0;
+        const uint8_t* p = picture.data() + picture.stride() * size_t(row) + at;
+        for (size_t b = 0; b + 8 <= take; b += 8) {
+            uint64_t word;
+            std::memcpy(&word, p + b, 8);
+            h = mix(h ^ word);
+        }
+    }
+    return h;
 }
 
 }  // namespace
@@ -447,13 +481,23 @@ bool ProResEncoder::encode(const PixelBuffer& picture, std::vector<uint8_t>& out
     std::memcpy(fh + 20, lumaMatrix(codec_), 64);
     std::memcpy(fh + 84, chromaMatrix(codec_), 64);
 
-    for (auto& f : fields_) encodeField(picture, *f, budget / fields_.size(), out);
+    // Where the order of finer quantisers begins is picked by the picture's digest, so that on
+    // a still picture under changing grain the finer slices move over it from frame to frame
+    // instead of standing as a lattice, while a picture that comes again is coded as it was.
+    // A leading part of the order from any place is spread over the whole picture alike.
+    const uint64_t digest = pictureDigest(picture);
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        Field& f = *fields_[i];
+        f.start = size_t(mix(digest + i) % f.slices.size());
+        encodeField(picture, f, budget / fields_.size(), out);
+    }
 
     put32(out.data(), uint32_t(out.size()));
     return true;
 }
 
-void ProResEncoder::transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip) {
+void ProResEncoder::transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip, int mbBegin,
+                                 int mbEnd) {
     const int paddedWidth = mbWidth_ * 16;
     const int chromaWidth = paddedWidth / 2;
     strip.lumaStride = size_t(paddedWidth);
@@ -463,6 +507,13 @@ void ProResEncoder::transformRow(const PixelBuffer& picture, const Field& field,
     strip.cr.resize(strip.chromaStride * 16);
     const bool v210 = picture.format() == PixelFormat::v210;
     const int chromaPixels = width_ / 2;
+    // The columns of the macroblocks asked for, from the start of their first v210 group of six
+    // pixels (or pair of '2vuy' pixels) to the picture's edge at most.
+    const int pixelEnd = std::min(width_, mbEnd * 16);
+    const int begin = std::min(v210 ? mbBegin * 16 / v210::pixelsPerGroup * v210::pixelsPerGroup : mbBegin * 16,
+                               pixelEnd);
+    const size_t srcOffset = v210 ? size_t(begin / v210::pixelsPerGroup) * 16 : size_t(begin) * 2;
+    const bool padded = mbEnd * 16 > width_;
     for (int r = 0; r < 16; ++r) {
         const int fieldRow = std::min(mbRow * 16 + r, field.rows - 1);
         const int pictureRow = field.parity + fieldRow * field.rowStep;
@@ -470,11 +521,11 @@ void ProResEncoder::transformRow(const PixelBuffer& picture, const Field& field,
         uint16_t* y = strip.y.data() + strip.lumaStride * size_t(r);
         uint16_t* cb = strip.cb.data() + strip.chromaStride * size_t(r);
         uint16_t* cr = strip.cr.data() + strip.chromaStride * size_t(r);
-        if (v210) {
-            v210::unpackRow(src, width_, y, cb, cr);
-        } else {
-            prores::unpackUyvyRow(src, width_, y, cb, cr);
+        if (pixelEnd > begin) {
+            if (v210) v210::unpackRow(src + srcOffset, pixelEnd - begin, y + begin, cb + begin / 2, cr + begin / 2);
+            else prores::unpackUyvyRow(src + srcOffset, pixelEnd - begin, y + begin, cb + begin / 2, cr + begin / 2);
         }
+        if (!padded) continue;
         // Pictures narrower than whole macroblocks repeat their last column.
         std::fill(y + width_, y + paddedWidth, y[width_ - 1]);
         std::fill(cb + chromaPixels, cb + chromaWidth, cb[chromaPixels - 1]);
@@ -526,7 +577,15 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         quantisers[0] = field.finerQuantiser;
         quantisers[1] = field.coarserQuantiser;
     }
-    const size_t window = std::max<size_t>(8, sliceCount / 16);
+    const size_t window = sizingWindow(sliceCount);
+    // This frame's order: the slice at place k, and the place of a slice.
+    auto slotAt = [&](size_t k) -> Slice& {
+        return field.slices[field.order[k + field.start < sliceCount ? k + field.start : k + field.start - sliceCount]];
+    };
+    auto placeOf = [&](const Slice& slice) {
+        const size_t r = field.rank[size_t(&slice - field.slices.data())];
+        return r >= field.start ? r - field.start : r + sliceCount - field.start;
+    };
     int firstSized = firstFrame ? 3 : 0;  // the finest candidate every slice has been sized at
     const size_t expectedFiner = field.finerSlices;
     std::array<std::array<float, 64>, maxCandidates> reciprocals[2];
@@ -606,7 +665,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                 else slice.bits[size_t(q)] = unsized;
             return;
         }
-        const size_t i = field.rank[size_t(&slice - field.slices.data())];
+        const size_t i = placeOf(slice);
         const bool finer = i < expectedFiner + window, coarser = i + window >= expectedFiner;
         if (finer) sizeAt(strip, from, slice, 0, &store);
         else slice.bits[0] = unsized;
@@ -632,33 +691,41 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         transformBlocks(strip.cr.data(), strip.chromaStride, 2 * slice.mbCount, chromaOrigin,
                         componentOf(into, slice, 2, blocks));
     };
-    // The coefficients of a slice of macroblock row `row` in the strip, the row read from the
-    // picture once for all its slices (`read` says whether it has been).
-    auto coefficientsOf = [&](Strip& strip, int row, bool& read, const Slice& slice) {
-        if (!read) transformRow(picture, field, row, strip);
-        read = true;
+    // The coefficients of a slice of macroblock row `row` in the strip. Unless the whole row
+    // has been read (`wholeRow`), only the slice's own columns are read from the picture: the
+    // slices coded again are often a few of each row, scattered over all of them.
+    auto coefficientsOf = [&](Strip& strip, int row, bool wholeRow, const Slice& slice) {
+        if (!wholeRow) transformRow(picture, field, row, strip, slice.mbX, slice.mbX + slice.mbCount);
         transformSlice(strip, slice, strip.coefficients.data());
         return strip.coefficients.data();
     };
     // Runs `then` on every slice `wanted` picks, with its coefficients and its band's store.
-    auto revisit = [&](auto wanted, auto then) {
+    // `everySlice`: `wanted` takes them all, so each row is read whole.
+    auto revisit = [&](auto wanted, auto then, bool everySlice = false) {
         workers_->run(field.mbRows, bands, [&](int band, int rowBegin, int rowEnd) {
             Strip& strip = threadStrip();
             CodedStore& store = codedStores_[size_t(band)];
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
-                bool read = false;
+                if (everySlice) transformRow(picture, field, row, strip, 0, mbWidth_);
                 for (size_t i = first; i < last; ++i)
                     if (Slice& slice = field.slices[i]; wanted(slice))
-                        then(strip, coefficientsOf(strip, row, read, slice), slice, store);
+                        then(strip, coefficientsOf(strip, row, everySlice, slice), slice, store);
             }
         });
     };
-    // Sizes every slice not yet sized at candidate q, coding it there.
-    auto sizeMissing = [&](int q) {
-        revisit([&](const Slice& slice) { return slice.bits[size_t(q)] == unsized; },
-                [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) { sizeAt(strip, from, slice, q, &store); });
+    // Sizes the slices at places `from` up to `to` not yet sized at candidate q, coding them there.
+    auto sizeRange = [&](int q, size_t from, size_t to) {
+        revisit(
+            [&](const Slice& slice) {
+                if (slice.bits[size_t(q)] != unsized) return false;
+                const size_t k = placeOf(slice);
+                return k >= from && k < to;
+            },
+            [&](Strip& strip, int16_t* from, Slice& slice, CodedStore& store) { sizeAt(strip, from, slice, q, &store); });
     };
+    // Slices sized at once when a frame needs more than the last one's window.
+    const size_t chunk = 2 * window;
 
     // 1: transform every slice and size it at each candidate quantiser.
     for (auto& store : codedStores_) store.size = 0;
@@ -667,7 +734,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         Strip& strip = threadStrip();
         CodedStore& store = codedStores_[size_t(band)];
         for (int row = rowBegin; row < rowEnd; ++row) {
-            transformRow(picture, field, row, strip);
+            transformRow(picture, field, row, strip, 0, mbWidth_);
             auto [first, last] = sliceRow(row);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
@@ -692,17 +759,30 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         return candidateCount - 1;
     };
     uint64_t total = 0;
-    // Moves slices to the next finer candidate, in `order`, while the budget allows.
+    // Moves slices to the next finer candidate, in this frame's order, while the budget allows.
+    // It stops at the first slice the budget does not afford (or that was not sized finer):
+    // the finer ones are then exactly a leading part of the order, so the next frame, sized
+    // around where they end, finds its slices at the quantisers they will take.
+    // It returns the place of the slice not sized finer that stopped the last pass (none: the
+    // slice count).
     auto refine = [&](int passes) {
-        for (int pass = 0; pass < passes; ++pass)
-            for (uint32_t i : field.order) {
-                Slice& s = field.slices[i];
-                if (s.choice == 0 || s.bits[size_t(s.choice - 1)] == unsized) continue;
+        size_t unsizedAt = sliceCount;
+        for (int pass = 0; pass < passes; ++pass) {
+            unsizedAt = sliceCount;
+            for (size_t k = 0; k < sliceCount; ++k) {
+                Slice& s = slotAt(k);
+                if (s.choice == 0) continue;
+                if (s.bits[size_t(s.choice - 1)] == unsized) {
+                    unsizedAt = k;
+                    break;
+                }
                 const uint64_t finer = total - s.bits[size_t(s.choice)] + s.bits[size_t(s.choice - 1)];
-                if (finer > budgetBits) continue;
+                if (finer > budgetBits) break;
                 total = finer;
                 --s.choice;
             }
+        }
+        return unsizedAt;
     };
     auto takeUniform = [&](int q) {
         for (auto& s : field.slices) s.choice = q;
@@ -721,7 +801,8 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             revisit([](const Slice&) { return true; },
                     [&](Strip& strip, int16_t* from, Slice& slice, CodedStore&) {
                         for (int q = wanted; q < firstSized; ++q) sizeAt(strip, from, slice, q);
-                    });
+                    },
+                    true);
             firstSized = wanted;
         }
         takeUniform(uniform);
@@ -733,10 +814,17 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             s.choice = s.bits[1] != unsized ? 1 : 0;
             total += s.bits[size_t(s.choice)];
         }
-        if (total > budgetBits) {
-            // Harder than the last frame: every slice at the coarser one.
-            sizeMissing(1);
-            takeUniform(1);
+        // Harder than the last frame: the last of the finer ones in the order go to the coarser
+        // one, sized there a few at a time, until the frame fits (or all have gone).
+        for (size_t end = std::min(sliceCount, expectedFiner > window ? expectedFiner - window : 0);
+             total > budgetBits && end > 0;) {
+            const size_t from = end > chunk ? end - chunk : 0;
+            sizeRange(1, from, end);
+            for (; end > from && total > budgetBits; --end) {
+                Slice& s = slotAt(end - 1);
+                total = total - s.bits[0] + s.bits[1];
+                s.choice = 1;
+            }
         }
     }
     if (total > budgetBits && quantisers[size_t(candidateCount - 1)] < maxQuantiserIndex) {
@@ -758,21 +846,19 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         revisit([](const Slice&) { return true; },
                 [&](Strip& strip, int16_t* from, Slice& slice, CodedStore&) {
                     for (int c = 1; c < candidateCount; ++c) sizeAt(strip, from, slice, c);
-                });
+                },
+                true);
         laddered = true;
         uniform = uniformFit();
         takeUniform(uniform);
     }
-    refine(2);
-    if (!firstFrame && uniform == 1 && total <= budgetBits && budgetBits - total > budgetBits / 64) {
-        // Easier than the last frame, with more to spare than the slices sized at both paid
-        // for: size the rest at the finer one too.
-        bool missing = false;
-        for (const auto& s : field.slices) missing = missing || (s.choice == 1 && s.bits[0] == unsized);
-        if (missing) {
-            sizeMissing(0);
-            refine(1);
-        }
+    size_t unsizedAt = refine(2);
+    // Easier than the last frame, with more to spare than the slices sized at both paid for:
+    // the next slices in the order are sized at the finer one too, a few at a time.
+    while (!firstFrame && uniform == 1 && unsizedAt < sliceCount && total <= budgetBits &&
+           budgetBits - total > budgetBits / 64) {
+        sizeRange(0, unsizedAt, std::min(sliceCount, unsizedAt + chunk));
+        unsizedAt = refine(1);
     }
     for (auto& s : field.slices) s.quantiser = quantisers[size_t(s.choice)];
     const bool overflow = total > budgetBits;
@@ -838,7 +924,6 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
             Strip& strip = threadStrip();
             for (int row = rowBegin; row < rowEnd; ++row) {
                 auto [first, last] = sliceRow(row);
-                bool read = false;
                 for (size_t i = first; i < last; ++i) {
                     const Slice& slice = field.slices[i];
                     uint8_t* p = data + slice.at;
@@ -850,7 +935,7 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
                         continue;
                     }
                     uint32_t componentBytes[3];
-                    codeSlice(strip, coefficientsOf(strip, row, read, slice), slice, reciprocals[0][size_t(slice.choice)].data(),
+                    codeSlice(strip, coefficientsOf(strip, row, false, slice), slice, reciprocals[0][size_t(slice.choice)].data(),
                               reciprocals[1][size_t(slice.choice)].data(), p + sliceHeaderBytes, componentBytes);
                     putSliceHeader(p, slice.quantiser, componentBytes[0], componentBytes[1]);
                 }
@@ -873,10 +958,10 @@ void ProResEncoder::encodeField(const PixelBuffer& picture, Field& field, size_t
         bytes.clear();
         for (int row = rowBegin; row < rowEnd; ++row) {
             auto [first, last] = sliceRow(row);
-            bool read = false;
+            transformRow(picture, field, row, strip, 0, mbWidth_);
             for (size_t i = first; i < last; ++i) {
                 Slice& slice = field.slices[i];
-                int16_t* coefficients = coefficientsOf(strip, row, read, slice);
+                int16_t* coefficients = coefficientsOf(strip, row, true, slice);
                 int q = slice.quantiser;
                 float reciprocal[2][64];
                 auto setQuantiser = [&](int index) {

@@ -5,13 +5,17 @@
 // each slice with its own quantiser, chosen so that the frame stays within the profile's data
 // rate. The first frame is sized from the coarse quantisers down. The budget left over after the
 // finest quantiser all slices can share goes to finer ones slice by slice in an order spread
-// over the whole picture (bit-reversed), so no band of rows is coded finer than the rest. After
+// over the whole picture (bit-reversed), so no band of rows is coded finer than the rest; the
+// finer ones are always a leading part of that order, and where the order begins is picked by
+// a digest of the picture, so on a still picture under changing grain no slice is the finer one
+// frame after frame, while a picture that comes again codes alike. After
 // the first frame each slice is coded at the quantiser the last frame gave it, and at both of the
-// last frame's two only around the place in that order where the finer ones ended: the size of
-// a slice is that of its coded bytes, which the frame takes as they are when the slice keeps
+// last frame's two only around the place in that order where the finer ones ended; a frame that
+// needs the finer ones to end elsewhere sizes only the slices between, a few at a time. The size
+// of a slice is that of its coded bytes, which the frame takes as they are when the slice keeps
 // that quantiser. Pictures are read a macroblock row at a time straight into the transform, and
 // a slice's coefficients are held only while it is coded (the few slices coded again are
-// transformed again); slices are transformed, sized and written in bands by a pool of threads,
+// transformed again, from their own columns of the picture); slices are transformed, sized and written in bands by a pool of threads,
 // which many encoders may share.
 // The bytes do not depend on the pool: every decision is made over the whole picture.
 #include <cstdint>
@@ -76,7 +80,8 @@ private:
     ProResEncoder(const CaptureFormat& format, RecordingCodec codec, std::unique_ptr<RowWorkers> own,
                   RowWorkers* shared);
     void encodeField(const PixelBuffer& picture, Field& field, size_t budgetBytes, std::vector<uint8_t>& out);
-    void transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip);
+    /// Unpacks macroblocks `mbBegin` up to `mbEnd` of macroblock row `mbRow` into the strip.
+    void transformRow(const PixelBuffer& picture, const Field& field, int mbRow, Strip& strip, int mbBegin, int mbEnd);
     /// The working memory of the calling thread, shared by every encoder it runs bands of.
     static Strip& threadStrip();
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/FFmpeg.h"
+#include "base/OwnMovie.h"
 #include "base/Json.h"
 #include "base/MediaTime.h"
 #include "capture/AVSync.h"
@@ -189,7 +190,7 @@ std::optional<SegmentIndex::PictureRuns> SegmentIndex::pictures(const std::files
     // file that was never finished is unreliable, and a file with holes covers more time than
     // it holds pictures.
     auto frames = AVSync::load<std::vector<int64_t>>([&]() -> std::optional<std::vector<int64_t>> {
-        auto ctx = ffmpeg::openInput(in.string(), nullptr, AVSync::timeout());
+        auto ctx = openOwnMovie(in, false, AVSync::timeout()).context;
         if (!ctx) return std::nullopt;
         int stream = -1;
         for (unsigned i = 0; i < ctx->nb_streams && stream < 0; ++i) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/FFmpeg.h"
+#include "base/OwnMovie.h"
 
 namespace velmorant {
 
@@ -88,7 +89,7 @@ std::vector<std::filesystem::path> SegmentAssetCache::order() const {
 std::vector<SegmentAssetCache::Track> SegmentAssetCache::probeTracks(const std::filesystem::path& url,
                                                                      AVSync::MediaType type) {
     auto result = AVSync::load<std::vector<Track>>([&]() -> std::optional<std::vector<Track>> {
-        auto context = ffmpeg::openInput(url.string(), nullptr, AVSync::timeout());
+        auto context = openOwnMovie(url, true).context;
         if (!context) return std::nullopt;
         std::vector<Track> tracks;
         for (unsigned i = 0; i < context->nb_streams; ++i) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/OwnMovie.h"
+
 namespace velmorant {
 
 std::unique_ptr<SegmentAudioReader> SegmentAudioReader::open(const RecordingSegment& segment, const MediaTime& from,
@@ -9,7 +11,7 @@ std::unique_ptr<SegmentAudioReader> SegmentAudioReader::open(const RecordingSegm
     auto tracks = assets.entry(segment.url)->tracks(AVSync::MediaType::audio);
     if (tracks.empty()) return nullptr;
     std::unique_ptr<SegmentAudioReader> reader(new SegmentAudioReader());
-    reader->context_ = ffmpeg::openInput(segment.url.string());
+    reader->context_ = openOwnMovie(segment.url).context;
     if (!reader->context_) return nullptr;
     const auto& track = tracks.front();
     if (track.streamIndex < 0 || unsigned(track.streamIndex) >= reader->context_->nb_streams) return nullptr;

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/OwnMovie.h"
 #include "diagnostics/AppLog.h"
 
 namespace velmorant {
@@ -29,10 +30,8 @@ void SegmentFrameReader::fail(const std::string& error) {
 }
 
 std::string SegmentFrameReader::whyNoVideoTrack() const {
-    std::string error;
-    if (!ffmpeg::openInput(segment_.url.string(), &error, AVSync::timeout()))
-        return error.empty() ? "the file cannot be opened" : error;
-    return "the file has no video track";
+    OwnMovie movie = openOwnMovie(segment_.url);
+    return movie.context ? "the file has no video track" : movie.error;
 }
 
 bool SegmentFrameReader::position(int64_t at) {
@@ -45,14 +44,12 @@ bool SegmentFrameReader::position(int64_t at) {
     }
     ++readsStarted_;
     if (!context_) {
-        ffmpeg::quietLogging();
-        AVFormatContext* raw = nullptr;
-        int rc = avformat_open_input(&raw, segment_.url.c_str(), nullptr, nullptr);  // frees `raw` on failure
-        if (rc < 0) {
-            fail(ffmpeg::errorText(rc));
+        OwnMovie movie = openOwnMovie(segment_.url);
+        if (!movie.context) {
+            fail(movie.error);
             return false;
         }
-        context_.reset(raw);
+        context_ = std::move(movie.context);
         if (unsigned(track_->streamIndex) >= context_->nb_streams ||
             context_->streams[track_->streamIndex]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
             context_.reset();

@@ -648,11 +648,24 @@ void SRTConnection::ackReceived(const SRT::ControlHeader& ack) {
         std::lock_guard guard(lock_);
         stats_.roundTripMs = double(*rtt) / 1000;
     }
-    if (ack.typeSpecific != 0) {
-        sendControl(SRT::ControlType::ackAck, ack.typeSpecific, peerSocketID_);
-        if (stage_.kind != SRTConnectionState::Kind::connected) return;
-    }
     const uint32_t upTo = *acknowledged & sequenceMask;
+    if (ack.typeSpecific != 0) {
+        // A receiver sends a full acknowledgement every 10 ms in which it got new packets, so a
+        // low, evenly paced stream is acknowledged for almost every packet. Its ACKACK serves
+        // the receiver's round-trip time and keeps it from repeating an acknowledgement: so one
+        // that acknowledges more than the last is answered at most every `ackAckIntervalNs`
+        // (the round trip stays fresh), and one that acknowledges nothing new is a repeat,
+        // always answered so the receiver stops repeating it.
+        const int64_t now = clock_.now();
+        const bool repeat = heardFullAck_ && SRT::sequenceDistance(fullAckedUpTo_, upTo) <= 0;
+        if (!heardFullAck_ || SRT::sequenceDistance(fullAckedUpTo_, upTo) > 0) fullAckedUpTo_ = upTo;
+        heardFullAck_ = true;
+        if (repeat || lastAckAckNs_ == 0 || now - lastAckAckNs_ >= ackAckIntervalNs) {
+            lastAckAckNs_ = now;
+            sendControl(SRT::ControlType::ackAck, ack.typeSpecific, peerSocketID_);
+            if (stage_.kind != SRTConnectionState::Kind::connected) return;
+        }
+    }
     const int64_t count = SRT::sequenceDistance(baseSequence_, upTo);
     if (count > 0 && SRT::sequenceDistance(upTo, nextNew_) >= 0) removeFront(count);
 }
@@ -739,6 +752,8 @@ void SRTConnection::resetSendBuffer(uint32_t initialSequence) {
     retransmitQueued_.clear();
     baseSequence_ = nextSequence_ = nextNew_ = initialSequence & sequenceMask;
     nextMessage_ = 1;
+    lastAckAckNs_ = 0;
+    heardFullAck_ = false;
     waiting_.clear();
     std::lock_guard guard(lock_);
     pendingBytes_ = 0;

@@ -52,6 +52,10 @@ public:
     static constexpr size_t maximumLossWalk = 4096;
     static constexpr double reportStepNs = 10'000'000;
     static constexpr size_t receiveSize = 2048;
+    /// A full acknowledgement that acknowledges more than the last one is answered with an
+    /// ACKACK at most this often; one that repeats an acknowledgement always is (see
+    /// `ackReceived`).
+    static constexpr int64_t ackAckIntervalNs = 100'000'000;
 
     /// One data packet in the send buffer.
     struct Entry {
@@ -190,6 +194,11 @@ private:
     double tokens_ = 0;
     int64_t lastRefillNs_ = 0;
     double rttUs_ = 100'000;
+    // When an ACKACK last went out, and the highest sequence a full acknowledgement acknowledged
+    // (valid with `heardFullAck_`).
+    int64_t lastAckAckNs_ = 0;
+    uint32_t fullAckedUpTo_ = 0;
+    bool heardFullAck_ = false;
     // Bytes waiting to fill a payload, and when the first of them came.
     SRT::Bytes waiting_;
     int64_t waitingSinceNs_ = 0;

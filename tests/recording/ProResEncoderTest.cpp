@@ -117,15 +117,9 @@ namespace {
 
 /// The quantiser index in each slice header of a progressive frame.
 std::vector<int> sliceQuantisers(const std::vector<uint8_t>& frame) {
-    const size_t picture = 8 + 148;  // container, frame header with both matrices
-    const size_t slices = size_t(frame[picture + 5]) << 8 | frame[picture + 6];
-    size_t at = picture + 8 + 2 * slices;
-    std::vector<int> quantisers;
-    for (size_t i = 0; i < slices; ++i) {
-        quantisers.push_back(frame[at + 1]);
-        at += size_t(frame[picture + 8 + 2 * i]) << 8 | frame[picture + 8 + 2 * i + 1];
-    }
-    EXPECT_EQ(at, frame.size());
+    size_t end = 0;
+    auto quantisers = test::sliceQuantisers(frame, &end);
+    EXPECT_EQ(end, frame.size());
     return quantisers;
 }
 
@@ -460,5 +454,66 @@ TEST(ProResEncoder, AUniformPictureIsCodedAlikeAllOver) {
                     bottom, topPsnr, restPsnr);
         EXPECT_LE(std::abs(top - bottom), 1.0);
         EXPECT_LE(std::abs(topPsnr - restPsnr), 0.3);
+    }
+}
+
+/// On a still picture under grain that changes from frame to frame, the slices that take the
+/// finer of a frame's two quantisers change with it: no slice position is the finer one in most
+/// frames, while over the frames most positions have been. A picture that comes again (a held
+/// frame) is coded to the same bytes each time. At 59.94 and 29.97.
+TEST(ProResEncoder, FinerSlicesTravelOverAStillPictureAndAHeldFrameCodesAlike) {
+    struct Case {
+        const char* name;
+        int width, height;
+        PixelFormat pixels;
+        FrameRate rate;
+    };
+    const Case cases[] = {
+        {"540p59.94 v210", 960, 540, PixelFormat::v210, FrameRate(1001, 60000)},
+        {"720p29.97 2vuy", 1280, 720, PixelFormat::uyvy422, FrameRate(1001, 30000)},
+    };
+    const int frames = 48;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProResEncoder encoder(formatOf(c.width, c.height, c.pixels, ScanMode::progressive, c.rate),
+                              RecordingCodec::proRes422, 3);
+        std::vector<int> finerFrames;
+        size_t finerTotal = 0, slices = 0;
+        std::vector<uint8_t> coded;
+        for (int f = 0; f < frames; ++f) {
+            // Grain strong enough that only some of the slices can take the finer quantiser.
+            const auto picture = test::pictureOf(grain(c.width, c.height, 50, uint32_t(100 + f), c.pixels), c.pixels);
+            ASSERT_TRUE(encoder.encode(*picture, coded));
+            ASSERT_LE(coded.size(), encoder.targetFrameBytes());
+            if (f == 0) continue;  // the first frame is sized from the coarse end
+            const auto quantisers = sliceQuantisers(coded);
+            slices = quantisers.size();
+            finerFrames.resize(slices);
+            const int coarser = *std::max_element(quantisers.begin(), quantisers.end());
+            for (size_t i = 0; i < slices; ++i)
+                if (quantisers[i] < coarser) {
+                    ++finerFrames[i];
+                    ++finerTotal;
+                }
+        }
+        const double share = double(finerTotal) / double(slices) / (frames - 1);
+        const int most = *std::max_element(finerFrames.begin(), finerFrames.end());
+        const auto never = std::count(finerFrames.begin(), finerFrames.end(), 0);
+        std::printf("%s: finer share %.2f, most frames at one position %d of %d, positions never finer %td of %zu\n",
+                    c.name, share, most, frames - 1, never, slices);
+        ASSERT_GT(share, 0.05);
+        ASSERT_LT(share, 0.45);
+        EXPECT_LE(2 * most, frames - 1);
+        EXPECT_LT(double(never), 0.25 * double(slices));
+
+        // The last picture held: after it has settled, every repeat gives the same bytes.
+        const auto held = test::pictureOf(grain(c.width, c.height, 50, 999, c.pixels), c.pixels);
+        std::vector<uint8_t> first, again;
+        ASSERT_TRUE(encoder.encode(*held, first));
+        ASSERT_TRUE(encoder.encode(*held, first));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(encoder.encode(*held, again));
+            EXPECT_EQ(again, first) << "repeat " << i;
+        }
     }
 }

@@ -95,7 +95,9 @@ TEST(SegmentFrameReader, AFrameMissingInsideTheFileYieldsNoneWithoutALogLine) {
     EXPECT_TRUE(log.messages().empty());
 }
 
-// A file that offers no pictures says why once, not for every frame asked.
+// A file that offers no pictures says why once, not for every frame asked. A damaged one is
+// refused as damaged before the demuxer parses it: the crafted segment's track numbered
+// 4294967295 holds libavformat's header reading for seconds of CPU, consulting no deadline.
 TEST(SegmentFrameReader, ASegmentWithoutPicturesSaysWhyOnce) {
     TemporaryFolder folder;
     test::MovieFixtureOptions soundOnly;
@@ -104,7 +106,10 @@ TEST(SegmentFrameReader, ASegmentWithoutPicturesSaysWhyOnce) {
     struct Case { const char* what; std::function<void(const std::filesystem::path&)> make; const char* line; };
     const Case cases[] = {
         {"not a movie", [](auto& url) { std::ofstream(url) << "not a movie at all"; },
-         "Reader failed for segment 3: Invalid data found when processing input"},
+         "Reader failed for segment 3: the file is damaged (it does not begin with a file type box)"},
+        {"slow to open",
+         [](auto& url) { std::filesystem::copy_file(VELMORANT_REPLAY_FIXTURES "/slow-open-segment.mov", url); },
+         "Reader failed for segment 3: the file is damaged (track 1 of 2 is numbered 4294967295)"},
         {"sound only", [&](auto& url) { test::writeMovieFixture(url, soundOnly); },
          "Reader failed for segment 3: the file has no video track"},
         {"missing", [](auto&) {}, "Reader failed for segment 3: No such file or directory"},

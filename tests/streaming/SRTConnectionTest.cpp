@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <map>
 #include <random>
+#include <set>
 
 #include <fmt/format.h>
 
@@ -618,10 +620,15 @@ TEST_F(SRTConnectionTest, AcknowledgementsRemovePacketsAnswerWithAnAckAckAndTake
     EXPECT_EQ(connection->pendingBytes(), 1332);
     EXPECT_EQ(connection->statistics().packetsReportedLost, 3);
 
-    // Beyond what was sent, or a light ACK without a number: nothing removed, no answer.
+    // Beyond what was sent, or a light ACK without a number: nothing removed, no answer (ACK 78
+    // acknowledges more than 77 within the ACKACKs' interval: left unanswered too).
     deliverControl(ControlType::ack, 78, words({firstSequence + 6}));
     deliverControl(ControlType::ack, 0, words({firstSequence + 4}));
-    EXPECT_EQ(sentControl(ControlType::ackAck).size(), 2u) << "only ACK 78 is answered";
+    EXPECT_EQ(sentControl(ControlType::ackAck).size(), 1u);
+    // A full ACK that acknowledges nothing new is the receiver repeating itself: answered at once.
+    deliverControl(ControlType::ack, 79, words({firstSequence + 3}));
+    ASSERT_EQ(sentControl(ControlType::ackAck).size(), 2u);
+    EXPECT_EQ(sentControl(ControlType::ackAck).back().typeSpecific, 79u);
     deliverControl(ControlType::nak, 0, words({firstSequence + 3}));
     EXPECT_EQ(connection->pendingBytes(), 1332) << "the light ACK acknowledged the fourth packet";
     deliverControl(ControlType::nak, 0, words({firstSequence + 4}));
@@ -636,6 +643,97 @@ TEST_F(SRTConnectionTest, AcknowledgementsRemovePacketsAnswerWithAnAckAckAndTake
     }
     deliverControl(ControlType::ack, 0, words({firstSequence + 5, 9'999'999, 0}));
     EXPECT_EQ(connection->statistics().roundTripMs, 9'999.999);
+}
+
+/// A low-rate stream through a lossy link (5 % each way) to a receiver that acknowledges as
+/// libsrt's does: a full ACK at its 10 ms timer whenever it got new packets since the last, the
+/// same one again after a round trip while no ACKACK has answered it, and a loss report for each
+/// gap. The evenly paced packets meet almost every timer; the sender answers the acknowledgements
+/// that acknowledge more at most every 100 ms and every repeat at once, so the receiver stops
+/// repeating, while every packet still arrives.
+TEST_F(SRTConnectionTest, ALowRateStreamThroughALossyLinkAnswersFewerAcknowledgementsAndEveryRepeat) {
+    make("srt://receiver.test:9000");
+    connectCaller();
+    // Whether the link drops a datagram: decided by what it is and how often it went before,
+    // so the losses do not depend on how the threads interleave.
+    std::map<uint64_t, int> times;
+    auto lost = [&](uint64_t what) {
+        uint64_t h = what * 0x9E3779B97F4A7C15ull + uint64_t(times[what]++) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+        return h % 100 < 5;
+    };
+    std::set<uint32_t> received;
+    uint32_t nextExpected = firstSequence;  // the first packet not yet received in order
+    uint32_t lastAcked = firstSequence, lastAckAcked = firstSequence - 1;
+    uint32_t ackNumber = 0;
+    int64_t lastAckAt = 0;
+    std::map<uint32_t, uint32_t> ackOf;  // acknowledgement number → the sequence it acknowledged
+    size_t seen = 0;
+    int fullAcks = 0, repeats = 0;
+    const int64_t roundTrip = 30 * ms;
+    uint32_t packets = 0;
+    auto transport = [&] {
+        // What the sender put on the link since last time; each datagram may be lost.
+        const auto all = socket->sentBytes();
+        for (; seen < all.size(); ++seen) {
+            const Bytes& d = all[seen];
+            if (lost(uint64_t(word(d, 0)) << 32 | word(d, 1))) continue;
+            if (isData(d)) {
+                const uint32_t sequence = word(d, 0) & 0x7FFFFFFF;
+                received.insert(sequence);
+                // A gap before it: reported lost at once.
+                for (uint32_t s = nextExpected; SRT::sequenceDistance(s, sequence) > 0; s = (s + 1) & 0x7FFFFFFF)
+                    if (!received.count(s) && !lost(3ull << 62 | s)) deliverControl(ControlType::nak, 0, words({s}));
+                while (received.count(nextExpected)) nextExpected = (nextExpected + 1) & 0x7FFFFFFF;
+            } else if (auto c = controlOf(d); c && c->type == uint16_t(ControlType::ackAck)) {
+                lastAckAcked = ackOf[c->typeSpecific];
+            }
+        }
+    };
+    const int64_t seconds = 3;
+    for (int64_t t = 0; t < seconds * 1000 * ms; t += 10 * ms) {
+        // 30 pictures a second, a keyframe of 24 transport packets each second and 3 to 8
+        // between, and a packet of sound after two of three pictures: about 300 kbit/s.
+        if (t % (100 * ms / 3) < 10 * ms) {
+            const int64_t picture = t * 30 / (1000 * ms);
+            sendAndSettle(transportBytes(picture % 30 == 0 ? 24 : 3 + size_t(picture * 7 % 6)));
+            if (picture % 3 != 2) sendAndSettle(transportBytes(1));
+        }
+        for (int i = 0; i < 5; ++i) {
+            advance(2 * ms);
+            transport();
+        }
+        // The receiver's acknowledgement timer.
+        const uint32_t ack = nextExpected;
+        const bool more = SRT::sequenceDistance(lastAcked, ack) > 0;
+        const bool repeat = !more && ack != lastAckAcked && SRT::sequenceDistance(lastAckAcked, ack) > 0 &&
+                            clock.now() - lastAckAt >= roundTrip;
+        if (!more && !repeat) continue;
+        ++fullAcks;
+        repeats += repeat ? 1 : 0;
+        lastAcked = ack;
+        lastAckAt = clock.now();
+        ackOf[++ackNumber] = ack;
+        if (!lost(2ull << 62 | ackNumber)) deliverControl(ControlType::ack, ackNumber, words({ack, 20'000, 1'000, 0, 0, 0}));
+        settle();
+        transport();
+    }
+    packets = uint32_t(connection->statistics().packetsSent);
+    const auto ackAcks = sentControl(ControlType::ackAck).size();
+    std::printf("%u packets, %d full ACKs (%d repeats), %zu ACKACKs, %lld retransmitted\n", packets, fullAcks, repeats,
+                ackAcks, (long long)connection->statistics().packetsRetransmitted);
+    ASSERT_GT(packets, 60u);
+    EXPECT_GT(fullAcks, int(packets) / 2) << "the timer met most packets";
+    // At most one every 100 ms beside the repeats, and at least a few: the round trip stays fresh.
+    EXPECT_LE(ackAcks, size_t(seconds * 10 + 1 + repeats));
+    EXPECT_GE(ackAcks, size_t(seconds * 10 / 2));
+    EXPECT_LT(ackAcks, size_t(fullAcks) / 2);
+    // Repeats stay few: each was answered at once.
+    EXPECT_LE(repeats, fullAcks / 3);
+    // Every packet sent arrived in the end.
+    EXPECT_EQ(SRT::sequenceDistance(firstSequence, nextExpected), int64_t(packets));
 }
 
 TEST_F(SRTConnectionTest, LossReportsQueueEachPacketOnceAndRetransmitNoMoreThanOncePerRoundTrip) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -82,6 +83,31 @@ bool udpPortBound(int port) {
     return false;
 }
 
+UDPRelay::Tally UDPRelay::fromNear() const {
+    std::lock_guard guard(tallyLock_);
+    return tally_[0];
+}
+
+UDPRelay::Tally UDPRelay::fromFar() const {
+    std::lock_guard guard(tallyLock_);
+    return tally_[1];
+}
+
+void UDPRelay::count(Tally& tally, const uint8_t* datagram, size_t size) {
+    std::lock_guard guard(tallyLock_);
+    tally.datagrams += 1;
+    tally.bytes += size;
+    if (size < 16) return;
+    if (!(datagram[0] & 0x80)) {
+        tally.dataPackets += 1;
+        return;
+    }
+    const unsigned type = (unsigned(datagram[0] & 0x7F) << 8) | datagram[1];
+    if (type < std::size(tally.control)) tally.control[type] += 1;
+    // An acknowledgement of one word (16 + 4 bytes) is a light one; a full one carries more.
+    if (type == 2) (size <= 20 ? tally.lightAcks : tally.fullAcks) += 1;
+}
+
 UDPRelay::UDPRelay(int farPort, Options options) : options_(options) {
     near_ = boundSocket(0);
     far_ = boundSocket(0);
@@ -135,6 +161,7 @@ void UDPRelay::run() {
                 const ssize_t n = ::recvfrom(fds[side].fd, buffer.data(), buffer.size(), 0,
                                              reinterpret_cast<sockaddr*>(&from), &length);
                 if (n < 0) break;
+                count(tally_[side], buffer.data(), size_t(n));
                 if (side == 0 && !knowNearEnd) {
                     nearEnd = from;
                     knowNearEnd = true;

@@ -89,6 +89,19 @@ std::vector<PixelBufferRef> ffmpegSource(const std::string& source, PixelFormat 
     return out;
 }
 
+std::vector<int> sliceQuantisers(const std::vector<uint8_t>& frame, size_t* end) {
+    const size_t picture = 8 + 148;  // container, frame header with both matrices
+    const size_t slices = size_t(frame[picture + 5]) << 8 | frame[picture + 6];
+    size_t at = picture + 8 + 2 * slices;
+    std::vector<int> quantisers;
+    for (size_t i = 0; i < slices && at + 1 < frame.size(); ++i) {
+        quantisers.push_back(frame[at + 1]);
+        at += size_t(frame[picture + 8 + 2 * i]) << 8 | frame[picture + 8 + 2 * i + 1];
+    }
+    if (end) *end = at;
+    return quantisers;
+}
+
 std::optional<std::vector<Planes>> decodeProRes(const std::vector<std::vector<uint8_t>>& frames, int width,
                                                 int height) {
     ffmpeg::quietLogging();

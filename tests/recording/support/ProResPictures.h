@@ -34,6 +34,10 @@ std::optional<std::vector<Planes>> decodeProRes(const std::vector<std::vector<ui
 /// The pictures through libavcodec's ProRes encoder ("prores") at the codec's profile.
 std::vector<std::vector<uint8_t>> libavcodecProRes(const std::vector<Planes>& pictures, RecordingCodec codec);
 
+/// The quantiser index of each slice of a progressive frame of ours, in picture order;
+/// `end` (when given) is where the slices' bytes end, the frame's size when it is whole.
+std::vector<int> sliceQuantisers(const std::vector<uint8_t>& frame, size_t* end = nullptr);
+
 /// PSNR of all three planes together against peak 1023; 100 when equal.
 double psnr(const Planes& a, const Planes& b);
 /// PSNR of the luma of rows `firstRow` up to `endRow` (exclusive) alone.
