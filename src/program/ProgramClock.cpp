@@ -261,6 +261,7 @@ void ProgramClock::clearPicture() {
         removeSound(sound_.size());
         primed_ = false;
         dryWatch_.reset();
+        phaseLock_.forgetPhase();
     }
     enqueue([this] {
         current_.reset();
@@ -320,6 +321,7 @@ void ProgramClock::didSwitchTo(ProgramBus&, ProgramSource) {
     soundBoundary();
     newSourceTicks_ = 15;
     dryWatch_.reset();
+    phaseLock_.forgetPhase();
 }
 
 void ProgramClock::programBusAudioDiscontinuity(ProgramBus&) {
@@ -554,8 +556,10 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     }
     stats_.latencySeconds = v;
 
-    // A picture is due once it has waited as long as the sound does.
-    const double dueBy = t - v + 0.004;
+    // A picture is due once it has waited as long as the sound does, give or take the lead
+    // that keeps a steady source's arrivals midway between two due lines.
+    const double line = t - v;
+    const double dueBy = line + phaseLock_.lead();
     size_t j = 0;
     while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
     size_t drop = 0;
@@ -573,6 +577,7 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     for (size_t i = 0; i < drop; ++i) pictures_.pop_front();
     stats_.skippedFrames += int64_t(drop);
     if (j >= 1) {
+        phaseLock_.taken(line, pictures_.front().arrival, period());
         due.picture = std::move(pictures_.front().frame);
         pictures_.pop_front();
     }

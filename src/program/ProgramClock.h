@@ -33,6 +33,7 @@
 #include "program/ProgramClockStatistics.h"
 #include "program/ProgramCompositor.h"
 #include "program/ProgramOutput.h"
+#include "program/PicturePhaseLock.h"
 #include "program/ProgramTick.h"
 #include "program/RingBuffer.h"
 #include "program/StereoSampleRing.h"
@@ -238,6 +239,7 @@ private:
     std::optional<DryWatch> dryWatch_;
     int newSourceTicks_ = 0;
     int backlogTicks_ = 0;
+    PicturePhaseLock phaseLock_;
     std::optional<double> soundWait_;
     std::pair<float, float> lastRaw_{0, 0};
     ProgramClockStatistics stats_;
