@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -294,6 +295,7 @@ void ProgramClock::queuePicture(ProgramFrame frame) {
     if (pictures_.size() >= maxQueuedPictures) {
         while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
         stats_.skippedFrames += 1;
+        skippedSinceTick_ += 1;
     }
     pictures_.push_back(QueuedPicture{std::move(frame), arrival});
     arrivals_ += 1;
@@ -515,6 +517,7 @@ void ProgramClock::emitTick(double t) {
     Shown shown = choosePicture(std::move(due.picture), due.settings);
     shapeSound(n, due.settings);
     meter(n, shown.isNew);
+    tick_.skippedPictures = due.skipped;
     publish(t, n, std::move(shown), due.settings);
 }
 
@@ -576,6 +579,7 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     }
     for (size_t i = 0; i < drop; ++i) pictures_.pop_front();
     stats_.skippedFrames += int64_t(drop);
+    due.skipped = std::exchange(skippedSinceTick_, 0) + int64_t(drop);
     if (j >= 1) {
         phaseLock_.taken(line, pictures_.front().arrival, period());
         due.picture = std::move(pictures_.front().frame);

@@ -178,6 +178,7 @@ private:
     };
     struct Due {
         std::optional<ProgramFrame> picture;  // the newly due picture, if any
+        int64_t skipped = 0;                  // pictures dropped unaired since the last tick
         TickSettings settings;
     };
     struct Shown {
@@ -240,6 +241,7 @@ private:
     int newSourceTicks_ = 0;
     int backlogTicks_ = 0;
     PicturePhaseLock phaseLock_;
+    int64_t skippedSinceTick_ = 0;
     std::optional<double> soundWait_;
     std::pair<float, float> lastRaw_{0, 0};
     ProgramClockStatistics stats_;

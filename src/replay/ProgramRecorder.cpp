@@ -203,6 +203,11 @@ std::optional<ProgramRecorder::TickWrite> ProgramRecorder::record(const ProgramT
     }
     TickWrite write;
     if (tick.frame) {
+        {
+            std::lock_guard g(statsLock_);
+            if (!tick.isNewFrame) ++repeatedPictures_;
+            skippedPictures_ += tick.skippedPictures;
+        }
         refusedTail_ = 0;
         const int64_t slot = slotFor(tick.time, *origin_, frameRate_);
         if (lastQueuedSlot_ < slot) {
@@ -530,8 +535,8 @@ void ProgramRecorder::stageB(std::shared_ptr<StepBox> box, std::function<void()>
             } else {
                 const Statistics stats = statistics();
                 AppLog::shared().notice(LogCategory::recording, [&] {
-                    return fmt::format("Program recording finished: {} frames, {} dropped", stats.frames,
-                                       stats.dropped);
+                    return fmt::format("Program recording finished: {} frames, {} dropped, {} repeated, {} skipped",
+                                       stats.frames, stats.dropped, stats.repeated, stats.skipped);
                 });
             }
             if (completion) completion();
@@ -561,7 +566,7 @@ ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     std::lock_guard g(statsLock_);
     // Pictures reach the movie in slot order, so every decided slot without one was dropped.
     const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_);
-    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_};
+    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_};
 }
 
 void ProgramRecorder::endTick() {

@@ -97,6 +97,10 @@ public:
         /// Slot of the last picture written + 1: 0 before any picture.
         int64_t programFrame = 0;
         std::optional<std::string> failure;
+        /// Ticks that aired the picture before them again, and pictures the Program clock left
+        /// unaired, since the first picture: Program's own cadence, apart from `dropped`.
+        int64_t repeated = 0;
+        int64_t skipped = 0;
     };
 
     /// What tests replace; the defaults are the real encoder, movie writer and clock.
@@ -246,6 +250,8 @@ private:
     int64_t decidedSlot_ = -1;
     int64_t writtenSlot_ = -1;
     std::optional<std::string> failure_;
+    int64_t repeatedPictures_ = 0;
+    int64_t skippedPictures_ = 0;
 };
 
 }  // namespace velmorant

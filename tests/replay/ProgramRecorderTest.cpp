@@ -188,7 +188,9 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     h.send(h.tick(2, h.delayed(100)));            // and again: passed through, after the encoder emitted
     h.send(h.tick(3, std::nullopt));              // no picture: sound only, the slot a drop
     h.send(h.tick(4, h.live(), false));           // repeated picture: the last one again
-    h.send(h.tick(5, h.delayed(100, true)));      // composited: encoded
+    ProgramTick afterSkips = h.tick(5, h.delayed(100, true));  // composited: encoded
+    afterSkips.skippedPictures = 2;                              // two the clock left unaired before it
+    h.send(afterSkips);
     ProgramFrame unnumbered = h.delayed(0);
     unnumbered.frameIndex.reset();
     h.send(h.tick(6, unnumbered));  // no frame number: encoded
@@ -203,6 +205,9 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     EXPECT_EQ(stats.dropped, 1);
     EXPECT_EQ(stats.programFrame, 8);
     EXPECT_FALSE(stats.failure);
+    // Program's cadence is told apart from what the movie lost.
+    EXPECT_EQ(stats.repeated, 1);
+    EXPECT_EQ(stats.skipped, 2);
 
     auto streams = test::demux(h.folder.path() / "Program.mov");
     ASSERT_EQ(streams.size(), 2u);
@@ -240,7 +245,7 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
                          "Program recording finish: completed: finishWriting returned with status completed",
                      }));
     EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
-    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped"));
+    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped, 1 repeated, 2 skipped"));
 }
 
 // A picture of another size is letterboxed into Program's colour space: HD takes BT.709, SD BT.601,
