@@ -168,7 +168,7 @@ std::optional<double> SwitcherInput::idealByMediaTimeLocked(int64_t f) const {
 
 SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t tick) {
     std::lock_guard guard(lock_);
-    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_};
+    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_, shown_->lost};
     const std::optional<double> ideal = idealFrameLocked(n);
     if (!ideal || recent_.empty()) return {latest_, receivedAt_};
     int64_t target = std::llround(*ideal);
@@ -179,8 +179,12 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
             chosen = k;
             break;
         }
-    shown_ = Shown{recent_[chosen].seq, tick, recent_[chosen].frame};
-    return {recent_[chosen].frame, receivedAt_};
+    bool lost = false;
+    if (recent_[chosen].seq < target)
+        for (size_t k = 0; k < lost_.size() && !lost; ++k) lost = lost_[k] == target;
+    // A lost picture is passed, not waited for: the next tick wants the one after it.
+    shown_ = Shown{lost ? target : recent_[chosen].seq, tick, recent_[chosen].frame, lost};
+    return {recent_[chosen].frame, receivedAt_, lost};
 }
 
 std::optional<CaptureFrame> SwitcherInput::picturePresentedBy(double time) const {
@@ -321,6 +325,15 @@ void SwitcherInput::dropAudioLocked(int64_t frames) {
     audioBase_ += d;
     while (!audioArrivals_.empty() && audioArrivals_.front().end <= audioBase_) audioArrivals_.pop_front();
     while (!audioMedia_.empty() && audioMedia_.front().end <= audioBase_) audioMedia_.pop_front();
+}
+
+void SwitcherInput::didLoseFrames(CaptureDevice&, int64_t count) {
+    std::lock_guard guard(lock_);
+    for (int64_t k = 0; k < std::min<int64_t>(count, int64_t(recentMediaPictures)); ++k) {
+        if (lost_.size() >= recentMediaPictures) lost_.pop_front();
+        lost_.push_back(frameCounter_ + 1 + k);
+    }
+    frameCounter_ += std::max<int64_t>(count, 0);
 }
 
 void SwitcherInput::signalDidChange(CaptureDevice&, const SignalStatus& status) {

@@ -152,9 +152,10 @@ void ProgramRecorder::didTick(ProgramClock&, const ProgramTick& tick) {
     if (!active_.load()) return;
     if (paused_.load()) {
         const int64_t frames = int64_t(tick.audio.size() / 2);
-        queue_->async([self = shared_from_this(), frames] {
+        queue_->async([self = shared_from_this(), frames, time = tick.time] {
             self->pausedSoundFrames_ += frames;
             self->refusedTail_ += 1;
+            if (self->origin_) self->notePausedSlot(slotFor(time, *self->origin_, self->frameRate_));
         });
         return;
     }
@@ -564,9 +565,22 @@ void ProgramRecorder::raise(StepBox& box, FinishStep step, std::string_view suff
 
 ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     std::lock_guard g(statsLock_);
-    // Pictures reach the movie in slot order, so every decided slot without one was dropped.
-    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_);
-    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_};
+    // Pictures reach the movie in slot order, so every decided slot without one was dropped,
+    // unless it passed while recording was paused.
+    int64_t paused = 0;
+    for (const FrameRange& run : pausedSlots_)
+        if (run.lowerBound <= decidedSlot_) paused += std::min(run.upperBound, decidedSlot_) - run.lowerBound + 1;
+    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_ - paused);
+    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_, paused};
+}
+
+void ProgramRecorder::notePausedSlot(int64_t slot) {
+    std::lock_guard g(statsLock_);
+    if (!pausedSlots_.empty() && pausedSlots_.back().upperBound >= slot) return;
+    if (!pausedSlots_.empty() && pausedSlots_.back().upperBound + 1 == slot)
+        pausedSlots_.back().upperBound = slot;
+    else
+        pausedSlots_.push_back(FrameRange{slot, slot});
 }
 
 void ProgramRecorder::endTick() {

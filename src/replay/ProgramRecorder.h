@@ -7,7 +7,8 @@
 // once more: every recording codec is intra-only), so the movie holds one picture per Program
 // tick. A slot left without a picture, for whatever reason (the backlog was full, the encoder
 // dropped or failed it, the writer refused it, the tick had no picture), is counted once in
-// `dropped`: slots up to the last one decided = `frames` + `dropped`. The sound of every tick
+// `dropped`, or in `paused` when it passed while recording was paused: slots up to the last
+// one decided = `frames` + `dropped` + `paused`. The sound of every tick
 // becomes 32-bit integer PCM on the audio track; ticks that could not be taken become silence
 // of their length, so sound stays in step with the pictures.
 //
@@ -29,6 +30,7 @@
 #include "base/Connection.h"
 #include "base/EncodedSample.h"
 #include "base/FormatDescription.h"
+#include "base/FrameRange.h"
 #include "base/HostTime.h"
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
@@ -101,6 +103,9 @@ public:
         /// unaired, since the first picture: Program's own cadence, apart from `dropped`.
         int64_t repeated = 0;
         int64_t skipped = 0;
+        /// Slots up to the last one decided that passed while recording was paused (drive
+        /// full): empty, but not dropped.
+        int64_t paused = 0;
     };
 
     /// What tests replace; the defaults are the real encoder, movie writer and clock.
@@ -186,6 +191,8 @@ private:
 
     void raise(StepBox& box, FinishStep step, std::string_view suffix = {});
     void endTick();
+    /// A slot that passed while paused (the recorder queue's ticks, in order).
+    void notePausedSlot(int64_t slot);
     bool isClosed() const;
 
     std::unique_ptr<SerialQueue> queue_;
@@ -252,6 +259,8 @@ private:
     std::optional<std::string> failure_;
     int64_t repeatedPictures_ = 0;
     int64_t skippedPictures_ = 0;
+    /// Runs of slots that passed while paused, ascending.
+    std::vector<FrameRange> pausedSlots_;
 };
 
 }  // namespace velmorant

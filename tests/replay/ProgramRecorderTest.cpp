@@ -353,7 +353,7 @@ TEST(ProgramRecorder, AStillPictureFillsEveryTickItIsShown) {
 
 // The recording drive below its minimum: Program as aired pauses too; each tick is a counted drop
 // and its sound a gap, so pictures and sound are in step again after it.
-TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsACountedDrop) {
+TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsCountedAsPausedNotDropped) {
     Harness h;
     h.make({}, true);
     h.send(h.tick(0, h.live()));
@@ -368,7 +368,8 @@ TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsACountedDrop) {
     h.finishAndWait();
     const auto stats = h.recorder->statistics();
     EXPECT_EQ(stats.frames, 3);
-    EXPECT_EQ(stats.dropped, 3);
+    EXPECT_EQ(stats.dropped, 0);
+    EXPECT_EQ(stats.paused, 3);
     std::lock_guard g(h.writerState->lock);
     EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0, 1, 5}));
     ASSERT_EQ(h.writerState->audio.size(), 3u);
