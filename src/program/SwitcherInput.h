@@ -201,10 +201,17 @@ private:
         int64_t tick = 0;
         CaptureFrame frame;
         bool lost = false;
+        /// Shown without sound to match it; ahead of the sound once that comes.
+        bool unmatched = false;
     };
     std::optional<Shown> shown_;
-    /// Numbers of the latest pictures lost before they got here, oldest first.
-    RingBuffer<int64_t> lost_{recentMediaPictures};
+    /// The latest pictures lost before they got here, oldest first, with when they were told
+    /// lost: they stand in the arrival order like pictures that came.
+    struct LostPicture {
+        int64_t seq = 0;
+        double at = 0;
+    };
+    RingBuffer<LostPicture> lost_{recentMediaPictures};
     RingBuffer<AudioArrival> audioArrivals_;
     RingBuffer<AudioMedia> audioMedia_;
     int64_t audioBase_ = 0;
