@@ -115,6 +115,22 @@ TEST_P(Tick, OwnClockCatchesUpToSixFramesThenJumpsADrivenTickEmitsOne) {
     EXPECT_EQ(output->copy(output->frames).size(), 5u) << "a driven tick never catches up";
 }
 
+TEST_P(Tick, TicksADrivingClockSkippedAreMissingFramesToldLost) {
+    startClocked();
+    const double t = 100.0;
+    switcher->tickDriven(t);
+    switcher->tickDriven(t + period());
+    switcher->tickDriven(t + 2 * period());  // late ticks come one by one: nothing lost
+    EXPECT_EQ(output->lost.load(), 0);
+    switcher->tickDriven(t + 42 * period());  // a stall: the clock skipped 39 ticks
+    auto frames = output->copy(output->frames);
+    ASSERT_EQ(frames.size(), 4u);
+    const MediaTime d = format.frameRate.frameDurationTime();
+    EXPECT_EQ(frames[2].streamTime, frames[1].streamTime + d);
+    EXPECT_EQ(frames[3].streamTime, frames[2].streamTime + MediaTime::make(d.value * 40, d.timescale));
+    EXPECT_EQ(output->lost.load(), 39);
+}
+
 TEST_P(Tick, SoundLengthsAverageExactly48kHz) {
     startClocked();
     int64_t total = 0;
