@@ -139,14 +139,18 @@ def missing_frames(index_file):
                for first, last in segment.get("missingFrames", []))
 
 
+def recording_name(folder):
+    """The name the application gives the recording in a session folder or an input's folder."""
+    if os.path.basename(os.path.dirname(folder)) != "Inputs":
+        return "Main recording"
+    return "Input " + os.path.basename(folder)
+
+
 def disk_figures(recordings):
     """Missing frames of each index under the recordings folder, by its folder's name."""
     out = {}
     for index in sorted(glob.glob(os.path.join(recordings, "**", "index.json"), recursive=True)):
-        folder = os.path.dirname(index)
-        name = "Main recording" if os.path.basename(os.path.dirname(folder)) != "Inputs" else \
-            "Input " + os.path.basename(folder)
-        out[name] = missing_frames(index)
+        out[recording_name(os.path.dirname(index))] = missing_frames(index)
     return out
 
 
@@ -197,8 +201,7 @@ def picture_check(recordings):
     out = {}
     for index_file in sorted(glob.glob(os.path.join(recordings, "**", "index.json"), recursive=True)):
         folder = os.path.dirname(index_file)
-        name = "Main recording" if os.path.basename(os.path.dirname(folder)) != "Inputs" else \
-            "Input " + os.path.basename(folder)
+        name = recording_name(folder)
         with open(index_file) as f:
             segments = sorted(json.load(f).get("segments", []), key=lambda s: s["firstFrame"])
         numbered, mismatched = [], 0
