@@ -179,21 +179,25 @@ def box_steps(movie):
 
 
 def step_faults(numbered):
-    """(lost, repeated, unclear) over (frame number, place in the cycle) pairs in order."""
+    """(lost, repeated, unclear, the first frame numbers at a fault) over (frame number, place in
+    the cycle) pairs in order."""
     lost = repeated = unclear = 0
+    at = []
     for (f1, c1), (f2, c2) in zip(numbered, numbered[1:]):
         if c1 is None or c2 is None:
             continue
         off = (c2 - c1 - (f2 - f1)) % CYCLE
         if off == 0:
             continue
+        if len(at) < 12:
+            at.append(f2)
         if off < CYCLE // 2:
             lost += off
         elif off > CYCLE // 2:
             repeated += CYCLE - off
         else:
             unclear += 1
-    return lost, repeated, unclear
+    return lost, repeated, unclear, at
 
 
 def picture_check(recordings):
@@ -217,13 +221,15 @@ def picture_check(recordings):
             if len(steps) != len(frames):
                 mismatched += 1
             numbered.extend(zip(frames, steps))
-        lost, repeated, unclear = step_faults(numbered)
+        lost, repeated, unclear, at = step_faults(numbered)
         out[name] = {"pictures": len(numbered), "lost": lost, "repeated": repeated, "unclear": unclear,
-                     "segmentsNotAsIndexed": mismatched}
+                     "segmentsNotAsIndexed": mismatched, "faultsAt": at,
+                     "firstFrame": numbered[0][0] if numbered else None}
     for movie in glob.glob(os.path.join(recordings, "**", "Program.mov"), recursive=True):
         steps = box_steps(movie) or []
-        lost, repeated, unclear = step_faults(list(enumerate(steps)))
-        out["Program"] = {"pictures": len(steps), "lost": lost, "repeated": repeated, "unclear": unclear}
+        lost, repeated, unclear, at = step_faults(list(enumerate(steps)))
+        out["Program"] = {"pictures": len(steps), "lost": lost, "repeated": repeated, "unclear": unclear,
+                          "faultsAt": at}
     return out
 
 
