@@ -188,7 +188,12 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
         return {latest_, receivedAt_};
     }
     int64_t target = std::llround(*ideal);
-    if (shown_ && std::fabs(*ideal - double(shown_->seq + 1)) <= 0.75) target = shown_->seq + 1;
+    // One picture per tick number: ticks the clock jumped over (a stall) pass their pictures
+    // too, so the pictures keep to the frame numbers.
+    if (shown_) {
+        const int64_t next = shown_->seq + std::max<int64_t>(tick - shown_->tick, 1);
+        if (std::fabs(*ideal - double(next)) <= 0.75) target = next;
+    }
     // Not back to pictures shown before while the sound filled up (the newest, ahead of its
     // sound): the one on show waits for the sound to catch up, rather than older pictures
     // airing, and being recorded, a second time.

@@ -241,6 +241,22 @@ TEST_F(BuffersFixture, APictureLostOnItsWayIsToldOnItsTickAndTheNextTickGoesOn) 
     EXPECT_FALSE(input->pictureForTickFrames(tickFrames, 19).lost);
 }
 
+TEST_F(BuffersFixture, AfterTicksAStallJumpedOverThePictureKeepsToTheTickNumbers) {
+    // A steady source whose ticks 10 … 14 the clock jumped over: its pictures and sound still
+    // came, and the tick after the stall shows the picture of its own number.
+    for (int64_t k = 0; k < 20; ++k) {
+        clock.advance(33'333'333);
+        picture(k, std::nullopt);
+        send(tickFrames);
+        if (k >= 10 && k < 15) continue;
+        if (k == 15) input->keepAudioAfterJump(tickFrames);
+        const SwitcherInput::Picture p = input->pictureForTickFrames(tickFrames, k);
+        input->takeAudio(tickFrames);
+        if (k == 9) ASSERT_EQ(seqOf(p), 7) << "matched to its sound, two pictures behind";
+        if (k >= 15) EXPECT_EQ(seqOf(p), k - 2) << "tick " << k;
+    }
+}
+
 TEST_F(BuffersFixture, WithoutSoundToMatchTheNewestPictureIsShown) {
     picture(1, std::nullopt);
     picture(2, std::nullopt);
