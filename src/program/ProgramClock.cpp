@@ -290,8 +290,9 @@ double ProgramClock::fadeLevel(double at) const {
 void ProgramClock::didOutputFrame(ProgramBus&, const ProgramFrame& frame) { queuePicture(frame); }
 
 void ProgramClock::queuePicture(ProgramFrame frame) {
-    double arrival = HostTime::toSeconds(clock_.now());
+    const double now = HostTime::toSeconds(clock_.now());
     std::lock_guard g(lock_);
+    const double arrival = drivingDue_.value_or(now);
     if (pictures_.size() >= maxQueuedPictures) {
         while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
         stats_.skippedFrames += 1;
@@ -307,8 +308,9 @@ void ProgramClock::didOutputAudio(ProgramBus&, const ProgramAudio& audio) {
     SwitcherAudio::stereoFloat(audio.packet, samples, scratch);
     const int64_t frames = int64_t(samples.size() / 2);
     if (frames == 0) return;
-    double arrival = HostTime::toSeconds(clock_.now());
+    const double now = HostTime::toSeconds(clock_.now());
     std::lock_guard g(lock_);
+    const double arrival = drivingDue_.value_or(now);
     if (fadeInNext_) {
         int64_t e = std::min(frames, fadeFrames);
         for (int64_t k = 0; k < e; ++k) scaleFrame(&samples[size_t(k) * 2], float(k + 1) / float(e));
@@ -530,11 +532,17 @@ void ProgramClock::prepareSources(double t) {
         std::lock_guard g(lock_);
         driven = driven_.lock();
         bus = bus_.lock();
+        // What the switcher and the transition make now is made for this tick: it counts as
+        // having arrived at the tick's due time, however late the timer ran (a burst of late
+        // ticks would otherwise bunch the arrivals and break the cadence).
+        drivingDue_ = t;
     }
     if (driven) driven->programClockWillTick(*this, t);
     if (bus) {
         if (auto picture = bus->pump()) queuePicture(std::move(*picture));
     }
+    std::lock_guard g(lock_);
+    drivingDue_.reset();
 }
 
 // Under one lock: the tick's sound, the latency it sets, the picture that is due by it, the dry

@@ -242,6 +242,9 @@ private:
     int backlogTicks_ = 0;
     PicturePhaseLock phaseLock_;
     int64_t skippedSinceTick_ = 0;
+    /// The due time of the tick the switcher and the bus's transition are preparing, while
+    /// they do: what they publish then arrives at that time.
+    std::optional<double> drivingDue_;
     std::optional<double> soundWait_;
     std::pair<float, float> lastRaw_{0, 0};
     ProgramClockStatistics stats_;

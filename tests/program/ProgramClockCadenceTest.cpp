@@ -1,5 +1,6 @@
 // A source at Program's own rate airs every picture once, whatever the phase of its arrivals
-// against the ticks, as long as each arrives within half a frame of its steady time.
+// against the ticks, as long as each arrives within half a frame of its steady time, and
+// through the bursts of ticks a late timer gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -52,8 +53,10 @@ struct JitteredSwitcher : ProgramClockDriven {
     int64_t next = 0;
 
     void programClockWillTick(ProgramClock&, double dueAt) override {
+        // In a burst of late ticks the pictures are made one after another, late.
         const double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
-        host->set(HostTime::fromSeconds(dueAt + delay));
+        const double now = std::max(HostTime::toSeconds(host->now()), dueAt);
+        host->set(HostTime::fromSeconds(now + delay));
         bus->submitFrame(displayFrame(next), ProgramSource::live);
         if (sound) bus->submitAudio(silentPacket(ProgramClock::sampleFrames(rate, next)), ProgramSource::live);
         ++next;
@@ -113,6 +116,8 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
                     ++sent;
                 }
             }
+            // Now and then the timer is late by three periods; the next event emits the ticks due.
+            if (k % 97 >= 94) continue;
             host.set(HostTime::fromSeconds(due));
             clock->tickAt(due);
             for (const ProgramTick& tick : out->take()) {
