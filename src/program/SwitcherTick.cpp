@@ -225,7 +225,19 @@ void Switcher::tick(bool driven, double dueAt) {
                 continue;
             }
             auto cached = run_.inputPictureCache.find(input.id);
-            if (cached != run_.inputPictureCache.end() && cached->second.first == picture) {
+            const bool again = cached != run_.inputPictureCache.end() && cached->second.first == picture;
+            const SwitcherInput::Picture newest = again ? input.latest() : SwitcherInput::Picture{};
+            if (again && newest.frame && newest.frame->format.frameRate == format.frameRate) {
+                // The last frame's picture again, from an input at the switcher's own rate: its
+                // recording would hold it twice. While the input still delivers, this frame's
+                // picture is late: a lost one; once it stopped, the frame has none of it (a gap).
+                if (now - newest.receivedAt < 2 * period) {
+                    lostPicture[i] = true;
+                    anyPrepared = true;
+                }
+                continue;
+            }
+            if (again) {
                 prepared[i] = cached->second.second;
             } else if (inputs[i] == live && !fromInput && liveSignal) {
                 prepared[i] = livePicture;
