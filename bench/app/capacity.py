@@ -8,7 +8,14 @@ It reports, over the measured window: the process's CPU in cores and the main th
 pictures each recording lost: the application's own figures (its performance report's
 "droppedByRecording") beside the missing frames of each session folder index on disk.
 
-    bench/app/capacity.py [--inputs 1 4 8] [--seconds 60] [--cpus 0-7] [--soak]
+    bench/app/capacity.py [--inputs 1 4 8] [--seconds 60] [--cpus 0-7] [--soak] [--no-picture-check]
+
+The picture check reads back every picture of every recording (each input's own, the main
+one, Program.mov) and finds the simulated card's stepping box in it: from one picture to the
+next the box steps once per frame number through its cycle of 8, so a step other than the
+frame numbers between two recorded pictures (the index's listed holes taken out) is a picture
+lost or recorded twice beyond what the index lists. Program.mov steps once per slot. Steps of
+4 are unclear; 8 lost in a row are invisible.
 
 --delay turns the program delay on. --soak runs one count (the last of --inputs) for 30 minutes and reports the RSS each minute and
 its change between minute 10 and minute 30. Figures go to stdout as a table and, with --json,
@@ -16,6 +23,7 @@ to a file. Not a test: nothing here passes or fails but the run itself.
 """
 import argparse
 import glob
+import urllib.parse
 import json
 import os
 import shutil
@@ -131,18 +139,101 @@ def missing_frames(index_file):
                for first, last in segment.get("missingFrames", []))
 
 
+def recording_name(folder):
+    """The name the application gives the recording in a session folder or an input's folder."""
+    if os.path.basename(os.path.dirname(folder)) != "Inputs":
+        return "Main recording"
+    return "Input " + os.path.basename(folder)
+
+
 def disk_figures(recordings):
     """Missing frames of each index under the recordings folder, by its folder's name."""
     out = {}
     for index in sorted(glob.glob(os.path.join(recordings, "**", "index.json"), recursive=True)):
-        folder = os.path.dirname(index)
-        name = "Main recording" if os.path.basename(os.path.dirname(folder)) != "Inputs" else \
-            "Input " + os.path.basename(folder)
-        out[name] = missing_frames(index)
+        out[recording_name(os.path.dirname(index))] = missing_frames(index)
     return out
 
 
-def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay, buffer):
+# The simulated card's picture: a white box of a sixth of the height, centred on the line at a
+# third of the height, at x = (width - box) * cycle / 7 for the picture's place in the cycle of 8.
+CYCLE = 8
+WIDTH, HEIGHT = 1920, 1080
+BOX = HEIGHT // 6
+
+
+def box_steps(movie):
+    """The place in the cycle of every picture of a movie, in order (None where no box shows)."""
+    line = HEIGHT // 3
+    command = ["ffmpeg", "-v", "error", "-i", movie, "-an", "-vf",
+               f"scale={WIDTH}:{HEIGHT},crop={WIDTH}:1:0:{line},format=gray", "-f", "rawvideo", "-"]
+    try:
+        data = subprocess.run(command, capture_output=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    out = []
+    for k in range(len(data) // WIDTH):
+        row = data[k * WIDTH:(k + 1) * WIDTH]
+        x = next((i for i, v in enumerate(row) if v > 220), None)
+        out.append(None if x is None else round(x * (CYCLE - 1) / (WIDTH - BOX)))
+    return out
+
+
+def step_faults(numbered):
+    """(lost, repeated, unclear, the first frame numbers at a fault) over (frame number, place in
+    the cycle) pairs in order."""
+    lost = repeated = unclear = 0
+    at = []
+    for (f1, c1), (f2, c2) in zip(numbered, numbered[1:]):
+        if c1 is None or c2 is None:
+            continue
+        off = (c2 - c1 - (f2 - f1)) % CYCLE
+        if off == 0:
+            continue
+        if len(at) < 12:
+            at.append(f2)
+        if off < CYCLE // 2:
+            lost += off
+        elif off > CYCLE // 2:
+            repeated += CYCLE - off
+        else:
+            unclear += 1
+    return lost, repeated, unclear, at
+
+
+def picture_check(recordings):
+    """Per recording: pictures read back, and those lost or recorded twice beyond the index."""
+    out = {}
+    for index_file in sorted(glob.glob(os.path.join(recordings, "**", "index.json"), recursive=True)):
+        folder = os.path.dirname(index_file)
+        name = recording_name(folder)
+        with open(index_file) as f:
+            segments = sorted(json.load(f).get("segments", []), key=lambda s: s["firstFrame"])
+        numbered, mismatched = [], 0
+        for segment in segments:
+            missing = set()
+            for first, last in segment.get("missingFrames", []):
+                missing.update(range(first, last + 1))
+            frames = [n for n in range(segment["firstFrame"], segment["lastFrame"] + 1) if n not in missing]
+            path = os.path.join(folder, os.path.basename(urllib.parse.unquote(urllib.parse.urlparse(segment["url"]).path)))
+            steps = box_steps(path) if os.path.exists(path) else None
+            if steps is None:
+                continue
+            if len(steps) != len(frames):
+                mismatched += 1
+            numbered.extend(zip(frames, steps))
+        lost, repeated, unclear, at = step_faults(numbered)
+        out[name] = {"pictures": len(numbered), "lost": lost, "repeated": repeated, "unclear": unclear,
+                     "segmentsNotAsIndexed": mismatched, "faultsAt": at,
+                     "firstFrame": numbered[0][0] if numbered else None}
+    for movie in glob.glob(os.path.join(recordings, "**", "Program.mov"), recursive=True):
+        steps = box_steps(movie) or []
+        lost, repeated, unclear, at = step_faults(list(enumerate(steps)))
+        out["Program"] = {"pictures": len(steps), "lost": lost, "repeated": repeated, "unclear": unclear,
+                          "faultsAt": at}
+    return out
+
+
+def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay, buffer, check_pictures=True):
     root = tempfile.mkdtemp(prefix=f"velmorant-capacity-{inputs}-")
     env = dict(os.environ)
     for key, sub in (("HOME", "home"), ("XDG_CONFIG_HOME", "config"), ("XDG_DATA_HOME", "data"),
@@ -210,10 +301,14 @@ def run(binary, inputs, seconds, settle, cpus, sample_every, keep, delay, buffer
         result["appDroppedByRecording"] = perf.get("droppedByRecording")
         result["appMainThreadBusy"] = perf.get("busyFraction")
         result["appStalls50"] = perf.get("stalls50")
+        result["appGapFrames"] = perf.get("gapFrames")
+        result["appPausedFrames"] = perf.get("pausedFrames")
     except (OSError, ValueError):
         result["appDropped"] = None
     result["diskMissing"] = disk_figures(recordings)
     result["programMovie"] = bool(glob.glob(os.path.join(recordings, "**", "Program.mov"), recursive=True))
+    if check_pictures:
+        result["pictureCheck"] = picture_check(recordings)
     if not keep:
         shutil.rmtree(os.path.join(root, "recordings"), ignore_errors=True)
     return result
@@ -233,6 +328,7 @@ def main():
     # buffer keeps the drive from filling (a full drive halts recording and counts drops).
     parser.add_argument("--buffer", type=float, default=120, help="the recording buffer in seconds")
     parser.add_argument("--json", help="write the results here too")
+    parser.add_argument("--no-picture-check", action="store_true", help="do not read the pictures back")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
         sys.exit(f"{args.binary} is not built (cmake --build build --target velmorant)")
@@ -241,7 +337,7 @@ def main():
     results = []
     for n in counts:
         r = run(args.binary, n, seconds, args.settle, args.cpus, 10 if args.soak else 1, args.keep, args.delay,
-                args.buffer)
+                args.buffer, not args.no_picture_check)
         results.append(r)
         print(json.dumps(r), flush=True)
     print()
@@ -257,6 +353,14 @@ def main():
               f"{groups.get('encoders')} / {groups.get('cards')} / {groups.get('rest')} | {r.get('mainThread')} | "
               f"{'' if busy is None else f'{busy * 100:.0f} %'} | {r.get('rssMB')} | {app} | {disk} | "
               f"{r['loadBefore'][0]} → {r['loadAfter'][0]} |")
+    if any("pictureCheck" in r for r in results):
+        print()
+        print("| inputs | recording | pictures read back | lost beyond the index | recorded twice | unclear | segments not as indexed |")
+        print("|---|---|---|---|---|---|---|")
+        for r in results:
+            for name, c in (r.get("pictureCheck") or {}).items():
+                print(f"| {r['inputs']} | {name} | {c['pictures']} | {c['lost']} | {c['repeated']} | {c['unclear']} | "
+                      f"{c.get('segmentsNotAsIndexed', '')} |")
     if args.soak and results:
         minutes = results[0].get("rssByMinuteMB", [])
         print("RSS by minute (MB):", minutes)

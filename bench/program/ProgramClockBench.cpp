@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,3 +167,87 @@ static void BM_ProgramClock_TimerJitterBesideBareLoop(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProgramClock_TimerJitterBesideBareLoop)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// A source at Program's own rate that the clock ticks, as the switcher is: each tick it
+// submits its next picture and that picture's sound.
+struct SameRateSource final : ProgramClockDriven {
+    std::shared_ptr<ProgramBus> bus;
+    FrameRate rate;
+    DisplayFrame frame = clockHdFrame();
+    CaptureAudioPacket packet;
+    int64_t next = 0;
+
+    void programClockWillTick(ProgramClock&, double) override {
+        frame.frameIndex = next;
+        bus->submitFrame(frame, ProgramSource::live);
+        packet.frameCount = ProgramClock::sampleFrames(rate, next);
+        bus->submitAudio(packet, ProgramSource::live);
+        ++next;
+    }
+};
+
+// Counts the pictures of the source that Program aired twice or never, after the first second.
+struct CadenceOutput final : ProgramClockOutput {
+    int64_t ticks = 0, repeats = 0, skips = 0;
+    std::optional<int64_t> last;
+    int64_t settle = 60;
+    void didTick(ProgramClock&, const ProgramTick& tick) override {
+        if (!tick.frame || !tick.frame->frameIndex) return;
+        const int64_t index = *tick.frame->frameIndex;
+        if (++ticks > settle && last) {
+            if (index == *last) ++repeats;
+            if (index > *last + 1) skips += index - *last - 1;
+        }
+        last = index;
+    }
+};
+
+}  // namespace
+
+// The real timer for VELMORANT_JITTER_SECONDS (default 10) with a clock-driven source at
+// Program's rate (59.94 and 29.97), beside a thread spinning on every core: how many of its
+// pictures Program repeated or skipped (none is the aim), and the clock's own counts.
+static void BM_ProgramClock_SameRateSourceBesideBusyCores(benchmark::State& state) {
+    const FrameRate rate = state.range(0) == 5994 ? FrameRate(1001, 60000) : FrameRate(1001, 30000);
+    const double seconds = measuredSeconds();
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        std::vector<std::thread> busy;
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            busy.emplace_back([&] {
+                while (!stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        auto clock = ProgramClock::create(rate, std::make_shared<VideoFrameStore>());
+        auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr);
+        clock->setBus(bus);
+        auto source = std::make_shared<SameRateSource>();
+        source->bus = bus;
+        source->rate = rate;
+        source->packet.data = std::make_shared<std::vector<uint8_t>>(1602 * 8, 0x10);
+        source->packet.format = AudioFormat{48000, 2, 32};
+        clock->setDriven(source);
+        auto cadence = std::make_shared<CadenceOutput>();
+        Connection connection = clock->connect(cadence);
+        clock->start();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        clock->stop();
+        stop = true;
+        for (auto& thread : busy) thread.join();
+        const ProgramClockStatistics stats = clock->stats();
+        state.counters["ticks"] = double(cadence->ticks);
+        state.counters["repeated"] = double(cadence->repeats);
+        state.counters["skipped"] = double(cadence->skips);
+        state.counters["late_ticks"] = double(stats.lateTicks);
+        state.counters["stalls"] = double(stats.stalls);
+        clock->shutdown();
+    }
+}
+BENCHMARK(BM_ProgramClock_SameRateSourceBesideBusyCores)
+    ->Arg(5994)
+    ->Arg(2997)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

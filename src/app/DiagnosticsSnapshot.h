@@ -9,10 +9,14 @@
 
 namespace velmorant {
 
-/// The pictures one recording lost, by the recording's name.
+/// The pictures one recording lost, by the recording's name, and apart from them the frames
+/// it holds no picture for because its source sent none (device and signal gaps) or because
+/// recording was paused (drive full).
 struct RecordingDrops {
     std::string name;
     int64_t dropped = 0;
+    int64_t gaps = 0;
+    int64_t paused = 0;
     bool operator==(const RecordingDrops&) const = default;
 };
 
@@ -25,8 +29,12 @@ struct DiagnosticsSnapshot {
     /// Frames per second of the series' rate while the recording session captures, else 0.
     double expectedFPS = 0;
     /// Frames lost between the inputs and the files, in every recording: the sum of
-    /// `recordingDrops`.
+    /// `recordingDrops`' `dropped` (back-pressure, the card bridges, the encoders and writers).
     int64_t droppedFrames = 0;
+    /// Frames of every recording that their source never sent, and that passed while recording
+    /// was paused: the sums of `recordingDrops`' `gaps` and `paused`, never in `droppedFrames`.
+    int64_t gapFrames = 0;
+    int64_t pausedFrames = 0;
     /// What each recording lost: the main recording (with the capture session's own drops)
     /// first, then each input's own recording, then Program's.
     std::vector<RecordingDrops> recordingDrops;

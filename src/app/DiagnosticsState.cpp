@@ -16,10 +16,16 @@ void DiagnosticsState::take(const DiagnosticsTick& tick, const RecordingTick& re
     const bool capturing = status.captureState.kind() == CaptureState::Kind::capturing;
     const double frameSeconds = EngineStatus::frameSeconds(status.frameRate);
     next.expectedFPS = capturing && frameSeconds > 0 ? 1.0 / frameSeconds : 0;
-    next.recordingDrops = {{DiagnosticsSnapshot::mainRecordingName, capture.framesDroppedBackpressure + written.lostFrames()}};
+    next.recordingDrops = {{DiagnosticsSnapshot::mainRecordingName,
+                            capture.framesDroppedBackpressure + capture.framesLostInDevice + written.lostFrames(),
+                            capture.deviceGapFrames, written.pausedFrames}};
     next.recordingDrops.insert(next.recordingDrops.end(), tick.otherRecordingDrops.begin(), tick.otherRecordingDrops.end());
-    next.droppedFrames = 0;
-    for (const RecordingDrops& drops : next.recordingDrops) next.droppedFrames += drops.dropped;
+    next.droppedFrames = next.gapFrames = next.pausedFrames = 0;
+    for (const RecordingDrops& drops : next.recordingDrops) {
+        next.droppedFrames += drops.dropped;
+        next.gapFrames += drops.gaps;
+        next.pausedFrames += drops.paused;
+    }
     next.deviceGapFrames = capture.deviceGapFrames;
     next.encodedFrames = written.encodedFrames;
     next.writtenFrames = written.writtenFrames;

@@ -123,6 +123,9 @@ void PerfReport::write(const PerfSnapshot& snapshot, const DiagnosticsSnapshot& 
         // and which recording lost them.
         nlohmann::json json = snapshot.toJson();
         json["droppedFrames"] = droppedFrames;
+        // Frames never sent, and those that passed while recording was paused, apart.
+        json["gapFrames"] = diagnostics.gapFrames;
+        json["pausedFrames"] = diagnostics.pausedFrames;
         nlohmann::json byRecording = nlohmann::json::object();
         // An input recorded twice in a series (ended, then resumed) is one name.
         for (const RecordingDrops& drops : diagnostics.recordingDrops)
@@ -144,6 +147,9 @@ void PerfReport::write(const PerfSnapshot& snapshot, const DiagnosticsSnapshot& 
                 parts += (parts.empty() ? "" : ", ") + drops.name + " " + std::to_string(drops.dropped);
             text += " (" + parts + ")";
         }
+        if (diagnostics.gapFrames != 0 || diagnostics.pausedFrames != 0)
+            text += "; " + std::to_string(diagnostics.gapFrames) + " never sent, " +
+                    std::to_string(diagnostics.pausedFrames) + " while paused";
         return text;
     });
 }

@@ -74,8 +74,9 @@ public:
     /// The measuring time; 30 when missing, not a number, zero or negative.
     static double seconds(const DefaultsStore& defaults, const std::vector<std::string>& arguments);
     /// Creates the file's folder, writes the snapshot, "droppedFrames" (the pictures capture and
-    /// every recording dropped) and "droppedByRecording" (each recording's part by its name) as
-    /// pretty-printed JSON with sorted keys, atomically, and logs a summary; a failure is logged
+    /// every recording dropped), "droppedByRecording" (each recording's part by its name), and
+    /// apart from them "gapFrames" (never sent by the sources) and "pausedFrames" (passed while
+    /// recording was paused) as pretty-printed JSON with sorted keys, atomically, and logs a summary; a failure is logged
     /// as an error, nothing else.
     static void write(const PerfSnapshot& snapshot, const DiagnosticsSnapshot& diagnostics,
                       const std::filesystem::path& file);

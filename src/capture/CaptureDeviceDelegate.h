@@ -30,6 +30,13 @@ public:
     virtual void didWarn(CaptureDevice& device, const std::string& message) = 0;
     /// Unplugged, switched off or lost on the network.
     virtual void captureDeviceWasRemoved(CaptureDevice& device) = 0;
+    /// `count` pictures the card sent were lost on the way here (the device's buffer pool was
+    /// exhausted); told at once, before the next picture, whose stream time lies past them.
+    /// They are pictures of the show that this computer lost, not a gap in the signal.
+    virtual void didLoseFrames(CaptureDevice& device, int64_t count) {
+        (void)device;
+        (void)count;
+    }
 };
 
 }  // namespace velmorant

@@ -281,6 +281,30 @@ void CaptureSession::didReceiveFrame(CaptureDevice& device, const CaptureFrame& 
     pendingFrames_.fetch_sub(1, std::memory_order_acq_rel);
     std::lock_guard lock(statsLock_);
     stats_.framesDroppedBackpressure += 1;
+    unplacedLosses_ += 1;
+}
+
+void CaptureSession::didLoseFrames(CaptureDevice& device, int64_t count) {
+    if (shutDown_ || count <= 0) return;
+    // Queued behind the pictures before the loss, so that it is known when the next one is placed.
+    queue_.async([this, sender = &device, count] {
+        if (drained_) return;
+        switch (classify(sender)) {
+            case Sender::own: {
+                std::lock_guard lock(statsLock_);
+                stats_.framesLostInDevice += count;
+                unplacedLosses_ += count;
+                break;
+            }
+            case Sender::handed: {
+                auto to = handedTo_.lock();
+                auto device = handedDevice_.lock();
+                if (to && device) to->didLoseFrames(*device, count);
+                break;
+            }
+            case Sender::foreign: break;
+        }
+    });
 }
 
 void CaptureSession::didReceiveAudio(CaptureDevice& device, const CaptureAudioPacket& packet) {
@@ -409,6 +433,7 @@ void CaptureSession::beginSeries(const CaptureFormat& format, std::optional<Audi
     {
         std::lock_guard lock(statsLock_);
         stats_ = CaptureStatistics{};
+        unplacedLosses_ = 0;
         fpsWindowStart_ = MediaTime::invalid();
         fpsWindowCount_ = 0;
     }
@@ -468,14 +493,19 @@ void CaptureSession::process(CaptureFrame&& frame) {
     }
     auto placement = timeline.place(frame.streamTime, frame.hostTime);
     if (placement.kind == FrameTimeline::Placement::Kind::gap) {
+        // The frame numbers of pictures lost on the way here are passed over like a gap; they
+        // are counted as lost, and only the rest is what the device did not send.
+        int64_t skipped = placement.missingFrames;
         {
             std::lock_guard lock(statsLock_);
-            stats_.deviceGapFrames += placement.missingFrames;
+            const int64_t lost = std::min(unplacedLosses_, skipped);
+            unplacedLosses_ -= lost;
+            skipped -= lost;
+            stats_.deviceGapFrames += skipped;
         }
-        if (placement.missingFrames >= 2)
+        if (skipped >= 2)
             AppLog::shared().warning(LogCategory::capture, [&] {
-                return fmt::format("Device skipped {} frame(s) before frame {}", placement.missingFrames,
-                                   placement.index);
+                return fmt::format("Device skipped {} frame(s) before frame {}", skipped, placement.index);
             });
     } else if (placement.kind == FrameTimeline::Placement::Kind::duplicate) {
         std::lock_guard lock(statsLock_);

@@ -127,6 +127,7 @@ public:
     void didFail(CaptureDevice& device, const CaptureError& error) override;
     void didWarn(CaptureDevice& device, const std::string& message) override;
     void captureDeviceWasRemoved(CaptureDevice& device) override;
+    void didLoseFrames(CaptureDevice& device, int64_t count) override;
 
 private:
     // Only `create` makes a session.
@@ -187,6 +188,10 @@ private:
     std::optional<MediaTime> noSignalSince_;
     mutable std::mutex statsLock_;
     CaptureStatistics stats_;
+    /// Pictures lost here (back-pressure) or in the device's bridge whose frame numbers the
+    /// next gap has not yet passed over: that many of its missing frames are losses, not a
+    /// gap in what the device sent. Under `statsLock_`.
+    int64_t unplacedLosses_ = 0;
     MediaTime fpsWindowStart_ = MediaTime::invalid();
     int64_t fpsWindowCount_ = 0;
     mutable std::mutex stateLock_;

@@ -11,7 +11,11 @@ struct CaptureStatistics {
     uint64_t framesReceived = 0;
     /// Pictures dropped because too many were already waiting for the session.
     int64_t framesDroppedBackpressure = 0;
-    /// Frame numbers skipped because pictures were missing.
+    /// Pictures the card sent that the device's bridge lost before the session got them (its
+    /// buffer pool exhausted). Their frame numbers are missing frames of the recording.
+    int64_t framesLostInDevice = 0;
+    /// Frame numbers skipped because the device sent no picture for them (a gap in its
+    /// stream); pictures lost here or in the bridge are not among them.
     int64_t deviceGapFrames = 0;
     /// Pictures whose stream time did not advance past the last placed one.
     int64_t duplicateFrames = 0;

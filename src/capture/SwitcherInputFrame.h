@@ -18,6 +18,10 @@ struct SwitcherInputFrame {
     PixelBufferRef pixelBuffer;
     /// The input's sound for this Program frame; absent when the input has no audio.
     std::optional<std::vector<float>> audio;
+    /// The input's picture for this frame was lost in this computer on its way to the
+    /// switcher: no `pixelBuffer`, a missing frame of the input's own recording (its sound
+    /// is still here).
+    bool lost = false;
 };
 
 }  // namespace velmorant

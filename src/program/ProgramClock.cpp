@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -261,6 +262,7 @@ void ProgramClock::clearPicture() {
         removeSound(sound_.size());
         primed_ = false;
         dryWatch_.reset();
+        phaseLock_.forgetPhase();
     }
     enqueue([this] {
         current_.reset();
@@ -288,11 +290,13 @@ double ProgramClock::fadeLevel(double at) const {
 void ProgramClock::didOutputFrame(ProgramBus&, const ProgramFrame& frame) { queuePicture(frame); }
 
 void ProgramClock::queuePicture(ProgramFrame frame) {
-    double arrival = HostTime::toSeconds(clock_.now());
+    const double now = HostTime::toSeconds(clock_.now());
     std::lock_guard g(lock_);
+    const double arrival = drivingDue_.value_or(now);
     if (pictures_.size() >= maxQueuedPictures) {
         while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
         stats_.skippedFrames += 1;
+        skippedSinceTick_ += 1;
     }
     pictures_.push_back(QueuedPicture{std::move(frame), arrival});
     arrivals_ += 1;
@@ -304,8 +308,9 @@ void ProgramClock::didOutputAudio(ProgramBus&, const ProgramAudio& audio) {
     SwitcherAudio::stereoFloat(audio.packet, samples, scratch);
     const int64_t frames = int64_t(samples.size() / 2);
     if (frames == 0) return;
-    double arrival = HostTime::toSeconds(clock_.now());
+    const double now = HostTime::toSeconds(clock_.now());
     std::lock_guard g(lock_);
+    const double arrival = drivingDue_.value_or(now);
     if (fadeInNext_) {
         int64_t e = std::min(frames, fadeFrames);
         for (int64_t k = 0; k < e; ++k) scaleFrame(&samples[size_t(k) * 2], float(k + 1) / float(e));
@@ -320,6 +325,7 @@ void ProgramClock::didSwitchTo(ProgramBus&, ProgramSource) {
     soundBoundary();
     newSourceTicks_ = 15;
     dryWatch_.reset();
+    phaseLock_.forgetPhase();
 }
 
 void ProgramClock::programBusAudioDiscontinuity(ProgramBus&) {
@@ -513,6 +519,7 @@ void ProgramClock::emitTick(double t) {
     Shown shown = choosePicture(std::move(due.picture), due.settings);
     shapeSound(n, due.settings);
     meter(n, shown.isNew);
+    tick_.skippedPictures = due.skipped;
     publish(t, n, std::move(shown), due.settings);
 }
 
@@ -525,11 +532,17 @@ void ProgramClock::prepareSources(double t) {
         std::lock_guard g(lock_);
         driven = driven_.lock();
         bus = bus_.lock();
+        // What the switcher and the transition make now is made for this tick: it counts as
+        // having arrived at the tick's due time, however late the timer ran (a burst of late
+        // ticks would otherwise bunch the arrivals and break the cadence).
+        drivingDue_ = t;
     }
     if (driven) driven->programClockWillTick(*this, t);
     if (bus) {
         if (auto picture = bus->pump()) queuePicture(std::move(*picture));
     }
+    std::lock_guard g(lock_);
+    drivingDue_.reset();
 }
 
 // Under one lock: the tick's sound, the latency it sets, the picture that is due by it, the dry
@@ -554,8 +567,10 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     }
     stats_.latencySeconds = v;
 
-    // A picture is due once it has waited as long as the sound does.
-    const double dueBy = t - v + 0.004;
+    // A picture is due once it has waited as long as the sound does, give or take the lead
+    // that keeps a steady source's arrivals midway between two due lines.
+    const double line = t - v;
+    const double dueBy = line + phaseLock_.lead();
     size_t j = 0;
     while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
     size_t drop = 0;
@@ -572,7 +587,9 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     }
     for (size_t i = 0; i < drop; ++i) pictures_.pop_front();
     stats_.skippedFrames += int64_t(drop);
+    due.skipped = std::exchange(skippedSinceTick_, 0) + int64_t(drop);
     if (j >= 1) {
+        phaseLock_.taken(line, pictures_.front().arrival, period());
         due.picture = std::move(pictures_.front().frame);
         pictures_.pop_front();
     }

@@ -33,6 +33,7 @@
 #include "program/ProgramClockStatistics.h"
 #include "program/ProgramCompositor.h"
 #include "program/ProgramOutput.h"
+#include "program/PicturePhaseLock.h"
 #include "program/ProgramTick.h"
 #include "program/RingBuffer.h"
 #include "program/StereoSampleRing.h"
@@ -177,6 +178,7 @@ private:
     };
     struct Due {
         std::optional<ProgramFrame> picture;  // the newly due picture, if any
+        int64_t skipped = 0;                  // pictures dropped unaired since the last tick
         TickSettings settings;
     };
     struct Shown {
@@ -238,6 +240,11 @@ private:
     std::optional<DryWatch> dryWatch_;
     int newSourceTicks_ = 0;
     int backlogTicks_ = 0;
+    PicturePhaseLock phaseLock_;
+    int64_t skippedSinceTick_ = 0;
+    /// The due time of the tick the switcher and the bus's transition are preparing, while
+    /// they do: what they publish then arrives at that time.
+    std::optional<double> drivingDue_;
     std::optional<double> soundWait_;
     std::pair<float, float> lastRaw_{0, 0};
     ProgramClockStatistics stats_;

@@ -20,6 +20,9 @@ struct ProgramTick {
     std::optional<ProgramFrame> frame;
     /// False when the previous tick's picture is repeated unchanged.
     bool isNewFrame = false;
+    /// Pictures the clock dropped without airing since the previous tick (a backlog caught up,
+    /// a full queue).
+    int64_t skippedPictures = 0;
     /// Interleaved stereo at 48 kHz, exactly this tick's sample frames.
     std::vector<float> audio;
     /// Index of the first sample frame of `audio` on the Program sound timeline.

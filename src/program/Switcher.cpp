@@ -628,6 +628,7 @@ void Switcher::enterClockedMode(int64_t generation, std::optional<CaptureFormat>
     const double period = periodOf(format);
     run_.clockStartHost = nowSeconds() + period;
     run_.ticksEmitted = 0;
+    run_.lastDueAt.reset();
     run_.audioRemainder = 0;
     run_.tickSoundFrames = int64_t(48000.0 * period);
     mix_.reset();

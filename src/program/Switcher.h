@@ -168,7 +168,9 @@ protected:
     /// or jumps) with its sound to the recording and the Program bus.
     void tick(bool driven, double dueAt) override;
     /// One input's picture for this tick (`now` in host seconds), or none.
-    PixelBufferRef frameOf(SwitcherInput& input, double now);
+    /// With `lost`, also tells whether the input's own picture for this tick was lost before it
+    /// got here (the picture given is then the one before it).
+    PixelBufferRef frameOf(SwitcherInput& input, double now, bool* lost = nullptr);
     bool isTransitioningLocked() const override { return transition_.has_value(); }
     /// Stops the own timer, so that no tick is queued once the switcher shuts down.
     void willShutDown() override;
@@ -216,6 +218,8 @@ protected:
         double audioRemainder = 0;
         double clockStartHost = 0;
         int64_t ticksEmitted = 0;
+        /// Due time of the last tick the Program clock drove; none before the first.
+        std::optional<double> lastDueAt;
         /// Per input, the last source picture converted to the output format and its conversion.
         std::unordered_map<Uuid, std::pair<PixelBufferRef, PixelBufferRef>> inputPictureCache;
         /// Each input's sound of the frame being mixed, reused from frame to frame.

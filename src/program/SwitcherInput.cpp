@@ -138,8 +138,19 @@ std::optional<double> SwitcherInput::idealFrameLocked(int64_t n) const {
         const int64_t m = i > 0 ? audioArrivals_[i - 1].end
                                 : std::max(audioBase_, packet.end - std::max<int64_t>(packetFrames_, 1));
         const double q = double(f - m) / double(std::max<int64_t>(packet.end - m, 1));
+        // The newest picture that came (or was lost on its way) with or before this sound.
+        std::optional<int64_t> seq;
         for (size_t k = recent_.size(); k-- > 0;)
-            if (recent_[k].at <= packet.at + 0.004) return double(recent_[k].seq) + q - 0.5;
+            if (recent_[k].at <= packet.at + 0.004) {
+                seq = recent_[k].seq;
+                break;
+            }
+        for (size_t k = lost_.size(); k-- > 0;)
+            if (lost_[k].at <= packet.at + 0.004) {
+                if (seq && lost_[k].seq > *seq) seq = lost_[k].seq;
+                break;
+            }
+        if (seq) return double(*seq) + q - 0.5;
         return std::nullopt;
     }
     return std::nullopt;
@@ -168,19 +179,38 @@ std::optional<double> SwitcherInput::idealByMediaTimeLocked(int64_t f) const {
 
 SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t tick) {
     std::lock_guard guard(lock_);
-    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_};
+    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_, shown_->lost};
     const std::optional<double> ideal = idealFrameLocked(n);
-    if (!ideal || recent_.empty()) return {latest_, receivedAt_};
+    if (!ideal || recent_.empty()) {
+        // Noted, so that matching to the sound, once it starts, does not go back before it.
+        if (latest_ && !recent_.empty())
+            shown_ = Shown{recent_[recent_.size() - 1].seq, tick, recent_[recent_.size() - 1].frame, false, true};
+        return {latest_, receivedAt_};
+    }
     int64_t target = std::llround(*ideal);
-    if (shown_ && std::fabs(*ideal - double(shown_->seq + 1)) <= 0.75) target = shown_->seq + 1;
+    // One picture per tick number: ticks the clock jumped over (a stall) pass their pictures
+    // too, so the pictures keep to the frame numbers.
+    if (shown_) {
+        const int64_t next = shown_->seq + std::max<int64_t>(tick - shown_->tick, 1);
+        if (std::fabs(*ideal - double(next)) <= 0.75) target = next;
+    }
+    // Not back to pictures shown before while the sound filled up (the newest, ahead of its
+    // sound): the one on show waits for the sound to catch up, rather than older pictures
+    // airing, and being recorded, a second time.
+    if (shown_ && shown_->unmatched && target < shown_->seq) target = shown_->seq;
     size_t chosen = 0;
     for (size_t k = recent_.size(); k-- > 0;)
         if (recent_[k].seq <= target) {
             chosen = k;
             break;
         }
-    shown_ = Shown{recent_[chosen].seq, tick, recent_[chosen].frame};
-    return {recent_[chosen].frame, receivedAt_};
+    bool lost = false;
+    if (recent_[chosen].seq < target)
+        for (size_t k = 0; k < lost_.size() && !lost; ++k) lost = lost_[k].seq == target;
+    // A lost picture is passed, not waited for: the next tick wants the one after it.
+    shown_ = Shown{lost ? target : recent_[chosen].seq, tick, recent_[chosen].frame, lost,
+                   shown_ && shown_->unmatched && recent_[chosen].seq < shown_->seq};
+    return {recent_[chosen].frame, receivedAt_, lost};
 }
 
 std::optional<CaptureFrame> SwitcherInput::picturePresentedBy(double time) const {
@@ -321,6 +351,16 @@ void SwitcherInput::dropAudioLocked(int64_t frames) {
     audioBase_ += d;
     while (!audioArrivals_.empty() && audioArrivals_.front().end <= audioBase_) audioArrivals_.pop_front();
     while (!audioMedia_.empty() && audioMedia_.front().end <= audioBase_) audioMedia_.pop_front();
+}
+
+void SwitcherInput::didLoseFrames(CaptureDevice&, int64_t count) {
+    const double now = HostTime::toSeconds(clock_.now());
+    std::lock_guard guard(lock_);
+    for (int64_t k = 0; k < std::min<int64_t>(count, int64_t(recentMediaPictures)); ++k) {
+        if (lost_.size() >= recentMediaPictures) lost_.pop_front();
+        lost_.push_back({frameCounter_ + 1 + k, now});
+    }
+    frameCounter_ += std::max<int64_t>(count, 0);
 }
 
 void SwitcherInput::signalDidChange(CaptureDevice&, const SignalStatus& status) {

@@ -119,6 +119,9 @@ public:
     struct Picture {
         std::optional<CaptureFrame> frame;
         double receivedAt = 0;
+        /// The picture that belongs to the tick was lost before it got here (the device told
+        /// of it); `frame` is the one before it.
+        bool lost = false;
     };
     /// Sound frames of one stereo packet the device sent most recently, or `n`, whichever is more.
     static int64_t packetOrTick(int64_t packetFrames, int64_t n) { return packetFrames > n ? packetFrames : n; }
@@ -132,8 +135,10 @@ public:
     Picture latest() const;
     /// The picture that belongs to the middle of the sound the next `takeAudio(n)` takes (by
     /// media time when pictures and sound carry it, else by arrival), advancing by exactly one
-    /// picture per tick while that stays within 0.75 of the ideal. The same `tick` twice gives
-    /// the same picture. Without sound to match, the newest picture.
+    /// picture per tick number (`tick` counts the ticks a stall jumped over too) while that
+    /// stays within 0.75 of the ideal; a tick whose picture was
+    /// lost on the way is told so and the next tick goes on after it. The same `tick` twice
+    /// gives the same picture. Without sound to match, the newest picture.
     Picture pictureForTickFrames(int64_t n, int64_t tick);
     /// The newest picture due on screen at `time` (host seconds), or the oldest kept when all are
     /// later; the newest picture when none is kept.
@@ -160,6 +165,8 @@ public:
     void didFail(CaptureDevice& device, const CaptureError& error) override;
     void didWarn(CaptureDevice& device, const std::string& message) override;
     void captureDeviceWasRemoved(CaptureDevice& device) override;
+    /// The lost pictures take their numbers, so the pictures after them keep theirs.
+    void didLoseFrames(CaptureDevice& device, int64_t count) override;
 
 private:
     /// Drops the oldest `frames` buffered stereo frames (at most all; nothing for 0 or less),
@@ -194,8 +201,18 @@ private:
         int64_t seq = 0;
         int64_t tick = 0;
         CaptureFrame frame;
+        bool lost = false;
+        /// Shown without sound to match it; ahead of the sound once that comes.
+        bool unmatched = false;
     };
     std::optional<Shown> shown_;
+    /// The latest pictures lost before they got here, oldest first, with when they were told
+    /// lost: they stand in the arrival order like pictures that came.
+    struct LostPicture {
+        int64_t seq = 0;
+        double at = 0;
+    };
+    RingBuffer<LostPicture> lost_{recentMediaPictures};
     RingBuffer<AudioArrival> audioArrivals_;
     RingBuffer<AudioMedia> audioMedia_;
     int64_t audioBase_ = 0;

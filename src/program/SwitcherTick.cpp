@@ -33,7 +33,7 @@ bool isLiveAware(const SwitcherInput& input) {
 
 }  // namespace
 
-PixelBufferRef Switcher::frameOf(SwitcherInput& input, double now) {
+PixelBufferRef Switcher::frameOf(SwitcherInput& input, double now, bool* lost) {
     const bool liveAware = isLiveAware(input);
     if (liveAware && dynamic_cast<const SwitcherKeepsLast*>(input.device.get())) {
         // The replay input: matched to the tick's sound like a camera, but never frozen to black.
@@ -51,6 +51,7 @@ PixelBufferRef Switcher::frameOf(SwitcherInput& input, double now) {
     auto picture = input.pictureForTickFrames(run_.tickSoundFrames, run_.ticksEmitted);
     if (!picture.frame) return nullptr;
     if (now - picture.receivedAt > frozenPictureSeconds) return nullptr;
+    if (lost) *lost = picture.lost;
     return picture.frame->pixelBuffer;
 }
 
@@ -73,6 +74,24 @@ void Switcher::tick(bool driven, double dueAt) {
 
     // 3. How many frames.
     int64_t frameCount = 1;
+    int64_t lostFrames = 0;
+    if (driven && std::isfinite(dueAt)) {
+        // The Program clock skips the ticks of a stall and drives only the last: those frames
+        // were never made. Their stream time passes all the same, so the recording lists them
+        // missing (as lost here, not as a gap in any input) instead of closing up over them.
+        if (run_.lastDueAt) {
+            const double ticks = std::round((dueAt - *run_.lastDueAt) / period);
+            if (ticks >= 2 && ticks < 1e9) lostFrames = int64_t(ticks) - 1;
+        }
+        run_.lastDueAt = dueAt;
+        if (lostFrames > 0) {
+            if (run_.nextStreamTime.isNumeric())
+                run_.nextStreamTime =
+                    run_.nextStreamTime + MediaTime::make(frameDuration.value * lostFrames, frameDuration.timescale);
+            run_.ticksEmitted += lostFrames;
+            for (const auto& input : inputs()) input->keepAudioAfterJump(int64_t(48000.0 * period));
+        }
+    }
     if (!driven) {
         const double dueFrames = std::floor((now - run_.clockStartHost) / period) + 1;
         const int64_t due = std::isfinite(dueFrames) ? int64_t(std::clamp(dueFrames, -1e15, 1e15)) : 0;
@@ -186,18 +205,39 @@ void Switcher::tick(bool driven, double dueAt) {
 
     // 8. The inputs' own pictures.
     std::vector<PixelBufferRef> prepared(inputs.size());
+    // Inputs whose own picture for this frame was lost on the way: a missing frame of their
+    // recording, not the picture before it again.
+    std::vector<bool> lostPicture(inputs.size(), false);
     bool anyPrepared = false;
     if (recordsInputs) {
         for (size_t i = 0; i < inputs.size(); ++i) {
             SwitcherInput& input = *inputs[i];
             if (dynamic_cast<const PlaceholderCaptureDevice*>(input.device.get()) || isLiveAware(input)) continue;
-            PixelBufferRef picture = frameOf(input, now);
+            bool lost = false;
+            PixelBufferRef picture = frameOf(input, now, &lost);
+            if (lost) {
+                lostPicture[i] = true;
+                anyPrepared = true;
+                continue;
+            }
             if (!picture) {
                 run_.inputPictureCache.erase(input.id);
                 continue;
             }
             auto cached = run_.inputPictureCache.find(input.id);
-            if (cached != run_.inputPictureCache.end() && cached->second.first == picture) {
+            const bool again = cached != run_.inputPictureCache.end() && cached->second.first == picture;
+            const SwitcherInput::Picture newest = again ? input.latest() : SwitcherInput::Picture{};
+            if (again && newest.frame && newest.frame->format.frameRate == format.frameRate) {
+                // The last frame's picture again, from an input at the switcher's own rate: its
+                // recording would hold it twice. While the input still delivers, this frame's
+                // picture is late: a lost one; once it stopped, the frame has none of it (a gap).
+                if (now - newest.receivedAt < 2 * period) {
+                    lostPicture[i] = true;
+                    anyPrepared = true;
+                }
+                continue;
+            }
+            if (again) {
                 prepared[i] = cached->second.second;
             } else if (inputs[i] == live && !fromInput && liveSignal) {
                 prepared[i] = livePicture;
@@ -256,6 +296,7 @@ void Switcher::tick(bool driven, double dueAt) {
 
     // 10. Emit.
     auto delegateNow = delegate();
+    if (lostFrames > 0 && delegateNow) delegateNow->didLoseFrames(*this, lostFrames);
     for (int64_t k = 0; k < frameCount; ++k) {
         const MediaTime st =
             run_.nextStreamTime.isNumeric() ? run_.nextStreamTime : MediaTime::make(0, format.frameRate.timescale);
@@ -274,7 +315,7 @@ void Switcher::tick(bool driven, double dueAt) {
             channel.weight = SwitcherMix::positionWeight(channel.setting.mode, input.id, position);
             channel.strip = strips[i].get();
             channel.sound = &run_.sounds[i];
-            channel.keepsRaw = prepared[i] != nullptr;
+            channel.keepsRaw = prepared[i] != nullptr || lostPicture[i];
         }
         mix_.mix(n, run_.channels, routing, st, hostTime, run_.mixed);
 
@@ -287,9 +328,9 @@ void Switcher::tick(bool driven, double dueAt) {
         frame.hasValidSignal = recordedSignal;
         if (anyPrepared) {
             for (size_t i = 0; i < inputs.size(); ++i) {
-                if (!prepared[i]) continue;
+                if (!prepared[i] && !lostPicture[i]) continue;
                 SwitcherInputFrame inputFrame{inputs[i]->id, int64_t(i) + 1, inputs[i]->name(), prepared[i],
-                                              std::nullopt};
+                                              std::nullopt, lostPicture[i]};
                 if (inputs[i]->device->info().maxAudioChannels >= 1)
                     if (const auto* raw = run_.mixed.rawOf(inputs[i]->id)) inputFrame.audio = *raw;
                 frame.inputFrames.push_back(std::move(inputFrame));

@@ -121,6 +121,7 @@ void InputRecorders::inputFramesDidStart(const RecordingSeries& series, const st
     claimedFolders_.clear();
     enabledThisRecording_ = settings().enabled;
     removed_.clear();
+    calls_ = 0;
     std::lock_guard g(lock_);
     endedDrops_.clear();
 }
@@ -141,6 +142,7 @@ void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, 
         std::lock_guard g(lock_);
         if (!notRecorded_.empty()) excluded = notRecorded_;
     }
+    ++calls_;
     bool startedOne = false;
     for (const SwitcherInputFrame& input : frames) {
         if (removed_.contains(input.inputID) || excluded.contains(input.inputID)) continue;
@@ -155,6 +157,8 @@ void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, 
         };
         lookUp();
         if (!engine) {
+            // A recording starts with a picture, not with one lost before it came.
+            if (input.lost) continue;
             // One new recording per Program frame spreads the cost of folders and encoders;
             // the next waiting input gets its turn on the next frame.
             if (startedOne) continue;
@@ -166,11 +170,21 @@ void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, 
         if (!engine) continue;
         {
             std::lock_guard g(lock_);
-            // Frame numbers that passed this input by (lost upstream) are gaps in its recording.
+            // Frame numbers that passed this input by are missing frames of its recording: those
+            // of Program frames without a picture of it are its own gap (it sent none), the rest
+            // were never placed (lost before the recorders), as is a picture lost on its way.
             const auto last = lastDelivered_.find(input.inputID);
             const auto entry = entries_.find(input.inputID);
-            if (last != lastDelivered_.end() && entry != entries_.end() && frameIndex > last->second + 1)
-                entry->second.skippedFrames += frameIndex - last->second - 1;
+            if (entry != entries_.end()) {
+                if (last != lastDelivered_.end() && frameIndex > last->second + 1) {
+                    const int64_t passed = frameIndex - last->second - 1;
+                    const int64_t without = std::min<int64_t>(passed, int64_t(calls_ - 1 - entry->second.callsAtLast));
+                    entry->second.gapFrames += without;
+                    entry->second.skippedFrames += passed - without;
+                }
+                if (input.lost) entry->second.skippedFrames += 1;
+                entry->second.callsAtLast = calls_;
+            }
             lastDelivered_[input.inputID] = frameIndex;
         }
         deliver(*engine, audio, input, frameIndex, sequence, date);
@@ -180,22 +194,26 @@ void InputRecorders::inputFrames(const std::vector<SwitcherInputFrame>& frames, 
 void InputRecorders::deliver(RecordingEngine& engine, const std::optional<AudioFormat>& audio,
                              const SwitcherInputFrame& input, int64_t frameIndex, uint64_t sequence, Date date) {
     const FrameRate rate = series_->format.frameRate;
-    TimedFrame timed;
-    timed.frame.pixelBuffer = input.pixelBuffer;
-    timed.frame.format = series_->format;
-    timed.frame.streamTime = rate.time(frameIndex);
-    timed.frame.duration = rate.frameDurationTime();
-    timed.frame.hostTime = HostTime::toMediaTime(clock_.now());
-    timed.frame.hasValidSignal = true;
-    timed.frameIndex = frameIndex;
-    timed.sequence = sequence;
-    timed.date = date;
-    engine.receiveFrame(timed);
+    const MediaTime time = rate.time(frameIndex);
+    // A picture lost on its way is a missing frame; its sound is still the input's.
+    if (!input.lost) {
+        TimedFrame timed;
+        timed.frame.pixelBuffer = input.pixelBuffer;
+        timed.frame.format = series_->format;
+        timed.frame.streamTime = time;
+        timed.frame.duration = rate.frameDurationTime();
+        timed.frame.hostTime = HostTime::toMediaTime(clock_.now());
+        timed.frame.hasValidSignal = true;
+        timed.frameIndex = frameIndex;
+        timed.sequence = sequence;
+        timed.date = date;
+        engine.receiveFrame(timed);
+    }
 
     if (hasAudio(input) && audio) {
         TimedAudioPacket packet;
         packet.packet = SwitcherAudio::packet(*input.audio, *audio, MediaTime::zero(), MediaTime::zero());
-        packet.timelineTime = timed.frame.streamTime;
+        packet.timelineTime = time;
         engine.receiveAudio(packet);
     }
 }
@@ -403,14 +421,18 @@ std::vector<InputRecorders::Drops> InputRecorders::dropsOf(const std::vector<Run
     std::vector<Drops> out;
     out.reserve(running.size());
     // Read outside the lock: each engine takes its own.
-    for (const Running& r : running) out.push_back({r.recorded, r.engine->statistics().lostFrames() + r.skippedFrames});
+    for (const Running& r : running) {
+        const RecordingStatistics stats = r.engine->statistics();
+        out.push_back({r.recorded, stats.lostFrames() + r.skippedFrames, r.gapFrames, stats.pausedFrames});
+    }
     return out;
 }
 
 std::vector<InputRecorders::Running> InputRecorders::runningLocked(const std::optional<Uuid>& only) const {
     std::vector<Running> running;
     for (const auto& [id, entry] : entries_)
-        if (!only || id == *only) running.push_back({entry.recorded, entry.engine, entry.skippedFrames});
+        if (!only || id == *only)
+            running.push_back({entry.recorded, entry.engine, entry.skippedFrames, entry.gapFrames});
     return running;
 }
 

@@ -71,10 +71,13 @@ public:
         RecordingSeries series;
     };
 
-    /// The pictures one input's recording lost.
+    /// The pictures one input's recording lost, and apart from them the frames it holds no
+    /// picture for because the input sent none (a signal gap) or recording was paused.
     struct Drops {
         Recorded input;
         int64_t dropped = 0;
+        int64_t gaps = 0;
+        int64_t paused = 0;
         bool operator==(const Drops&) const = default;
     };
 
@@ -156,9 +159,14 @@ private:
         std::shared_ptr<RecordingEngine> engine;
         RecordingSeries series;
         Recorded recorded;
-        /// Frame numbers the recording never got (lost before the recorders), which its index
-        /// lists as missing beside the engine's own drops.
+        /// Frame numbers the recording never got because they were lost before the recorders
+        /// (pictures lost on the way to the switcher, frames the main session never placed),
+        /// which its index lists as missing beside the engine's own drops.
         int64_t skippedFrames = 0;
+        /// Frame numbers of Program frames that carried no picture of this input: it sent none.
+        int64_t gapFrames = 0;
+        /// `calls_` when the input last had a picture (or a lost one) in a Program frame.
+        uint64_t callsAtLast = 0;
     };
 
     // Session queue
@@ -176,6 +184,7 @@ private:
         Recorded recorded;
         std::shared_ptr<RecordingEngine> engine;
         int64_t skippedFrames = 0;
+        int64_t gapFrames = 0;
     };
     /// The running recordings (or only that of `only`); under `lock_`.
     std::vector<Running> runningLocked(const std::optional<Uuid>& only) const;
@@ -196,6 +205,8 @@ private:
     std::unordered_set<Uuid> notRecorded_;
     /// The recordings ended in this series (or since the last one ended) and what they lost.
     std::vector<Drops> endedDrops_;
+    /// Program frames of this series that carried input pictures; on the session's queue.
+    uint64_t calls_ = 0;
     std::atomic<bool> shutDown_{false};
 
     // Session queue

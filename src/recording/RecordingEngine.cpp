@@ -332,7 +332,11 @@ void RecordingEngine::pictureWritten(int64_t size) {
 
 void RecordingEngine::pictureRefused() {
     std::lock_guard g(statsLock_);
-    ++stats_.writerDropped;
+    // While the drive is too full for new segments the recording is paused, not dropping.
+    if (stats_.storageHalted)
+        ++stats_.pausedFrames;
+    else
+        ++stats_.writerDropped;
 }
 
 void RecordingEngine::segmentChanged(const RecordingSegment& segment) { upsert(segment); }

@@ -55,8 +55,8 @@ namespace velmorant {
 /// The counters of the running series, or of the last one once it has ended (they stay until
 /// the next series starts). Every picture handed to the engine is counted once in
 /// `receivedFrames` and, by the end of its series, once more in exactly one of
-/// `writtenFrames`, `encoderDropped` or `writerDropped`: after a series end
-/// `receivedFrames` = `writtenFrames` + `encoderDropped` + `writerDropped`.
+/// `writtenFrames`, `encoderDropped`, `writerDropped` or `pausedFrames`: after a series end
+/// `receivedFrames` = `writtenFrames` + `encoderDropped` + `writerDropped` + `pausedFrames`.
 struct RecordingStatistics {
     /// Pictures handed to the engine in this series.
     int64_t receivedFrames = 0;
@@ -70,6 +70,9 @@ struct RecordingStatistics {
     /// because `RecordingEngineOptions::maxWriterBacklog` encoded pictures were already
     /// waiting for the drive.
     int64_t writerDropped = 0;
+    /// Pictures that reached no segment file because recording to the drive was paused (free
+    /// space below the minimum): kept apart from the drops, as the pause is told as such.
+    int64_t pausedFrames = 0;
     int64_t bytesWritten = 0;
     double writeBytesPerSecond = 0;
     int64_t ringBytes = 0;

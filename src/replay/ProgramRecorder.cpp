@@ -158,9 +158,10 @@ ProgramRecorder::~ProgramRecorder() {
 void ProgramRecorder::didTick(ProgramClock&, const ProgramTick& tick) {
     if (!active_.load()) return;
     if (paused_.load()) {
-        queue_->async([self = shared_from_this()] {
+        queue_->async([self = shared_from_this(), time = tick.time] {
             self->pausedSinceSound_ = true;
             self->refusedTail_ += 1;
+            if (self->origin_) self->notePausedSlot(slotFor(time, *self->origin_, self->frameRate_));
         });
         return;
     }
@@ -204,6 +205,11 @@ std::optional<ProgramRecorder::TickWrite> ProgramRecorder::record(const ProgramT
     TickWrite write;
     const int64_t slot = slotFor(tick.time, *origin_, frameRate_);
     if (tick.frame) {
+        {
+            std::lock_guard g(statsLock_);
+            if (!tick.isNewFrame) ++repeatedPictures_;
+            skippedPictures_ += tick.skippedPictures;
+        }
         refusedTail_ = 0;
         if (lastQueuedSlot_ < slot) {
             write.slot = slot;
@@ -551,8 +557,8 @@ void ProgramRecorder::stageB(std::shared_ptr<StepBox> box, std::function<void()>
             } else {
                 const Statistics stats = statistics();
                 AppLog::shared().notice(LogCategory::recording, [&] {
-                    return fmt::format("Program recording finished: {} frames, {} dropped", stats.frames,
-                                       stats.dropped);
+                    return fmt::format("Program recording finished: {} frames, {} dropped, {} repeated, {} skipped",
+                                       stats.frames, stats.dropped, stats.repeated, stats.skipped);
                 });
             }
             if (completion) completion();
@@ -580,9 +586,22 @@ void ProgramRecorder::raise(StepBox& box, FinishStep step, std::string_view suff
 
 ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     std::lock_guard g(statsLock_);
-    // Pictures reach the movie in slot order, so every decided slot without one was dropped.
-    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_);
-    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_};
+    // Pictures reach the movie in slot order, so every decided slot without one was dropped,
+    // unless it passed while recording was paused.
+    int64_t paused = 0;
+    for (const FrameRange& run : pausedSlots_)
+        if (run.lowerBound <= decidedSlot_) paused += std::min(run.upperBound, decidedSlot_) - run.lowerBound + 1;
+    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_ - paused);
+    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_, paused};
+}
+
+void ProgramRecorder::notePausedSlot(int64_t slot) {
+    std::lock_guard g(statsLock_);
+    if (!pausedSlots_.empty() && pausedSlots_.back().upperBound >= slot) return;
+    if (!pausedSlots_.empty() && pausedSlots_.back().upperBound + 1 == slot)
+        pausedSlots_.back().upperBound = slot;
+    else
+        pausedSlots_.push_back(FrameRange{slot, slot});
 }
 
 void ProgramRecorder::endTick() {

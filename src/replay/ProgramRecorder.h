@@ -7,7 +7,8 @@
 // once more: every recording codec is intra-only), so the movie holds one picture per Program
 // tick. A slot left without a picture, for whatever reason (the backlog was full, the encoder
 // dropped or failed it, the writer refused it, the tick had no picture), is counted once in
-// `dropped`: slots up to the last one decided = `frames` + `dropped`. The sound of every tick
+// `dropped`, or in `paused` when it passed while recording was paused: slots up to the last
+// one decided = `frames` + `dropped` + `paused`. The sound of every tick
 // becomes 32-bit integer PCM on the audio track, placed at its slot's time: a slot whose tick
 // brought too little sound or none (the tick was refused, the clock stalled and skipped ticks,
 // the sources fell behind) is filled with silence, so sound and pictures have the same length
@@ -34,6 +35,7 @@
 #include "base/Connection.h"
 #include "base/EncodedSample.h"
 #include "base/FormatDescription.h"
+#include "base/FrameRange.h"
 #include "base/HostTime.h"
 #include "base/MediaTime.h"
 #include "base/PixelBuffer.h"
@@ -102,6 +104,13 @@ public:
         /// Slot of the last picture written + 1: 0 before any picture.
         int64_t programFrame = 0;
         std::optional<std::string> failure;
+        /// Ticks that aired the picture before them again, and pictures the Program clock left
+        /// unaired, since the first picture: Program's own cadence, apart from `dropped`.
+        int64_t repeated = 0;
+        int64_t skipped = 0;
+        /// Slots up to the last one decided that passed while recording was paused (drive
+        /// full): empty, but not dropped.
+        int64_t paused = 0;
     };
 
     /// What tests replace; the defaults are the real encoder, movie writer and clock.
@@ -199,6 +208,8 @@ private:
 
     void raise(StepBox& box, FinishStep step, std::string_view suffix = {});
     void endTick();
+    /// A slot that passed while paused (the recorder queue's ticks, in order).
+    void notePausedSlot(int64_t slot);
     bool isClosed() const;
 
     std::unique_ptr<SerialQueue> queue_;
@@ -270,6 +281,10 @@ private:
     int64_t decidedSlot_ = -1;
     int64_t writtenSlot_ = -1;
     std::optional<std::string> failure_;
+    int64_t repeatedPictures_ = 0;
+    int64_t skippedPictures_ = 0;
+    /// Runs of slots that passed while paused, ascending.
+    std::vector<FrameRange> pausedSlots_;
 };
 
 }  // namespace velmorant

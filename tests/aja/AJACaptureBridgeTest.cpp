@@ -277,6 +277,30 @@ TEST(AJACaptureBridge, FailedTransferDeliversNothingAndKeepsTheCount) {
     EXPECT_EQ(rig.events->read([&] { return rig.events->audio.size(); }), 2u);
 }
 
+TEST(AJACaptureBridge, PicturesWithoutAFreeBufferAreToldLostAndTheirTimePasses) {
+    Rig rig;
+    ASSERT_TRUE(rig.start());  // 59.94, the events keep every picture they get
+    rig.deliver(int(AJAFramePool::maximumBuffers));
+    rig.card->pushFrames(sdi1Channel, 2);
+    ASSERT_TRUE(waitFor([&] { return rig.events->read([&] { return rig.events->lost; }) == 2; }));
+    EXPECT_EQ(rig.events->frameCount(), AJAFramePool::maximumBuffers);
+    rig.events->read([&] {
+        for (auto& frame : rig.events->frames) frame.buffer.reset();
+        return 0;
+    });
+    rig.deliver(1);
+    const int64_t sent = int64_t(AJAFramePool::maximumBuffers) + 2;
+    auto frames = rig.events->read([&] { return rig.events->frames; });
+    ASSERT_EQ(frames.size(), AJAFramePool::maximumBuffers + 1);
+    // The next picture and its sound stand where the card's clock puts them, past the two lost.
+    EXPECT_EQ(frames.back().streamTime, sent * 1001);
+    int64_t samples = 0;
+    for (int64_t i = 0; i < sent; ++i) samples += i % 5 == 0 ? 1602 : 1601;
+    auto audio = rig.events->read([&] { return rig.events->audio; });
+    ASSERT_EQ(audio.size(), AJAFramePool::maximumBuffers + 1);
+    EXPECT_EQ(audio.back().streamTime, samples);
+}
+
 TEST(AJACaptureBridge, BadDriverAnswersDeliverNothingAndNeverOverrun) {
     // Descriptors whose rows do not hold a picture, or that have no lines: frames are drained.
     for (FormatDescriptor bad : {FormatDescriptor{1920, 1080, 0, 100}, FormatDescriptor{1920, 0, 0, 3840},

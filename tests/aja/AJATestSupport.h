@@ -32,6 +32,7 @@ struct BridgeEvents final : AJACaptureDelegate {
     std::vector<bool> locks;
     std::vector<std::string> failures;
     std::vector<uint64_t> drops;
+    int64_t lost = 0;
     std::function<void(AJACaptureDevice&)> onFrame;
 
     void ajaDeviceDidReceiveFrame(AJACaptureDevice& device, const PixelBufferRef& buffer, int64_t streamTime,
@@ -63,6 +64,10 @@ struct BridgeEvents final : AJACaptureDelegate {
     void ajaDeviceDidDropFrames(AJACaptureDevice&, uint64_t count) override {
         std::lock_guard lock(mutex);
         drops.push_back(count);
+    }
+    void ajaDeviceDidLoseFrame(AJACaptureDevice&) override {
+        std::lock_guard lock(mutex);
+        ++lost;
     }
     template <class F>
     auto read(F&& f) const {

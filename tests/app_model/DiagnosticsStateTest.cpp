@@ -39,6 +39,26 @@ TEST(DiagnosticsState, TheDroppedFigureSumsEveryRecordingAndNamesEach) {
     }
 }
 
+TEST(DiagnosticsState, GapsAndPausesAreCountedApartFromTheDrops) {
+    DiagnosticsState state;
+    DiagnosticsTick tick;
+    // The card's bridge lost 3 and the session dropped 1: both lost here; the device sent
+    // nothing for 20 frame numbers.
+    tick.capture.framesLostInDevice = 3;
+    tick.capture.framesDroppedBackpressure = 1;
+    tick.capture.deviceGapFrames = 20;
+    tick.otherRecordingDrops = {{"Input 1 Camera", 2, 1200, 300}, {"Program", 0, 0, 310}};
+    RecordingTick recording;
+    recording.statistics.writerDropped = 5;
+    recording.statistics.pausedFrames = 290;
+    state.take(tick, recording, EngineStatus{}, 10.0);
+    const DiagnosticsSnapshot& d = state.diagnostics();
+    EXPECT_EQ(d.recordingDrops.front(), (RecordingDrops{"Main recording", 9, 20, 290}));
+    EXPECT_EQ(d.droppedFrames, 9 + 2);
+    EXPECT_EQ(d.gapFrames, 20 + 1200);
+    EXPECT_EQ(d.pausedFrames, 290 + 300 + 310);
+}
+
 TEST(DiagnosticsState, TheReplayDecodeTimeIsTheLastReadAndStaysWhileReplayIsNotRead) {
     DiagnosticsState state;
     DiagnosticsTick tick;

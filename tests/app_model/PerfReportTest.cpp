@@ -241,13 +241,18 @@ TEST_F(PerfReportTest, TheReportNamesWhatEachRecordingDropped) {
     DiagnosticsSnapshot diagnostics;
     diagnostics.recordingDrops = {{"Main recording", 148}, {"Input 1 Camera", 1414}, {"Program", 74}};
     diagnostics.droppedFrames = 148 + 1414 + 74;
+    diagnostics.gapFrames = 1200;
+    diagnostics.pausedFrames = 310;
     PerfReport::write(PerfSnapshot{}, diagnostics, file());
     const nlohmann::json json = nlohmann::json::parse(test::readText(file()));
     EXPECT_EQ(json["droppedFrames"], 1636);
+    EXPECT_EQ(json["gapFrames"], 1200);
+    EXPECT_EQ(json["pausedFrames"], 310);
     EXPECT_EQ(json["droppedByRecording"],
               (nlohmann::json{{"Main recording", 148}, {"Input 1 Camera", 1414}, {"Program", 74}}));
     const std::vector<std::string> lines = reportLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().ends_with(" MB, 1636 pictures dropped (Main recording 148, Input 1 Camera 1414, Program 74)"))
+    EXPECT_TRUE(lines.back().ends_with(" MB, 1636 pictures dropped (Main recording 148, Input 1 Camera 1414, Program 74); "
+                                       "1200 never sent, 310 while paused"))
         << lines.back();
 }

@@ -113,6 +113,10 @@ public:
             if (auto d = target.lock()) d->didReceiveFrame(*this, frame);
         });
     }
+    /// Tells of pictures lost in the device's bridge, in order with the deliveries.
+    void loseFrames(int64_t count) {
+        send([count](CaptureDeviceDelegate& d, CaptureDevice& self) { d.didLoseFrames(self, count); });
+    }
     void deliverAudio(CaptureAudioPacket packet) {
         send([packet](CaptureDeviceDelegate& d, CaptureDevice& self) { d.didReceiveAudio(self, packet); });
     }

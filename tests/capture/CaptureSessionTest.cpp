@@ -240,6 +240,25 @@ TEST_F(CaptureSessionTest, GapsAndRepeatsAreCountedAndLongGapsLogged) {
     EXPECT_EQ(frames[4].date, sink->started()[0].startDate + std::chrono::milliseconds(280));
 }
 
+TEST_F(CaptureSessionTest, PicturesLostInTheBridgeAreMissingFramesButNoDeviceGap) {
+    start();
+    deliver(0, 0);
+    device->loseFrames(2);
+    deliver(3, 3);  // after the two lost: missing frames, no gap
+    device->loseFrames(1);
+    deliver(7, 7);  // one lost, and two the device did not send
+    settle();
+    auto frames = sink->frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[1].frameIndex, 3);
+    EXPECT_EQ(frames[2].frameIndex, 7);
+    auto stats = session->statistics();
+    EXPECT_EQ(stats.framesLostInDevice, 3);
+    EXPECT_EQ(stats.deviceGapFrames, 2);
+    EXPECT_FALSE(log.contains("Device skipped 2 frame(s) before frame 3"));
+    EXPECT_TRUE(log.contains("Device skipped 2 frame(s) before frame 7"));
+}
+
 TEST_F(CaptureSessionTest, AStartFailureLeavesTheSessionInErrorWithTheDeviceKept) {
     struct Case {
         std::function<void()> arrange;

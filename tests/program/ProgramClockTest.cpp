@@ -251,9 +251,13 @@ TEST_F(Clock, ABacklogOfThreeOrMoreIsCaughtUpAtOnce) {
     ASSERT_EQ(ticks.size(), 4u);
     EXPECT_EQ(ticks[3].frame->frameIndex, 3);  // 0, 1, 2 dropped; 4 stays queued
     EXPECT_EQ(clock->stats().skippedFrames, 3);
+    // The tick after the drops tells its outputs of them.
+    EXPECT_EQ(ticks[3].skippedPictures, 3);
+    EXPECT_EQ(ticks[2].skippedPictures, 0);
     auto t = tick(4);
     EXPECT_EQ(t.frame->frameIndex, 4);
     EXPECT_TRUE(t.isNewFrame);
+    EXPECT_EQ(t.skippedPictures, 0);
     auto repeat = tick(5);
     EXPECT_FALSE(repeat.isNewFrame);
     EXPECT_EQ(repeat.frame->frameIndex, 4);
@@ -266,6 +270,9 @@ TEST_F(Clock, PictureQueueKeepsTheNewest64) {
     auto ticks = tickAt(due(3));
     EXPECT_EQ(ticks.back().frame->frameIndex, 68);
     EXPECT_EQ(clock->stats().skippedFrames, 6 + 62);
+    // The first tick carries the overflow's drops, the one that caught up its own.
+    EXPECT_EQ(ticks.front().skippedPictures, 6);
+    EXPECT_EQ(ticks.back().skippedPictures, 62);
     EXPECT_EQ(tick(4).frame->frameIndex, 69);
 }
 

@@ -1,5 +1,6 @@
 // What the clocked tick takes from an input: the lip-synced picture and one tick of sound with
 // its jitter buffer, drift correction and fades.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -211,6 +212,49 @@ TEST_F(BuffersFixture, PicturesWithoutMediaTimeMatchByArrival) {
     // The playhead is half-way into the first packet: the picture of its arrival, exactly.
     EXPECT_NEAR(*input->idealFrame(tickFrames), 3.0, 1e-9);
     EXPECT_EQ(seqOf(input->pictureForTickFrames(tickFrames, 1)), 3);
+}
+
+TEST_F(BuffersFixture, APictureLostOnItsWayIsToldOnItsTickAndTheNextTickGoesOn) {
+    // A steady source: each tick's picture arrives with its sound; the device loses the
+    // pictures of ticks 10 and 11 (their sound still comes).
+    std::vector<int64_t> shown;
+    std::vector<int64_t> lostTicks;
+    for (int64_t k = 0; k < 20; ++k) {
+        clock.advance(33'333'333);
+        if (k == 10) input->didLoseFrames(*device, 2);
+        if (k != 10 && k != 11) picture(k, std::nullopt);
+        send(tickFrames);
+        const SwitcherInput::Picture p = input->pictureForTickFrames(tickFrames, k);
+        if (p.lost) lostTicks.push_back(k);
+        else if (p.frame) shown.push_back(seqOf(p));
+        input->takeAudio(tickFrames);
+    }
+    ASSERT_EQ(lostTicks.size(), 2u);
+    EXPECT_EQ(lostTicks[1], lostTicks[0] + 1);
+    // Never back in time; once the sound is matched, every picture that came shows once, in
+    // order, on its own tick, and none twice for the lost ones.
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_GE(shown[i], shown[i - 1]) << i;
+    const auto matched = std::find(shown.begin(), shown.end(), 3);
+    ASSERT_NE(matched, shown.end());
+    for (auto it = matched + 1; it != shown.end(); ++it) EXPECT_EQ(*it, *(it - 1) + (*(it - 1) == 9 ? 3 : 1));
+    // The same tick asked again tells the same.
+    EXPECT_FALSE(input->pictureForTickFrames(tickFrames, 19).lost);
+}
+
+TEST_F(BuffersFixture, AfterTicksAStallJumpedOverThePictureKeepsToTheTickNumbers) {
+    // A steady source whose ticks 10 … 14 the clock jumped over: its pictures and sound still
+    // came, and the tick after the stall shows the picture of its own number.
+    for (int64_t k = 0; k < 20; ++k) {
+        clock.advance(33'333'333);
+        picture(k, std::nullopt);
+        send(tickFrames);
+        if (k >= 10 && k < 15) continue;
+        if (k == 15) input->keepAudioAfterJump(tickFrames);
+        const SwitcherInput::Picture p = input->pictureForTickFrames(tickFrames, k);
+        input->takeAudio(tickFrames);
+        if (k == 9) ASSERT_EQ(seqOf(p), 7) << "matched to its sound, two pictures behind";
+        if (k >= 15) EXPECT_EQ(seqOf(p), k - 2) << "tick " << k;
+    }
 }
 
 TEST_F(BuffersFixture, WithoutSoundToMatchTheNewestPictureIsShown) {

@@ -57,6 +57,7 @@ public:
         warnings.push_back(message);
     }
     void captureDeviceWasRemoved(CaptureDevice&) override { ++removals; }
+    void didLoseFrames(CaptureDevice&, int64_t count) override { lost += count; }
 
     template <class T>
     std::vector<T> copy(const std::vector<T>& v) {
@@ -72,6 +73,7 @@ public:
     std::vector<std::string> failures;
     std::vector<std::string> warnings;
     std::atomic<int> removals{0};
+    std::atomic<int64_t> lost{0};
 };
 
 /// The switcher with its queue reachable: settled after work is queued, ticks counted.
@@ -117,6 +119,10 @@ public:
     /// Runs one tick on the switcher's queue at the clock's time and waits for it.
     void tickNow(bool driven) {
         queue_.sync([&] { tick(driven, nowSeconds()); });
+    }
+    /// A tick the Program clock drives with due time `dueAt`.
+    void tickDriven(double dueAt) {
+        queue_.sync([&] { tick(true, dueAt); });
     }
     int64_t ticksEmitted() {
         int64_t n = 0;

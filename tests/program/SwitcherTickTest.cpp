@@ -115,6 +115,22 @@ TEST_P(Tick, OwnClockCatchesUpToSixFramesThenJumpsADrivenTickEmitsOne) {
     EXPECT_EQ(output->copy(output->frames).size(), 5u) << "a driven tick never catches up";
 }
 
+TEST_P(Tick, TicksADrivingClockSkippedAreMissingFramesToldLost) {
+    startClocked();
+    const double t = 100.0;
+    switcher->tickDriven(t);
+    switcher->tickDriven(t + period());
+    switcher->tickDriven(t + 2 * period());  // late ticks come one by one: nothing lost
+    EXPECT_EQ(output->lost.load(), 0);
+    switcher->tickDriven(t + 42 * period());  // a stall: the clock skipped 39 ticks
+    auto frames = output->copy(output->frames);
+    ASSERT_EQ(frames.size(), 4u);
+    const MediaTime d = format.frameRate.frameDurationTime();
+    EXPECT_EQ(frames[2].streamTime, frames[1].streamTime + d);
+    EXPECT_EQ(frames[3].streamTime, frames[2].streamTime + MediaTime::make(d.value * 40, d.timescale));
+    EXPECT_EQ(output->lost.load(), 39);
+}
+
 TEST_P(Tick, SoundLengthsAverageExactly48kHz) {
     startClocked();
     int64_t total = 0;
@@ -247,6 +263,8 @@ TEST_P(Tick, AnInputPictureIsConvertedOncePerSourceBuffer) {
     CaptureFormat otherFormat = format;
     otherFormat.width = 32;
     otherFormat.height = 18;
+    // At half the switcher's rate, so that each of its pictures is meant for two frames.
+    otherFormat.frameRate = FrameRate(format.frameRate.duration * 2, format.frameRate.timescale);
     cam2->deliver(makeFrame(otherFormat, 1, clock.now(), true, other));
     cam2->flush();
     switcher->setRecordsInputs(true);
@@ -259,6 +277,31 @@ TEST_P(Tick, AnInputPictureIsConvertedOncePerSourceBuffer) {
     EXPECT_NE(frames[0].inputFrames[1].pixelBuffer, other);
     EXPECT_EQ(frames[0].inputFrames[1].pixelBuffer->width(), 64);
     EXPECT_EQ(frames[1].inputFrames[1].pixelBuffer, frames[0].inputFrames[1].pixelBuffer) << "reused, not converted again";
+}
+
+TEST_P(Tick, AnInputAtTheSwitchersRateNeverGivesItsRecordingAPictureTwice) {
+    startClocked();
+    auto other = solid(32, 18, Bgra{0, 0, 255, 255});
+    CaptureFormat otherFormat = format;
+    otherFormat.width = 32;
+    otherFormat.height = 18;
+    cam2->deliver(makeFrame(otherFormat, 1, clock.now(), true, other));
+    cam2->flush();
+    switcher->setRecordsInputs(true);
+    switcher->tickNow(true);
+    advancePeriods(1);
+    switcher->tickNow(true);  // no new pictures yet: late, lost ones
+    advancePeriods(2);
+    switcher->tickNow(true);  // still none: the inputs stopped, the frame has none of them
+    auto frames = output->copy(output->frames);
+    ASSERT_EQ(frames.size(), 3u);
+    ASSERT_EQ(frames[0].inputFrames.size(), 2u);
+    for (const SwitcherInputFrame& input : frames[0].inputFrames) EXPECT_TRUE(input.pixelBuffer && !input.lost);
+    ASSERT_EQ(frames[1].inputFrames.size(), 2u);
+    for (const SwitcherInputFrame& input : frames[1].inputFrames) EXPECT_TRUE(!input.pixelBuffer && input.lost);
+    EXPECT_TRUE(frames[2].inputFrames.empty());
+    // Live shows the last picture all the while.
+    EXPECT_EQ(frames[2].pixelBuffer, frames[0].pixelBuffer);
 }
 
 TEST_P(Tick, ATimedTransitionEndsOnTheTickAfterItsDuration) {

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <future>
 #include <fstream>
+#include <set>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -116,14 +117,16 @@ struct RecordersHarness {
         recorders->inputFramesDidEnd(series.id);
     }
 
-    /// One Program frame carrying `inputs` in this order.
-    void frame(const std::vector<Input>& inputs, bool withAudio = false) {
+    /// One Program frame carrying `inputs` in this order; the pictures of `lost` were lost on
+    /// their way.
+    void frame(const std::vector<Input>& inputs, bool withAudio = false, const std::set<Uuid>& lost = {}) {
         std::vector<SwitcherInputFrame> frames;
         for (auto& input : inputs) {
             SwitcherInputFrame f;
             f.inputID = input.id;
             f.number = input.number;
             f.name = input.name;
+            f.lost = lost.contains(input.id);
             if (withAudio) f.audio = std::vector<float>(1600, 0.25f);
             frames.push_back(f);
         }
@@ -585,5 +588,33 @@ TEST(InputRecorders, EachInputsDroppedPicturesAreItsIndexsMissingFramesAndOutliv
 
     h.start();
     EXPECT_TRUE(h.recorders->droppedFrames().empty());
+    h.end();
+}
+
+TEST(InputRecorders, APictureLostOnItsWayIsADropAndFramesAnInputSentNothingForAreItsGap) {
+    RecordersHarness h;
+    const Input cam{Uuid::random(), 1, "Camera"}, wide{Uuid::random(), 2, "Wide"};
+    h.start();
+    // A lost picture never starts a recording.
+    h.frame({cam}, true, {cam.id});
+    EXPECT_FALSE(h.recorders->recording(cam.id));
+    h.frame({cam}, true);                 // frame 1: the camera's recording starts
+    h.frame({wide}, true);                // 2: the wide shot's starts
+    h.frame({cam, wide}, true, {cam.id});  // 3: the camera's picture lost, its sound here
+    h.frame({wide}, true);                // 4: the camera sent nothing
+    h.frame({wide}, true);                // 5: nor here
+    h.nextFrame += 1;                     // 6: never placed
+    h.frame({cam, wide}, true);           // 7
+    const std::shared_ptr<RecordingEngine> camEngine = h.recorders->recording(cam.id)->engine;
+    ASSERT_TRUE(test::waitFor([&] { return camEngine->statistics().receivedFrames == 2; }));
+
+    // The camera lost frame 3 on its way and 6 before the recorders; 2, 4 and 5 carried no
+    // picture of it. The wide shot lost only 6.
+    using Drops = InputRecorders::Drops;
+    const std::vector<Drops> expected{{{cam.id, 1, "Camera"}, 2, 3, 0}, {{wide.id, 2, "Wide"}, 1, 0, 0}};
+    EXPECT_EQ(h.recorders->droppedFrames(), expected);
+    // The lost picture's sound is the camera's all the same.
+    const FrameRate rate = h.series.format.frameRate;
+    EXPECT_FALSE(camEngine->audioPackets(rate.time(3), rate.time(4)).empty());
     h.end();
 }

@@ -498,6 +498,10 @@ TEST(RecordingEngine, TheFreeSpaceGateHaltsNewSegmentsAndRetriesEverySample) {
     h.settle();
     EXPECT_TRUE(h.engine->statistics().storageHalted);
     EXPECT_TRUE(h.engine->index()->segments.empty());
+    // The pictures of the pause are counted as such, not as drops.
+    EXPECT_EQ(h.engine->statistics().pausedFrames, 11);
+    EXPECT_EQ(h.engine->statistics().writerDropped, 0);
+    EXPECT_EQ(h.engine->statistics().lostFrames(), 0);
     int errors = 0;
     for (auto& m : log.messages())
         errors += m == "Free space " + TimeFormatter::bytes(999'999) + " is below the minimum; not starting new segments";

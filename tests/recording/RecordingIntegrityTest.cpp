@@ -167,7 +167,8 @@ TEST(RecordingIntegrity, PicturesThatDoNotReachTheDriveAreHolesNeverClaims) {
             EXPECT_EQ(stats.encoderDropped, encoderDrops);
             EXPECT_EQ(stats.writerDropped, writerDrops);
             EXPECT_EQ(stats.writtenFrames, frames - encoderDrops - writerDrops);
-            EXPECT_EQ(stats.receivedFrames, stats.writtenFrames + stats.encoderDropped + stats.writerDropped);
+            EXPECT_EQ(stats.receivedFrames,
+                      stats.writtenFrames + stats.encoderDropped + stats.writerDropped + stats.pausedFrames);
 
             auto dropped = [&](int64_t f) {
                 return (c.encoderDrops && c.encoderDrops(f)) || (c.writerRefuses && c.writerRefuses(f));
@@ -235,7 +236,8 @@ TEST(RecordingIntegrity, TheRealEncoderOnAStarvedMachineClaimsOnlyPicturesThatDe
             endAndWait(*engine, series.id);
             const RecordingStatistics stats = engine->statistics();
             EXPECT_EQ(stats.receivedFrames, made);
-            EXPECT_EQ(stats.receivedFrames, stats.writtenFrames + stats.encoderDropped + stats.writerDropped);
+            EXPECT_EQ(stats.receivedFrames,
+                      stats.writtenFrames + stats.encoderDropped + stats.writerDropped + stats.pausedFrames);
             std::printf("[ starved  ] %s: received %lld, written %lld, encoder dropped %lld, writer dropped %lld (%u busy threads)\n",
                         rate.displayName().c_str(), (long long)stats.receivedFrames, (long long)stats.writtenFrames,
                         (long long)stats.encoderDropped, (long long)stats.writerDropped,

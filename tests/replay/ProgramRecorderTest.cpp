@@ -207,7 +207,9 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     h.send(h.tick(2, h.delayed(100)));            // and again: passed through, after the encoder emitted
     h.send(h.tick(3, std::nullopt));              // no picture: sound only, the slot a drop
     h.send(h.tick(4, h.live(), false));           // repeated picture: the last one again
-    h.send(h.tick(5, h.delayed(100, true)));      // composited: encoded
+    ProgramTick afterSkips = h.tick(5, h.delayed(100, true));  // composited: encoded
+    afterSkips.skippedPictures = 2;                              // two the clock left unaired before it
+    h.send(afterSkips);
     ProgramFrame unnumbered = h.delayed(0);
     unnumbered.frameIndex.reset();
     h.send(h.tick(6, unnumbered));  // no frame number: encoded
@@ -222,6 +224,9 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     EXPECT_EQ(stats.dropped, 1);
     EXPECT_EQ(stats.programFrame, 8);
     EXPECT_FALSE(stats.failure);
+    // Program's cadence is told apart from what the movie lost.
+    EXPECT_EQ(stats.repeated, 1);
+    EXPECT_EQ(stats.skipped, 2);
 
     auto streams = test::demux(h.folder.path() / "Program.mov");
     ASSERT_EQ(streams.size(), 2u);
@@ -259,7 +264,7 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
                          "Program recording finish: completed: finishWriting returned with status completed",
                      }));
     EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
-    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped"));
+    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped, 1 repeated, 2 skipped"));
 }
 
 // A picture of another size is letterboxed into Program's colour space: HD takes BT.709, SD BT.601,
@@ -367,7 +372,7 @@ TEST(ProgramRecorder, AStillPictureFillsEveryTickItIsShown) {
 
 // The recording drive below its minimum: Program as aired pauses too; each tick is a counted drop
 // and its sound a gap, so pictures and sound are in step again after it.
-TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsACountedDrop) {
+TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsCountedAsPausedNotDropped) {
     Harness h;
     h.make({}, true);
     h.send(h.tick(0, h.live()));
@@ -382,7 +387,8 @@ TEST(ProgramRecorder, WhilePausedNothingIsWrittenAndEveryTickIsACountedDrop) {
     h.finishAndWait();
     const auto stats = h.recorder->statistics();
     EXPECT_EQ(stats.frames, 3);
-    EXPECT_EQ(stats.dropped, 3);
+    EXPECT_EQ(stats.dropped, 0);
+    EXPECT_EQ(stats.paused, 3);
     std::lock_guard g(h.writerState->lock);
     EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{0, 1, 5}));
     ASSERT_EQ(h.writerState->audio.size(), 3u);

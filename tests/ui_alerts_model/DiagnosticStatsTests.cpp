@@ -94,6 +94,14 @@ TEST(DiagnosticStatsTest, SpokenLabelNamesTheProblem) {
               "Device gaps 0 \u00B7 Main recording 1 \u00B7 Input 1 Camera 2 \u00B7 Program 0");
     d.recordingDrops = {{"Main recording", 3}};
     EXPECT_EQ(find(DiagnosticStat::stats(d, {}, {}), "dropped").detail, "Device gaps 0");
+    // Gaps and a pause are told beside the drops; they are no drops.
+    d.droppedFrames = 0;
+    d.gapFrames = 1200;
+    d.pausedFrames = 310;
+    const DiagnosticStat apart = find(DiagnosticStat::stats(d, {}, {}), "dropped");
+    EXPECT_EQ(apart.value, "0");
+    EXPECT_EQ(apart.detail, "Device gaps 1200 \u00B7 paused 310");
+    EXPECT_FALSE(apart.role);
     DiagnosticStat unnamed{"x", "X", "1", "d", Role::caution, std::nullopt};
     EXPECT_EQ(unnamed.accessibleLabel(), "X: 1, d, problem: check this");
 

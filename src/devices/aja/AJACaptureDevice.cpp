@@ -368,12 +368,30 @@ void AJACaptureDevice::captureLoop(std::shared_ptr<aja::AjaCard> cardRef, std::s
             continue;
         }
 
+        // Sample frames a transfer brought; none when the count is one the driver could not have
+        // filled, or not whole frames.
+        const size_t frameBytes = size_t(cardChannels) * 4;
+        auto audioFrames = [&](const aja::AutoCirculateTransfer& t) -> int64_t {
+            const size_t bytes = t.audioBytesTransferred;
+            if (!t.audio || bytes == 0 || cardChannels == 0 || bytes > t.audioBytes || bytes % frameBytes != 0) return 0;
+            return int64_t(bytes / frameBytes);
+        };
         PixelBufferRef buffer = pool ? pool->acquire() : nullptr;
         if (!buffer) {
+            // No buffer to take the picture: it is lost here, but its time still passes, so the
+            // next picture and the sound after it keep their place on the card's clock.
             aja::AutoCirculateTransfer drain;
             drain.video = staging.data();
             drain.videoBytes = staging.size();
-            card.autoCirculateTransfer(ch, drain);
+            if (audioSystem < aja::audioSystemInvalid) {
+                drain.audio = audio.data();
+                drain.audioBytes = audio.size();
+            }
+            if (card.autoCirculateTransfer(ch, drain)) {
+                ++frameCounter;
+                audioCounter += audioFrames(drain);
+                tell([&](AJACaptureDelegate& d) { d.ajaDeviceDidLoseFrame(*this); });
+            }
             continue;
         }
         const size_t pitch = pool->rowPitch();
@@ -396,12 +414,7 @@ void AJACaptureDevice::captureLoop(std::shared_ptr<aja::AjaCard> cardRef, std::s
                                            transfer.frameTimeStamp, std::nullopt);
             });
             ++frameCounter;
-            const size_t bytes = transfer.audioBytesTransferred;
-            const size_t frameBytes = size_t(cardChannels) * 4;
-            // A count the driver could not have filled, or not whole frames, delivers no sound.
-            if (transfer.audio && bytes != 0 && cardChannels != 0 && bytes <= transfer.audioBytes &&
-                bytes % frameBytes == 0) {
-                const int64_t frames = int64_t(bytes / frameBytes);
+            if (const int64_t frames = audioFrames(transfer); frames > 0) {
                 const auto* samples = reinterpret_cast<const int32_t*>(audio.data());
                 int channels = cardChannels;
                 if (delivered < cardChannels) {

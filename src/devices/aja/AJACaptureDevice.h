@@ -52,6 +52,8 @@ public:
     virtual void ajaDeviceSignalLockedDidChange(AJACaptureDevice& device, bool locked) = 0;
     virtual void ajaDeviceDidFailWithMessage(AJACaptureDevice& device, const std::string& message) = 0;
     virtual void ajaDeviceDidDropFrames(AJACaptureDevice& device, uint64_t count) = 0;
+    /// One picture lost for want of a buffer to take it, told at once, before the next one.
+    virtual void ajaDeviceDidLoseFrame(AJACaptureDevice& device) { (void)device; }
 };
 
 /// A start failure: domain "AJA", code −1, the operator's text.

@@ -179,6 +179,10 @@ void AJANTV2CaptureDevice::ajaDeviceDidFailWithMessage(AJACaptureDevice&, const 
     if (auto d = delegate()) d->didFail(*this, CaptureError::hardware(message));
 }
 
+void AJANTV2CaptureDevice::ajaDeviceDidLoseFrame(AJACaptureDevice&) {
+    if (auto d = delegate()) d->didLoseFrames(*this, 1);
+}
+
 void AJANTV2CaptureDevice::ajaDeviceDidDropFrames(AJACaptureDevice&, uint64_t count) {
     AppLog::shared().warning(LogCategory::capture, [&] {
         return "AJA card dropped " + std::to_string(count) + " frame(s) on " + info_.name +

@@ -44,6 +44,7 @@ public:
     void ajaDeviceSignalLockedDidChange(AJACaptureDevice& device, bool locked) override;
     void ajaDeviceDidFailWithMessage(AJACaptureDevice& device, const std::string& message) override;
     void ajaDeviceDidDropFrames(AJACaptureDevice& device, uint64_t count) override;
+    void ajaDeviceDidLoseFrame(AJACaptureDevice& device) override;
 
 private:
     AJANTV2CaptureDevice(std::shared_ptr<AJACaptureDevice> bridge, HostClock& clock);

@@ -274,6 +274,7 @@ bool DLCaptureDevice::ensurePool(int width, int height, PixelFormat format) {
 }
 
 void DLCaptureDevice::countDrop(const std::shared_ptr<DLCaptureDelegate>& delegate) {
+    delegate->didLoseFrame(*this);
     droppedSinceReport_.fetch_add(1);
     reportDrops(delegate, false);
 }

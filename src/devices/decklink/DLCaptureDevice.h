@@ -37,7 +37,10 @@ public:
     virtual void didDetectFormatChange(DLCaptureDevice& device, const DLDisplayMode& mode, uint32_t pixelFormat) = 0;
     virtual void signalLockedDidChange(DLCaptureDevice& device, bool locked) = 0;
     virtual void didFailWithMessage(DLCaptureDevice& device, const std::string& message) = 0;
+    /// The bridge's drops of the last second at most, for the log.
     virtual void didDropFrames(DLCaptureDevice& device, uint64_t count) = 0;
+    /// One picture the bridge could not copy, told at once, before the next picture.
+    virtual void didLoseFrame(DLCaptureDevice& device) { (void)device; }
 };
 
 /// A start failure: an SDK result code (or 1) and the operator's text.

@@ -224,6 +224,10 @@ void DeckLinkCaptureDevice::didFailWithMessage(DLCaptureDevice&, const std::stri
     if (auto d = delegate()) d->didFail(*this, CaptureError::hardware(message));
 }
 
+void DeckLinkCaptureDevice::didLoseFrame(DLCaptureDevice&) {
+    if (auto d = delegate()) d->didLoseFrames(*this, 1);
+}
+
 void DeckLinkCaptureDevice::didDropFrames(DLCaptureDevice&, uint64_t count) {
     AppLog::shared().warning(LogCategory::capture, [&] {
         return "DeckLink bridge dropped " + std::to_string(count) + " frame(s) (buffer pool exhausted)";

@@ -51,6 +51,7 @@ public:
     void signalLockedDidChange(DLCaptureDevice& device, bool locked) override;
     void didFailWithMessage(DLCaptureDevice& device, const std::string& message) override;
     void didDropFrames(DLCaptureDevice& device, uint64_t count) override;
+    void didLoseFrame(DLCaptureDevice& device) override;
 
     DeckLinkCaptureDevice(std::shared_ptr<DLCaptureDevice> bridge, HostClock& clock);
 

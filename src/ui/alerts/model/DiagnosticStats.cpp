@@ -56,8 +56,10 @@ std::vector<DiagnosticStat> DiagnosticStat::stats(const DiagnosticsSnapshot& d, 
     add("fps", "Recording FPS", fixed(d.captureFPS, 1), "Expected " + fixed(d.expectedFPS, 1),
         fpsOff ? std::optional(Role::caution) : std::nullopt,
         d.captureFPS < d.expectedFPS ? "below expected" : "above expected");
-    // Each recording's part is named once there is more than the main one.
-    std::string droppedDetail = "Device gaps " + count(d.deviceGapFrames);
+    // Each recording's part is named once there is more than the main one. What was never
+    // sent (gaps) and what passed while paused are told beside the drops, not among them.
+    std::string droppedDetail = "Device gaps " + count(d.gapFrames);
+    if (d.pausedFrames != 0) droppedDetail += " \u00B7 paused " + count(d.pausedFrames);
     if (d.recordingDrops.size() > 1)
         for (const RecordingDrops& drops : d.recordingDrops)
             droppedDetail += " \u00B7 " + drops.name + " " + count(drops.dropped);

@@ -1,0 +1,139 @@
+// A source at Program's own rate airs every picture once, whatever the phase of its arrivals
+// against the ticks, as long as each arrives within half a frame of its steady time, and
+// through the bursts of ticks a late timer gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "ProgramFakes.h"
+#include "support/TestSupport.h"
+
+using namespace velmorant;
+using namespace velmorant::test;
+
+namespace {
+
+CaptureAudioPacket silentPacket(int64_t frames) {
+    CaptureAudioPacket p;
+    p.data = std::make_shared<std::vector<uint8_t>>(size_t(frames) * 2 * 4, uint8_t(0));
+    p.frameCount = frames;
+    p.format = AudioFormat{48000, 2, 32};
+    return p;
+}
+
+enum class Feed {
+    driven,        // the switcher: ticked by the clock, submits picture and sound within the tick
+    drivenSilent,  // the same without sound
+    ownClock,      // its own thread at its own phase, picture and sound together
+};
+
+struct Case {
+    FrameRate rate;
+    Feed feed;
+    double phase;  // of the source's own clock, in frames after the tick
+};
+
+std::string name(const Case& c) {
+    const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
+    return fmt::format("{} fps {} phase {}", ProgramClock::fpsText(c.rate), feed, c.phase);
+}
+
+/// Pictures of a source that the clock ticks, each delayed by up to a third of a frame.
+struct JitteredSwitcher : ProgramClockDriven {
+    TestHostClock* host = nullptr;
+    std::shared_ptr<ProgramBus> bus;
+    FrameRate rate;
+    bool sound = true;
+    double period = 0;
+    std::mt19937 random{7};
+    int64_t next = 0;
+
+    void programClockWillTick(ProgramClock&, double dueAt) override {
+        // In a burst of late ticks the pictures are made one after another, late.
+        const double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
+        const double now = std::max(HostTime::toSeconds(host->now()), dueAt);
+        host->set(HostTime::fromSeconds(now + delay));
+        bus->submitFrame(displayFrame(next), ProgramSource::live);
+        if (sound) bus->submitAudio(silentPacket(ProgramClock::sampleFrames(rate, next)), ProgramSource::live);
+        ++next;
+    }
+};
+
+}  // namespace
+
+TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
+    // Busy cores stand for the loaded machine; the times themselves come from the test clock.
+    BusyCores busy;
+    std::vector<Case> cases;
+    for (FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        cases.push_back({rate, Feed::driven, 0});
+        cases.push_back({rate, Feed::drivenSilent, 0});
+        for (double phase : {0.0, 0.2, 0.45, 0.5, 0.7, 0.95}) cases.push_back({rate, Feed::ownClock, phase});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(name(c));
+        TestHostClock host{HostTime::fromSeconds(9.0)};
+        const double t0 = 10.0;
+        auto clock = ProgramClock::create(c.rate, std::make_shared<VideoFrameStore>(), nullptr, host);
+        auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
+        clock->setBus(bus);
+        auto out = std::make_shared<RecordingClockOutput>();
+        Connection connection = clock->connect(out);
+        clock->setTickOrigin(t0);
+        const double period = double(c.rate.duration) / double(c.rate.timescale);
+
+        auto driven = std::make_shared<JitteredSwitcher>();
+        driven->host = &host;
+        driven->bus = bus;
+        driven->rate = c.rate;
+        driven->sound = c.feed == Feed::driven;
+        driven->period = period;
+        if (c.feed != Feed::ownClock) clock->setDriven(driven);
+
+        std::mt19937 random{11};
+        int64_t sent = 0;
+        // Up to here the clock settles (priming, locking on); from here every tick must air the
+        // next picture.
+        const int64_t settled = 120, ticks = 3000;
+        std::optional<int64_t> last;
+        int64_t repeats = 0, skips = 0;
+        for (int64_t k = 0; k < ticks; ++k) {
+            const double due = t0 + double(k) * period;
+            if (c.feed == Feed::ownClock) {
+                // Every picture of the source due before this tick (its steady time plus up to a
+                // third of a frame) arrives, with its sound, before the tick runs.
+                while (true) {
+                    const double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
+                    const double arrival = t0 + (double(sent) + c.phase - 1) * period + delay;
+                    if (arrival > due) break;
+                    host.set(HostTime::fromSeconds(arrival));
+                    bus->submitFrame(displayFrame(sent), ProgramSource::live);
+                    bus->submitAudio(silentPacket(ProgramClock::sampleFrames(c.rate, sent)), ProgramSource::live);
+                    ++sent;
+                }
+            }
+            // Now and then the timer is late by three periods; the next event emits the ticks due.
+            if (k % 97 >= 94) continue;
+            host.set(HostTime::fromSeconds(due));
+            clock->tickAt(due);
+            for (const ProgramTick& tick : out->take()) {
+                if (k < settled || !tick.frame) {
+                    if (tick.frame) last = tick.frame->frameIndex;
+                    continue;
+                }
+                const int64_t index = tick.frame->frameIndex.value_or(-1);
+                if (last && index == *last) ++repeats;
+                if (last && index > *last + 1) skips += index - *last - 1;
+                last = index;
+            }
+        }
+        EXPECT_EQ(repeats, 0);
+        EXPECT_EQ(skips, 0);
+        connection.disconnect();
+        clock->shutdown();
+    }
+}
