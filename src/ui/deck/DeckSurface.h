@@ -23,8 +23,7 @@
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/tiles/InputsBar.h"
 
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
+class QVariantAnimation;
 
 namespace velmorant {
 
@@ -106,8 +105,7 @@ private:
     EditingTimelineView* timeline_;
     AudioMixerView* mixer_;
     StatusBar* statusBar_;
-    QGraphicsOpacityEffect* statusBarOpacity_ = nullptr;
-    QPropertyAnimation* statusBarFade_ = nullptr;
+    QVariantAnimation* statusBarFade_ = nullptr;
     DeckResizeHandle* inputsHandle_;
     DeckResizeHandle* mixerHandle_;
     StageTimelineDivider* divider_;
