@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QTest>
 #include <QToolButton>
 
 #include "DeckTestSupport.h"
@@ -158,6 +159,7 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         DeckSurface deck(*model, placeholders());
         show(deck, 1400, 1000);
         ASSERT_NE(deck.statusBar(), nullptr);
+        EXPECT_EQ(deck.statusBar()->graphicsEffect(), nullptr) << "the bar draws plainly until it fades";
         const double barHeight = deck.deckLayout().statusBarHeight;
         EXPECT_GT(barHeight, 0);
         const double limit = deck.deckLayout().stageLimit;
@@ -174,6 +176,9 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         ASSERT_NE(deck.statusBar(), nullptr);
         EXPECT_TRUE(deck.statusBar()->isVisibleTo(&deck));
         EXPECT_EQ(deck.deckLayout().stageLimit, limit);
+        // It fades back in through an effect that is gone once the fade ends.
+        EXPECT_EQ(deck.statusBar()->graphicsEffect() != nullptr, !reduceMotion);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !deck.statusBar()->graphicsEffect(); }));
     }
 }
 
