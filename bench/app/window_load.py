@@ -162,6 +162,16 @@ def recorded_pictures(recordings):
     return out
 
 
+def scheduled(pid, tid):
+    """(seconds on a core, seconds waiting for one) of a thread, from its schedstat."""
+    try:
+        with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+            ran, waited, _ = f.read().split()
+    except (OSError, ValueError):
+        return 0.0, 0.0
+    return int(ran) / 1e9, int(waited) / 1e9
+
+
 def run(sc):
     for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool", "taskset"):
         if not harness.require(tool):
@@ -197,6 +207,7 @@ def run(sc):
         stat, main = f"/proc/{pid}/stat", f"/proc/{pid}/task/{pid}/stat"
         first, first_main, first_threads = capacity.read_stat(stat), capacity.read_stat(main), capacity.threads(pid)
         before = sc.next_dump()["mainThread"]
+        first_sched = scheduled(pid, pid)
         load_before = os.getloadavg()
         t0 = time.monotonic()
         busy = []
@@ -207,6 +218,7 @@ def run(sc):
                 busy.append(d["mainThread"]["busy"])
         elapsed = time.monotonic() - t0
         last, last_main, last_threads = capacity.read_stat(stat), capacity.read_stat(main), capacity.threads(pid)
+        last_sched = scheduled(pid, pid)
         after = sc.next_dump()
         load_after = os.getloadavg()
     for loop in loops:
@@ -233,6 +245,8 @@ def run(sc):
         "coresByGroup": groups,
         "coresByThread": capacity.name_cores(first_threads, last_threads, elapsed, pid),
         "mainThreadCores": round((last_main[0] - first_main[0]) / elapsed, 3),
+        # Time the main thread was ready to run but had no core (the machine's load, not its work).
+        "mainThreadWaitingForCore": round((last_sched[1] - first_sched[1]) / elapsed, 3),
         "mainThreadBusyMean": round(sum(busy) / len(busy), 3) if busy else None,
         "mainThreadBusyMax": round(max(busy), 3) if busy else None,
         "stalls50": m1["stalls50"] - m0["stalls50"], "stalls100": m1["stalls100"] - m0["stalls100"],
@@ -262,7 +276,8 @@ def table_row(r):
     return (f"| {r['sources']}{' + busy loops' if r['busyLoops'] else ''} | {r['cpus']} | "
             f"{r['loadBefore'][0]} → {r['loadAfter'][0]} | {r['cpuCores']} "
             f"({r['coresByGroup']['encoders']} enc) | {r['coresPerInputBeyondEncoders']} | "
-            f"{r['mainThreadCores']} | {r['mainThreadBusyMean'] * 100:.0f} % (max {r['mainThreadBusyMax'] * 100:.0f} %) | "
+            f"{r['mainThreadCores']} (+{r['mainThreadWaitingForCore']} waiting) | "
+            f"{r['mainThreadBusyMean'] * 100:.0f} % (max {r['mainThreadBusyMax'] * 100:.0f} %) | "
             f"{stalls}; longest {longest} | {missing} | {s.get('fps')} ({s.get('fpsErrorPercent')} %) |")
 
 
