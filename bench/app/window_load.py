@@ -176,10 +176,7 @@ def run(sc):
     for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool", "taskset"):
         if not harness.require(tool):
             return
-    port = harness.free_port()
-    nginx, nginx_folder = scenario_stream.start_nginx(sc, port)
-    recordings = sc.work / "recordings"
-    recordings.mkdir()
+    port, nginx, nginx_folder, recordings = scenario_stream.nginx_and_recordings(sc)
     if SOURCES == "mixed":
         movie, ts = make_media(sc)
         srt_port = harness.free_port()

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -18,12 +15,7 @@
 namespace velmorant {
 namespace {
 
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::readText;
 
 nlohmann::json readDump(const std::filesystem::path& file) { return nlohmann::json::parse(readText(file)); }
 
