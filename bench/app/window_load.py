@@ -257,7 +257,11 @@ def run(sc):
         "programMovie": bool(list(recordings.rglob("Program.mov"))),
         "stream": stream_figures(nginx_folder / f"{scenario_stream.STREAM_KEY}.flv"),
     }
-    result["coresPerInputBeyondEncoders"] = round((result["cpuCores"] - groups["encoders"]) / 4, 2)
+    # The encoders: the recordings' ProRes sessions and the stream's thread (its picture
+    # conversion and x264, whose slice threads bear its name).
+    encoders = groups["encoders"] + result["coresByThread"].get("stream", 0.0)
+    result["encoderCores"] = round(encoders, 2)
+    result["coresPerInputBeyondEncoders"] = round((result["cpuCores"] - encoders) / 4, 2)
     print(json.dumps(result), flush=True)
     print(table_row(result), flush=True)
     with open(sc.work.parent / f"window-load-{SOURCES}{'-busy' if BUSY else ''}.json", "w") as f:
@@ -272,7 +276,7 @@ def table_row(r):
     s = r["stream"]
     return (f"| {r['sources']}{' + busy loops' if r['busyLoops'] else ''} | {r['cpus']} | "
             f"{r['loadBefore'][0]} → {r['loadAfter'][0]} | {r['cpuCores']} "
-            f"({r['coresByGroup']['encoders']} enc) | {r['coresPerInputBeyondEncoders']} | "
+            f"({r['encoderCores']} enc) | {r['coresPerInputBeyondEncoders']} | "
             f"{r['mainThreadCores']} (+{r['mainThreadWaitingForCore']} waiting) | "
             f"{r['mainThreadBusyMean'] * 100:.0f} % (max {r['mainThreadBusyMax'] * 100:.0f} %) | "
             f"{stalls}; longest {longest} | {missing} | {s.get('fps')} ({s.get('fpsErrorPercent')} %) |")

@@ -288,13 +288,40 @@ void StateDump::write() {
     nlohmann::json j = content();
     // Unchanged, the picture stays as it was written; only the count of dumps made moves on, in
     // the small file beside it, so that a reader still learns that a newer dump says the same.
+    std::optional<std::string> picture;
     if (j != written_) {
         written_ = j;
         j["sequence"] = sequence_;
-        replaceFile(file_, j.dump(1));
+        picture = j.dump(1);
         ++rewrites_;
     }
-    replaceFile(sequenceFile(), std::to_string(sequence_));
+    {
+        std::lock_guard guard(pendingLock_);
+        if (pending_) {
+            // The writer has not taken the previous dump yet: it takes this one instead.
+            if (picture) pending_->picture = std::move(picture);
+            pending_->sequence = sequence_;
+            return;
+        }
+        pending_ = Pending{std::move(picture), sequence_};
+    }
+    writer_.async([this] { writePending(); });
+}
+
+void StateDump::writePending() {
+    std::optional<Pending> taken;
+    {
+        std::lock_guard guard(pendingLock_);
+        taken.swap(pending_);
+    }
+    if (!taken) return;
+    // The picture first: a reader that sees the count finds a picture at least that new.
+    if (taken->picture) replaceFile(file_, *taken->picture);
+    replaceFile(sequenceFile(), std::to_string(taken->sequence));
+}
+
+void StateDump::waitForWrites() {
+    writer_.sync([] {});
 }
 
 }  // namespace velmorant

@@ -51,11 +51,15 @@ protected:
     }
     void TearDown() override { window_.reset(); }
 
+    void write() {
+        dump_.write();
+        dump_.waitForWrites();
+    }
     int64_t madeCount() const { return std::stoll(readText(dump_.sequenceFile())); }
 };
 
 TEST_F(StateDumpTest, HoldsWhatTheOperatorSuiteReads) {
-    dump_.write();
+    write();
     const nlohmann::json d = readDump(folder_.path() / "state.json");
     EXPECT_EQ(d["sequence"], 1);
     EXPECT_EQ(madeCount(), 1);
@@ -91,11 +95,11 @@ TEST_F(StateDumpTest, HoldsWhatTheOperatorSuiteReads) {
 }
 
 TEST_F(StateDumpTest, AnUnchangedPictureIsNotWrittenAgainButTheCountMovesOn) {
-    dump_.write();
+    write();
     const auto file = folder_.path() / "state.json";
     const std::string first = readText(file);
-    dump_.write();
-    dump_.write();
+    write();
+    write();
     EXPECT_EQ(dump_.rewrites(), 1);
     EXPECT_EQ(readText(file), first);
     EXPECT_EQ(madeCount(), 3);
@@ -103,7 +107,7 @@ TEST_F(StateDumpTest, AnUnchangedPictureIsNotWrittenAgainButTheCountMovesOn) {
 
     // A text that changes is written at the next dump, without walking the widgets again.
     label_->setText("Recording");
-    dump_.write();
+    write();
     EXPECT_EQ(dump_.rewrites(), 2);
     EXPECT_EQ(dump_.walks(), 1);
     nlohmann::json d = readDump(file);
@@ -113,28 +117,28 @@ TEST_F(StateDumpTest, AnUnchangedPictureIsNotWrittenAgainButTheCountMovesOn) {
 
     // So is a hidden control.
     button_->hide();
-    dump_.write();
+    write();
     EXPECT_EQ(named(readDump(file)["controls"], "name", "Go To Program"), nullptr);
 }
 
 TEST_F(StateDumpTest, WidgetsAddedAreWalkedAndWidgetsDeletedLeave) {
-    dump_.write();
+    write();
     auto* added = new QPushButton("End Stream", window_.get());
     added->show();
-    dump_.write();
+    write();
     EXPECT_EQ(dump_.walks(), 2);
     EXPECT_NE(named(readDump(folder_.path() / "state.json")["controls"], "name", "End Stream"), nullptr);
 
     delete added;
     delete slider_;
-    dump_.write();
+    write();
     const nlohmann::json d = readDump(folder_.path() / "state.json");
     EXPECT_EQ(named(d["controls"], "name", "End Stream"), nullptr);
     EXPECT_EQ(named(d["controls"], "name", "Volume"), nullptr);
 
     // A window that closes leaves the dump with its widgets.
     window_->hide();
-    dump_.write();
+    write();
     EXPECT_EQ(named(readDump(folder_.path() / "state.json")["controls"], "name", "Go To Program"), nullptr);
 }
 
