@@ -55,10 +55,7 @@ def run(sc):
     for tool in ("nginx", "secret-tool"):
         if not harness.require(tool):
             return
-    port = harness.free_port()
-    nginx, nginx_folder = scenario_stream.start_nginx(sc, port)
-    recordings = sc.work / "recordings"
-    recordings.mkdir()
+    port, nginx, nginx_folder, recordings = scenario_stream.nginx_and_recordings(sc)
     seeded = capacity.settings(INPUTS, str(recordings), delay=False)
     # Recording starts with the operator's key, as in the stream scenario.
     seeded.pop("autoStartCapture")

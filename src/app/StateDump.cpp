@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QAction>
 #include <QApplication>
+#include <QChildEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@
 #include "control/DeckState.h"
 #include "delay/ProgramTimeline.h"
 #include "diagnostics/AppLog.h"
+#include "diagnostics/PerfMonitor.h"
 #include "media/MediaPlayer.h"
 #include "program/SwitcherState.h"
 #include "timeline/EditTool.h"
@@ -102,63 +105,52 @@ nlohmann::json windowsJson() {
     return list;
 }
 
-// The controls on screen (buttons, sliders, the items of open menus) by their text or accessible
-// name, with their middle in screen pixels, so that the suite clicks them wherever they are.
-nlohmann::json controlsJson() {
-    nlohmann::json list = nlohmann::json::array();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) continue;
-        std::vector<const QWidget*> menus;
-        if (qobject_cast<const QMenu*>(window)) menus.push_back(window);
-        for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
-            if (bar->isVisible()) menus.push_back(bar);
-        for (const QWidget* menu : menus) {
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
-                const auto* asMenu = qobject_cast<const QMenu*>(menu);
-                const QRect place = asMenu ? asMenu->actionGeometry(action)
-                                           : static_cast<const QMenuBar*>(menu)->actionGeometry(action);
-                const QPoint middle = menu->mapToGlobal(place.center());
-                list.push_back({{"name", action->text().remove('&').toStdString()}, {"x", middle.x()},
+// One visible window's controls and texts, read from its widgets in tree order.
+//
+// Controls: the buttons, sliders and the items of open menus on screen by their text or
+// accessible name, with their middle in screen pixels, so that the suite clicks them wherever
+// they are. Texts: what the window says besides its controls, each visible label's text and the
+// accessible name of each other visible widget that has one (painted views: chips, lamps, bands),
+// with the widget's object name, so that the suite reads the deck's words wherever they are drawn.
+void addWindowControlsAndTexts(QWidget* window, const std::vector<QPointer<QWidget>>& widgets, nlohmann::json& controls,
+                               nlohmann::json& texts) {
+    std::vector<const QWidget*> menus;
+    if (qobject_cast<const QMenu*>(window)) menus.push_back(window);
+    for (const QPointer<QWidget>& widget : widgets)
+        if (const auto* bar = qobject_cast<const QMenuBar*>(widget.data()); bar && bar->isVisible()) menus.push_back(bar);
+    for (const QWidget* menu : menus) {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || !action->isVisible() || action->text().isEmpty()) continue;
+            const auto* asMenu = qobject_cast<const QMenu*>(menu);
+            const QRect place = asMenu ? asMenu->actionGeometry(action)
+                                       : static_cast<const QMenuBar*>(menu)->actionGeometry(action);
+            const QPoint middle = menu->mapToGlobal(place.center());
+            controls.push_back({{"name", action->text().remove('&').toStdString()}, {"x", middle.x()},
                                 {"y", middle.y()}, {"width", place.width()}, {"enabled", action->isEnabled()},
                                 {"checked", action->isChecked()}});
-            }
         }
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            const auto* button = qobject_cast<const QAbstractButton*>(widget);
-            if (!button && !qobject_cast<const QAbstractSlider*>(widget)) continue;
-            if (!widget->isVisible()) continue;
+    }
+    const std::string title = window->windowTitle().toStdString();
+    for (const QPointer<QWidget>& pointer : widgets) {
+        QWidget* widget = pointer.data();
+        if (!widget || !widget->isVisible()) continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        if (button || qobject_cast<const QAbstractSlider*>(widget)) {
             QString name = widget->accessibleName();
             if (name.isEmpty() && button) name = button->text();
             if (name.isEmpty()) continue;
             const QPoint middle = widget->mapToGlobal(widget->rect().center());
-            list.push_back({{"name", name.toStdString()}, {"x", middle.x()}, {"y", middle.y()},
-                            {"width", widget->width()}, {"enabled", widget->isEnabled()},
-                            {"checked", button && button->isChecked()}});
+            controls.push_back({{"name", name.toStdString()}, {"x", middle.x()}, {"y", middle.y()},
+                                {"width", widget->width()}, {"enabled", widget->isEnabled()},
+                                {"checked", button && button->isChecked()}});
+            continue;
         }
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        QString text = label ? label->text() : QString();
+        if (text.isEmpty()) text = widget->accessibleName();
+        if (text.isEmpty()) continue;
+        texts.push_back({{"text", text.toStdString()}, {"object", widget->objectName().toStdString()}, {"window", title}});
     }
-    return list;
-}
-
-// What the windows say besides their controls: each visible label's text, and the accessible
-// name of each other visible widget that has one (painted views: chips, lamps, bands), with the
-// widget's object name, so that the suite reads the deck's words wherever they are drawn.
-nlohmann::json textsJson() {
-    nlohmann::json list = nlohmann::json::array();
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) continue;
-        for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget)) continue;
-            if (!widget->isVisible()) continue;
-            const auto* label = qobject_cast<const QLabel*>(widget);
-            QString text = widget->accessibleName();
-            if (label && !label->text().isEmpty()) text = label->text();
-            if (text.isEmpty()) continue;
-            list.push_back({{"text", text.toStdString()}, {"object", widget->objectName().toStdString()},
-                            {"window", window->windowTitle().toStdString()}});
-        }
-    }
-    return list;
 }
 
 nlohmann::json focusJson() {
@@ -200,13 +192,39 @@ StateDump::~StateDump() {
 
 void StateDump::watch(AppState& state) {
     state_ = &state;
+    // A widget joins a window with a ChildAdded on its parent: the walk of the windows is made
+    // again only after one, not on every write. One that goes is gone from its QPointer.
+    QCoreApplication::instance()->installEventFilter(this);
     timer_.start();
 }
 
-void StateDump::write() {
-    if (!state_) return;
+bool StateDump::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType())
+        widgetsChanged_ = true;
+    return QObject::eventFilter(watched, event);
+}
+
+const std::vector<StateDump::WalkedWindow>& StateDump::walkWindows() {
+    std::vector<QWidget*> visible;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible()) visible.push_back(window);
+    const bool sameWindows = std::equal(visible.begin(), visible.end(), walked_.begin(), walked_.end(),
+                                        [](QWidget* window, const WalkedWindow& walked) { return walked.window == window; });
+    if (sameWindows && !widgetsChanged_) return walked_;
+    widgetsChanged_ = false;
+    walked_.clear();
+    for (QWidget* window : visible) {
+        WalkedWindow walked{window, {}};
+        const auto children = window->findChildren<QWidget*>();
+        walked.widgets.assign(children.begin(), children.end());
+        walked_.push_back(std::move(walked));
+    }
+    ++walks_;
+    return walked_;
+}
+
+nlohmann::json StateDump::content() {
     nlohmann::json j;
-    j["sequence"] = ++sequence_;
     const auto lastKey = DeckSpeech::shared().lastDeckKeyAt;
     j["lastDeckKeyMs"] = lastKey ? nlohmann::json(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                       lastKey->time_since_epoch()).count())
@@ -237,17 +255,73 @@ void StateDump::write() {
     nlohmann::json alerts = nlohmann::json::array();
     for (const OperatorAlert& alert : state_->alertsModel.alerts.get()) alerts.push_back(alert.title);
     j["alerts"] = alerts;
+    // The main thread as Diagnostics shows it: busy in the last second, and its stalls so far.
+    const PerfSnapshot perf = PerfMonitor::shared().snapshot();
+    j["mainThread"] = {{"busy", perf.busyFraction}, {"stalls50", perf.stalls50}, {"stalls100", perf.stalls100},
+                       {"longestStallMs", perf.maxStallMs}};
     j["windows"] = windowsJson();
     j["focus"] = focusJson();
-    j["controls"] = controlsJson();
-    j["texts"] = textsJson();
-    const std::filesystem::path temporary = file_.string() + ".tmp";
+    nlohmann::json controls = nlohmann::json::array(), texts = nlohmann::json::array();
+    for (const WalkedWindow& walked : walkWindows())
+        if (walked.window) addWindowControlsAndTexts(walked.window, walked.widgets, controls, texts);
+    j["controls"] = std::move(controls);
+    j["texts"] = std::move(texts);
+    return j;
+}
+
+namespace {
+// Through a rename, so that a reader never sees half a file.
+void replaceFile(const std::filesystem::path& file, const std::string& text) {
+    const std::filesystem::path temporary = file.string() + ".tmp";
     {
         std::ofstream out(temporary);
-        out << j.dump(1);
+        out << text;
     }
     std::error_code error;
-    std::filesystem::rename(temporary, file_, error);
+    std::filesystem::rename(temporary, file, error);
+}
+}  // namespace
+
+void StateDump::write() {
+    if (!state_) return;
+    ++sequence_;
+    nlohmann::json j = content();
+    // Unchanged, the picture stays as it was written; only the count of dumps made moves on, in
+    // the small file beside it, so that a reader still learns that a newer dump says the same.
+    std::optional<std::string> picture;
+    if (j != written_) {
+        written_ = j;
+        j["sequence"] = sequence_;
+        picture = j.dump(1);
+        ++rewrites_;
+    }
+    {
+        std::lock_guard guard(pendingLock_);
+        if (pending_) {
+            // The writer has not taken the previous dump yet: it takes this one instead.
+            if (picture) pending_->picture = std::move(picture);
+            pending_->sequence = sequence_;
+            return;
+        }
+        pending_ = Pending{std::move(picture), sequence_};
+    }
+    writer_.async([this] { writePending(); });
+}
+
+void StateDump::writePending() {
+    std::optional<Pending> taken;
+    {
+        std::lock_guard guard(pendingLock_);
+        taken.swap(pending_);
+    }
+    if (!taken) return;
+    // The picture first: a reader that sees the count finds a picture at least that new.
+    if (taken->picture) replaceFile(file_, *taken->picture);
+    replaceFile(sequenceFile(), std::to_string(taken->sequence));
+}
+
+void StateDump::waitForWrites() {
+    writer_.sync([] {});
 }
 
 }  // namespace velmorant

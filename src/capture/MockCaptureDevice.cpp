@@ -132,13 +132,22 @@ void MockCaptureDevice::start(const CaptureConfiguration& configuration) {
         pool_ = PixelBufferPool::create(layout, int(format.width), int(format.height), allocationThreshold);
         if (!pool_ || !pool_->acquire(allocationThreshold)) throw poolFailure();  // the first buffer stays in the pool
         rgbConverter_.reset();
+        for (auto& band : bandConverters_) band.reset();
         if (generator_ && (layout == PixelFormat::bgra || layout == PixelFormat::argb)) {
-            rgbConverter_.reset(sws_getContext(int(format.width), int(format.height), AV_PIX_FMT_UYVY422,
-                                               int(format.width), int(format.height), rgbLayoutOf(layout), SWS_BILINEAR,
-                                               nullptr, nullptr, nullptr));
-            if (!rgbConverter_) throw poolFailure();
-            const int* matrix = sws_getCoefficients(swsColorspace(format.colorspace));
-            sws_setColorspaceDetails(rgbConverter_.get(), matrix, 0, matrix, 1, 0, 1 << 16, 1 << 16);
+            // One converter for a whole picture and one for each band of changing rows: the rows
+            // of a 4:2:2 picture convert independently, so a band converts as a picture of its own.
+            const auto converter = [&](int rows) {
+                ffmpeg::Sws made(sws_getContext(int(format.width), rows, AV_PIX_FMT_UYVY422, int(format.width), rows,
+                                                rgbLayoutOf(layout), SWS_BILINEAR, nullptr, nullptr, nullptr));
+                if (!made) throw poolFailure();
+                const int* matrix = sws_getCoefficients(swsColorspace(format.colorspace));
+                sws_setColorspaceDetails(made.get(), matrix, 0, matrix, 1, 0, 1 << 16, 1 << 16);
+                return made;
+            };
+            rgbConverter_ = converter(int(format.height));
+            const auto bands = generator_->changingRows();
+            for (size_t i = 0; i < bands.size(); ++i)
+                if (bands[i].second > bands[i].first) bandConverters_[i] = converter(bands[i].second - bands[i].first);
         }
     } catch (const std::bad_alloc&) {
         pool_.reset();
@@ -260,30 +269,39 @@ void MockCaptureDevice::fillPattern(PixelBuffer& buffer, int64_t index, const st
     const auto offset = std::chrono::nanoseconds(int64_t(__int128(index) * rate.duration * 1'000'000'000 / rate.timescale));
     const std::string clock =
         TimeFormatter::clockWithTenths(sessionStartDate_ + std::chrono::duration_cast<Date::duration>(offset));
-    const int w = generator_->width(), h = generator_->height();
+    const int h = generator_->height();
+    // A recycled buffer already holds this run's picture: only the rows a frame changes are
+    // drawn (in place) or converted (from the generator's picture); a new one gets them all.
+    const bool recycled = buffer.tag() == patternDrawnTag;
+    buffer.setTag(patternDrawnTag);
+    const size_t srcRow = generator_->rowBytes();
     switch (buffer.format()) {
-        case PixelFormat::v210: {
-            const auto& picture = generator_->drawIntoScratch(index, timecode, clock, runLabel_);
-            TestPatternGenerator::pack2vuyToV210(picture.data(), generator_->rowBytes(), buffer.data(), buffer.stride(), w, h);
+        case PixelFormat::v210:
+            generator_->drawV210(buffer.data(), buffer.stride(), index, timecode, clock, runLabel_, recycled);
             return;
-        }
         case PixelFormat::bgra:
         case PixelFormat::argb: {
             if (!rgbConverter_) return;
-            const auto& picture = generator_->drawIntoScratch(index, timecode, clock, runLabel_);
-            const uint8_t* src[4] = {picture.data(), nullptr, nullptr, nullptr};
-            const int srcStride[4] = {int(generator_->rowBytes()), 0, 0, 0};
-            uint8_t* dst[4] = {buffer.data(), nullptr, nullptr, nullptr};
-            const int dstStride[4] = {int(buffer.stride()), 0, 0, 0};
-            sws_scale(rgbConverter_.get(), src, srcStride, 0, h, dst, dstStride);
+            const uint8_t* picture = generator_->drawIntoScratch(index, timecode, clock, runLabel_).data();
+            const auto convert = [&](SwsContext* converter, int begin, int rows) {
+                const uint8_t* src[4] = {picture + srcRow * size_t(begin), nullptr, nullptr, nullptr};
+                const int srcStride[4] = {int(srcRow), 0, 0, 0};
+                uint8_t* dst[4] = {buffer.data() + buffer.stride() * size_t(begin), nullptr, nullptr, nullptr};
+                const int dstStride[4] = {int(buffer.stride()), 0, 0, 0};
+                sws_scale(converter, src, srcStride, 0, rows, dst, dstStride);
+            };
+            if (!recycled) {
+                convert(rgbConverter_.get(), 0, h);
+                return;
+            }
+            const auto bands = generator_->changingRows();
+            for (size_t i = 0; i < bands.size(); ++i)
+                if (bandConverters_[i]) convert(bandConverters_[i].get(), bands[i].first, bands[i].second - bands[i].first);
             return;
         }
-        case PixelFormat::uyvy422: {
-            const bool recycled = buffer.tag() == patternDrawnTag;
+        case PixelFormat::uyvy422:
             generator_->draw(buffer.data(), buffer.stride(), index, timecode, clock, runLabel_, recycled);
-            buffer.setTag(patternDrawnTag);
             return;
-        }
         default: return;
     }
 }

@@ -6,6 +6,7 @@
 // Pacing is anchored to the start: frame n is due n frame periods after it. A late tick makes
 // up at most one extra frame; frame indexes are never skipped by timing, only when 16 pictures
 // are still held downstream (the slot is then dropped and its index stays used).
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<ToneGenerator> tone_;
     std::unique_ptr<SampleFileSource> file_;
     ffmpeg::Sws rgbConverter_;  // pattern into a BGRA/ARGB buffer
+    std::array<ffmpeg::Sws, 3> bandConverters_;  // its changing rows, band by band
     int64_t startHostTime_ = 0;
     AudioFormat audioFormat_{48000, 8, 32};
     // Sample-frame fraction carried to the next video frame, in units of 1/timescale, so every

@@ -92,8 +92,13 @@ TestPatternGenerator::TestPatternGenerator(const CaptureFormat& format, bool rev
       reversed_(reversed),
       layout_(Layout::forHeight(height_)),
       template_(rowBytes_ * size_t(height_), 0) {
-    if (format.pixelFormat == CapturePixelFormat::yuv422_10bit) scratch_.emplace(template_.size(), 0);
     buildTemplate();
+    if (format.pixelFormat == CapturePixelFormat::yuv422_10bit) scratch_ = template_;
+}
+
+std::array<std::pair<int, int>, 3> TestPatternGenerator::changingRows() const {
+    const Layout& l = layout_;
+    return {{{l.textBoxBegin, l.textBoxEnd}, {l.blockBegin, l.blockEnd}, {l.counterBegin, l.counterEnd}}};
 }
 
 void TestPatternGenerator::buildTemplate() {
@@ -130,9 +135,7 @@ void TestPatternGenerator::draw(uint8_t* into, size_t stride, int64_t frameIndex
             std::memcpy(into + size_t(y) * stride, template_.data() + size_t(y) * rowBytes_, rowBytes_);
     };
     if (restoreOnly) {
-        restoreRows(l.textBoxBegin, l.textBoxEnd);
-        restoreRows(l.blockBegin, l.blockEnd);
-        restoreRows(l.counterBegin, l.counterEnd);
+        for (const auto& [begin, end] : changingRows()) restoreRows(begin, end);
     } else {
         restoreRows(0, height_);
     }
@@ -218,8 +221,21 @@ void TestPatternGenerator::drawText(uint8_t* into, size_t stride, std::string_vi
 const std::vector<uint8_t>& TestPatternGenerator::drawIntoScratch(int64_t frameIndex, std::string_view timecode,
                                                                   std::string_view clock, std::string_view label) {
     if (!scratch_) scratch_ = template_;
-    draw(scratch_->data(), rowBytes_, frameIndex, timecode, clock, label, false);
+    draw(scratch_->data(), rowBytes_, frameIndex, timecode, clock, label, true);
     return *scratch_;
+}
+
+void TestPatternGenerator::drawV210(uint8_t* into, size_t stride, int64_t frameIndex, std::string_view timecode,
+                                    std::string_view clock, std::string_view label, bool restoreOnly) {
+    if (!into) return;
+    const uint8_t* picture = drawIntoScratch(frameIndex, timecode, clock, label).data();
+    if (!restoreOnly) {
+        pack2vuyToV210(picture, rowBytes_, into, stride, width_, height_);
+        return;
+    }
+    for (const auto& [begin, end] : changingRows())
+        pack2vuyToV210(picture + rowBytes_ * size_t(begin), rowBytes_, into + stride * size_t(begin), stride, width_,
+                       end - begin);
 }
 
 void TestPatternGenerator::pack2vuyToV210(const uint8_t* src, size_t srcRow, uint8_t* dst, size_t dstRow, int width,

@@ -4,10 +4,12 @@
 // number with wall clock, label), a block that moves four pixels a frame and a per-second frame
 // counter. The static picture is built once; a frame is a copy of it (or of its changing rows
 // only) plus a few fills. Not thread-safe: one queue uses an instance at a time.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "capture/CaptureFormat.h"
@@ -37,15 +39,25 @@ public:
     bool reversed() const { return reversed_; }
     const Layout& layout() const { return layout_; }
     const std::vector<uint8_t>& templateBytes() const { return template_; }
+    /// The rows (half-open ranges) a frame draws over the template: the text block, the moving
+    /// block and the frame counter. Every other row of every frame is the template's.
+    std::array<std::pair<int, int>, 3> changingRows() const;
 
     /// Draws frame `frameIndex` into `into`, rows `dstRowBytes` (≥ rowBytes()) apart. With
     /// `restoreOnly` the destination must already hold a picture of this generator: only the
     /// rows that change between frames are restored from the template before drawing.
     void draw(uint8_t* into, size_t dstRowBytes, int64_t frameIndex, std::string_view timecode,
               std::string_view clock, std::string_view label, bool restoreOnly);
-    /// Draws the whole frame into the generator's own working picture and returns it.
+    /// Draws the frame into the generator's own working picture (which always holds a picture
+    /// of this generator, so only the changing rows are redrawn) and returns it.
     const std::vector<uint8_t>& drawIntoScratch(int64_t frameIndex, std::string_view timecode,
                                                 std::string_view clock, std::string_view label);
+
+    /// Draws frame `frameIndex` as v210 into `into` (rows `dstRowBytes` apart) through the
+    /// working picture. With `restoreOnly` the destination must already hold a v210 picture of
+    /// this generator: only the changing rows are packed.
+    void drawV210(uint8_t* into, size_t dstRowBytes, int64_t frameIndex, std::string_view timecode,
+                  std::string_view clock, std::string_view label, bool restoreOnly);
 
     /// Packs rows of 4:2:2 8-bit pixels into v210 (six pixels in four little-endian 32-bit
     /// words, 10-bit values); pixels past `width` in the last group read as black.

@@ -15,8 +15,9 @@ namespace velmorant {
 class FfmpegStreamEncoderBackend final : public EncoderBackend {
 public:
     struct Options {
-        /// Encoder threads (x264 slices).
-        int threads = 2;
+        /// Encoder threads (x264 slices): each picture is encoded by this many threads at once,
+        /// so that a 1080p59.94 stream keeps its rate when the machine is busy.
+        int threads = 4;
         /// Try the VAAPI encoder when hardware is asked for.
         bool tryHardware = true;
     };

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
 #include "capture/CaptureError.h"
 #include "capture/MockCaptureDevice.h"
 #include "capture/MockCaptureProvider.h"
+#include "capture/TestPatternGenerator.h"
 #include "support/MovieFixture.h"
 #include "support/TestSupport.h"
 
@@ -333,6 +336,69 @@ TEST(MockCaptureDevice, PatternDrawsIntoEveryBufferLayout) {
         const uint8_t* px = f.pixelBuffer->data();
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], 191, 2);
         EXPECT_EQ(px[3], 255);
+    }
+}
+
+namespace {
+// The luma of pixel x of row y of a picture in any of the pattern's layouts, as 8 bits.
+int lumaOf(const PixelBuffer& b, int x, int y) {
+    const uint8_t* row = b.data() + b.stride() * size_t(y);
+    switch (b.format()) {
+        case PixelFormat::uyvy422: return row[2 * size_t(x) + 1];
+        case PixelFormat::v210: {
+            // Six pixels in four words: Y0 in word 0, Y1 Y2 in word 1, Y3 in word 2, Y4 Y5 in word 3.
+            static constexpr int word[6] = {0, 1, 1, 2, 3, 3}, shift[6] = {10, 0, 20, 10, 0, 20};
+            uint32_t w;
+            std::memcpy(&w, row + 16 * size_t(x / 6) + 4 * size_t(word[x % 6]), 4);
+            return int((w >> shift[x % 6]) & 0x3FF) >> 2;
+        }
+        default: return row[4 * size_t(x) + 1];  // green of BGRA: follows the luma of a grey
+    }
+}
+}  // namespace
+
+TEST(MockCaptureDevice, RecycledPicturesOfEveryLayoutMatchAWholeDrawing) {
+    // At 59.94 in each layout, the buffers come back from the delegate and are drawn again: only
+    // the changing rows are redrawn, so every other row must stay as the first, whole, picture
+    // had it, the moving block must leave no trail, and the text rows must change with the
+    // timecode.
+    const TestPatternGenerator geometry(pattern(256, 180), false);
+    const auto changing = geometry.changingRows();
+    const auto isChanging = [&](int y) {
+        return std::any_of(changing.begin(), changing.end(), [y](const auto& r) { return y >= r.first && y < r.second; });
+    };
+    const int blockRow = (changing[1].first + changing[1].second) / 2;
+    for (CapturePixelFormat pixels : {CapturePixelFormat::yuv422_8bit, CapturePixelFormat::yuv422_10bit,
+                                      CapturePixelFormat::bgra8}) {
+        SCOPED_TRACE(toString(pixels));
+        Rig rig;
+        rig.start(mockConfiguration(pattern(256, 180, FrameRate(1001, 60000), pixels)));
+        rig.runTo(40);  // more frames than the pool holds: most pictures are drawn again over old ones
+        rig.device.stop();
+        const auto first = rig.delegate->frame(0).pixelBuffer;
+        const size_t rowBytes = first->rowBytes();
+        for (size_t i = 0; i <= 40; ++i) {
+            const auto f = rig.delegate->frame(i).pixelBuffer;
+            for (int y = 0; y < 180; ++y) {
+                if (isChanging(y)) continue;
+                ASSERT_EQ(std::memcmp(f->data() + f->stride() * size_t(y), first->data() + first->stride() * size_t(y),
+                                      rowBytes),
+                          0)
+                    << "frame " << i << " row " << y;
+            }
+            const int x0 = int(4 * i % 248);
+            for (int x = 0; x < 256; ++x) {
+                const bool inBlock = x >= x0 && x < x0 + 8;
+                const int luma = lumaOf(*f, x, blockRow);
+                ASSERT_TRUE(inBlock ? luma > 200 : luma < 30) << "frame " << i << " x " << x << " luma " << luma;
+            }
+        }
+        // The timecode's frame digits differ from one frame to the next.
+        const auto one = rig.delegate->frame(1).pixelBuffer, two = rig.delegate->frame(2).pixelBuffer;
+        bool differs = false;
+        for (int y = changing[0].first; y < changing[0].second && !differs; ++y)
+            differs = std::memcmp(one->data() + one->stride() * size_t(y), two->data() + two->stride() * size_t(y), rowBytes) != 0;
+        EXPECT_TRUE(differs);
     }
 }
 

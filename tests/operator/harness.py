@@ -57,9 +57,10 @@ class App:
     def __init__(self, sc, args):
         self.sc = sc
         self.dump = sc.work / "state.json"
+        self.sequence = Path(str(self.dump) + ".sequence")
         self.log = Path(str(self.dump) + ".log")
         env = dict(sc.env, VELMORANT_STATE_DUMP=str(self.dump))
-        for stale in (self.dump,):
+        for stale in (self.dump, self.sequence):
             stale.unlink(missing_ok=True)
         self.stderr = open(sc.work / "app.stderr", "ab")
         self.process = subprocess.Popen([sc.binary, *args], env=env, stdout=self.stderr, stderr=self.stderr,
@@ -67,10 +68,18 @@ class App:
         self.log_start = self.log.stat().st_size if self.log.exists() else 0
 
     def state(self):
+        """The latest dump. The application rewrites the picture only when it changed and counts
+        every dump it makes in the file beside it: read first, that count is the dump's own."""
         try:
-            return json.loads(self.dump.read_text())
+            made = int(self.sequence.read_text())
+        except (OSError, ValueError):
+            made = 0
+        try:
+            d = json.loads(self.dump.read_text())
         except (OSError, ValueError):
             return None
+        d["sequence"] = max(d.get("sequence", 0), made)
+        return d
 
     def log_lines(self):
         """This run's log lines."""

@@ -62,6 +62,15 @@ rtmp {{
     return nginx, folder
 
 
+def nginx_and_recordings(sc):
+    """nginx on a free port, and an empty recordings folder: (port, nginx, its folder, recordings)."""
+    port = harness.free_port()
+    nginx, folder = start_nginx(sc, port)
+    recordings = sc.work / "recordings"
+    recordings.mkdir()
+    return port, nginx, folder, recordings
+
+
 def focus_class(sc):
     return sc.next_dump()["focus"]["widget"]
 

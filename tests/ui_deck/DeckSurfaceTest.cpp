@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMainWindow>
+#include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -163,6 +164,7 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         DeckSurface deck(*model, placeholders());
         show(deck, 1400, 1000);
         ASSERT_NE(deck.statusBar(), nullptr);
+        EXPECT_EQ(deck.statusBar()->graphicsEffect(), nullptr) << "the bar draws plainly until it fades";
         const double barHeight = deck.deckLayout().statusBarHeight;
         EXPECT_GT(barHeight, 0);
         const double limit = deck.deckLayout().stageLimit;
@@ -194,6 +196,9 @@ TEST(DeckSurface, OperatorModeRemovesTheStatusBarAndRaisesTheStageLimit) {
         EXPECT_EQ(deck.rowsMotion() && deck.rowsMotion()->state() == QAbstractAnimation::Running, !reduceMotion);
         if (deck.rowsMotion()) deck.rowsMotion()->setCurrentTime(150);
         EXPECT_EQ(deck.timeline()->geometry(), deck.deckLayout().timeline.toRect()) << "the move ends on the layout";
+        // It fades back in through an effect that is gone once the fade ends.
+        EXPECT_EQ(deck.statusBar()->graphicsEffect() != nullptr, !reduceMotion);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !deck.statusBar()->graphicsEffect(); }));
     }
 }
 

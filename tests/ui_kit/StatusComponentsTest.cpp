@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QPushButton>
+#include <QImage>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <chrono>
 
@@ -93,6 +95,43 @@ TEST(StatusMarkView, DotsAndSymbolsAreHiddenFromAccessibility) {
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(read->state().invisible);
     }
+}
+
+TEST(PulseAnimation, TheWidgetPaintsTheEasedAlphaItselfWithoutAnEffect) {
+    test::ScopedAccessibility accessibility;
+    StatusMarkView dot;
+    dot.setDot({Qt::red, true, true});
+    dot.resize(10, 10);
+    ASSERT_TRUE(dot.isPulsing());
+    EXPECT_EQ(dot.graphicsEffect(), nullptr);
+    auto* pulse = dot.findChild<QVariantAnimation*>();
+    ASSERT_NE(pulse, nullptr);
+    const auto alpha = [&] {
+        QImage image(dot.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        dot.render(&image, {}, {}, QWidget::DrawChildren);  // the dot alone, without the window's background
+        return qAlpha(image.pixel(5, 5)) / 255.0;
+    };
+    const auto alphaAt = [&](int milliseconds) {
+        pulse->setCurrentTime(milliseconds);
+        return alpha();
+    };
+    const double full = alphaAt(0);
+    ASSERT_GT(full, 0.9);
+    // Full, dim at the middle of the cycle (0.35), and half-way between at a quarter.
+    struct Case {
+        int milliseconds;
+        double opacity;
+    };
+    for (const Case& c : {Case{600, 0.35}, Case{300, 0.675}, Case{1200, 1.0}})
+        EXPECT_NEAR(alphaAt(c.milliseconds) / full, c.opacity, 0.03) << c.milliseconds;
+
+    // Stopped, it paints at full opacity again, still without an effect.
+    alphaAt(600);
+    dot.setDot({Qt::red, true, false});
+    EXPECT_FALSE(dot.isPulsing());
+    EXPECT_NEAR(alpha() / full, 1.0, 0.01);
+    EXPECT_EQ(dot.graphicsEffect(), nullptr);
 }
 
 TEST(ReduceMotion, StopsEveryPulse) {

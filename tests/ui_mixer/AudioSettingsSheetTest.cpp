@@ -5,7 +5,6 @@
 
 #include <QAccessible>
 #include <QComboBox>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +25,7 @@
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/VerticalSlider.h"
 #include "ui/mixer/model/MixerBusReading.h"
+#include "ui/kit/WidgetOpacity.h"
 
 using namespace velmorant;
 
@@ -224,7 +224,7 @@ TEST_F(AudioSettingsTest, EqualiserBandsFlatAndTheOffState) {
     AudioInputSettingsView sheet(*state, *state, *state, *state, *state, MixerBusReading::inputMeters(*state), camA,
                                  AudioInputSettingsPage::eq, nullptr);
     EQPage& page = *sheet.pages()->eq();
-    const auto opacity = [&] { return static_cast<QGraphicsOpacityEffect*>(page.bandRow()->graphicsEffect())->opacity(); };
+    const auto opacity = [&] { return widgetOpacity(*page.bandRow()); };
     EXPECT_FALSE(page.bandRow()->isEnabled());
     EXPECT_EQ(opacity(), 0.5);
 

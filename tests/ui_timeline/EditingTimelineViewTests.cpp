@@ -55,9 +55,9 @@ double opacityOf(const QWidget* widget) {
 /// Installs accessibility values for the life of the object.
 class ScopedReduceMotion {
 public:
-    ScopedReduceMotion() {
+    explicit ScopedReduceMotion(bool reduce = true) {
         AccessibilitySettings::Values values;
-        values.reduceMotion = true;
+        values.reduceMotion = reduce;
         AccessibilitySettings::install(std::make_shared<SettableAccessibilitySettings>(values));
     }
     ~ScopedReduceMotion() { AccessibilitySettings::install(nullptr); }
@@ -73,6 +73,34 @@ protected:
         view->resize(1200, 220);
         view->show();
         QCoreApplication::processEvents();
+    }
+    /// An edit list in the services, and Program on the edited delay; the list is returned.
+    std::shared_ptr<ProgramTimeline> editedDelay() {
+        auto services = std::make_shared<FakeServices>();
+        auto timeline = std::make_shared<ProgramTimeline>(fps30);
+        services->timeline = timeline;
+        model->services.set(services);
+        return timeline;
+    }
+    void onTheEditedDelay() {
+        ProgramStatus program = model->program();
+        program.source = ProgramSource::editedDelay;
+        model->program.set(program);
+    }
+    /// Removes frames 4000…4120 and tells the delay's status, which makes a receipt.
+    void removeFourSeconds(ProgramTimeline& timeline, std::string reason = "") {
+        EditDecision edit;
+        edit.id = Uuid::random();
+        edit.action = EditAction::remove();
+        edit.sourceStart = 4000;
+        edit.sourceEnd = 4120;
+        edit.reason = std::move(reason);
+        timeline.apply(edit);
+        model->programDelay.mutate([&](ProgramDelayStatus& delay) {
+            delay.removedFrames = timeline.removedFrames();
+            delay.editCount = timeline.editCount();
+            delay.canUndo = true;
+        });
     }
     /// A recording at 30 fps with the delay on air: Program at `program`, live at `live`.
     void live(int64_t program, int64_t live) {
@@ -414,29 +442,13 @@ TEST_F(EditingTimelineViewTest, leavingTheScreenEmptiesTheThumbnailsOfTheTimelin
 
 TEST_F(EditingTimelineViewTest, aRemovalShowsItsReceiptInTheFooterAndTeachesTheTip) {
     ScopedReduceMotion reduce;
-    auto services = std::make_shared<FakeServices>();
-    auto timeline = std::make_shared<ProgramTimeline>(fps30);
-    services->timeline = timeline;
-    model->services.set(services);
+    auto timeline = editedDelay();
     live(3000, 4800);
-    ProgramStatus program = model->program();
-    program.source = ProgramSource::editedDelay;
-    model->program.set(program);
+    onTheEditedDelay();
     makeView();
     EXPECT_EQ(view->footerStack()->currentIndex(), 1);
 
-    EditDecision edit;
-    edit.id = Uuid::random();
-    edit.action = EditAction::remove();
-    edit.sourceStart = 4000;
-    edit.sourceEnd = 4120;
-    edit.reason = "Crowd";
-    timeline->apply(edit);
-    model->programDelay.mutate([&](ProgramDelayStatus& delay) {
-        delay.removedFrames = timeline->removedFrames();
-        delay.editCount = timeline->editCount();
-        delay.canUndo = true;
-    });
+    removeFourSeconds(*timeline, "Crowd");
     ASSERT_TRUE(view->receipts().receipt());
     EXPECT_EQ(view->footerStack()->currentIndex(), 0);
     EXPECT_TRUE(view->receiptRow()->plainText().startsWith("Removed 4.0 s · Delay now "));
@@ -451,6 +463,25 @@ TEST_F(EditingTimelineViewTest, aRemovalShowsItsReceiptInTheFooterAndTeachesTheT
     EXPECT_FALSE(view->interfaceSettings().clipLearned());
     model->replayModel.pendingExports.mutate([](auto& pending) { pending.push_back(ClipExportRequest{}); });
     EXPECT_TRUE(view->interfaceSettings().clipLearned());
+}
+
+TEST_F(EditingTimelineViewTest, theReceiptFadesThroughAnEffectThatIsGoneWhenEachFadeEnds) {
+    ScopedReduceMotion motion(false);
+    auto timeline = editedDelay();
+    live(3000, 4800);
+    onTheEditedDelay();
+    makeView();
+    removeFourSeconds(*timeline);
+    ASSERT_TRUE(view->receipts().receipt());
+    EXPECT_LT(opacityOf(view->receiptRow()), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->receiptRow()->graphicsEffect(); }));
+    EXPECT_EQ(view->footerStack()->currentIndex(), 0);
+
+    // Dismissed while shown: it fades out, then the footer goes back to the hint, without an effect.
+    view->receipts().dismissIfCurrent(view->receipts().receipt()->id);
+    EXPECT_NE(view->receiptRow()->graphicsEffect(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->footerStack()->currentIndex() == 1; }));
+    EXPECT_EQ(view->receiptRow()->graphicsEffect(), nullptr);
 }
 
 TEST_F(EditingTimelineViewTest, theFooterHintShowsWholeWhenTheFooterHasRoomAndIsCutOnlyWhenNot) {

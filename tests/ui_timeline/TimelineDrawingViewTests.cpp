@@ -3,11 +3,14 @@
 #include <optional>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 
 #include "TimelinePaintScene.h"
 #include "TimelineTestModel.h"
 #include "support/TestSupport.h"
 #include "ui/timeline/TimelineDrawingView.h"
+#include "ui/timeline/model/TimelineDrawDamage.h"
 
 namespace velmorant {
 namespace {
@@ -49,6 +52,49 @@ TEST(TimelineDrawingView, paintsOncePerAdmittedDrawingAndNotOnTicksThatMoveNothi
         return view.paintCount() > painted;
     }));
     EXPECT_EQ(view.token(), 2);
+}
+
+TEST(TimelineDrawingView, aMovedLiveHeadRepaintsOnlyWhereTheDrawingChanged) {
+    TimelineSceneInputs in;
+    in.frameRate = paintRate;
+    in.availableRange = FrameRange{0, 1000};
+    in.liveFrame = 500;
+    TimelineDrawCache cache;
+    const auto listOf = [&](const TimelineSceneInputs& inputs) {
+        const TimelineScene scene = sceneOf(inputs, 1028);
+        return std::pair(scene.size, TimelineRenderer(scene, cache, {}, fontMeasure()).draw());
+    };
+    const auto paint = [](QImage& image, const TimelineDrawList& list, const QRegion* damage) {
+        QPainter painter(&image);
+        if (damage) painter.setClipRegion(*damage);
+        const QRectF area = damage ? QRectF(damage->boundingRect()) : QRectF(image.rect());
+        paintTimeline(painter, list, nullptr, &area);
+    };
+    const auto [size, before] = listOf(in);
+    struct Case {
+        const char* what;
+        int64_t live;
+        bool partial;  // a head that moved a little repaints a part of the canvas
+    };
+    for (const Case& c : {Case{"ten points on", 510, true}, Case{"one point on", 501, true}, Case{"far on", 900, false}}) {
+        SCOPED_TRACE(c.what);
+        TimelineSceneInputs moved = in;
+        moved.liveFrame = c.live;
+        const auto [_, after] = listOf(moved);
+        const QRegion damage = timelineDamage(before, after);
+        ASSERT_FALSE(damage.isEmpty());
+        const QSize pixels = size.toSize();
+        if (c.partial) EXPECT_LT(damage.boundingRect().width(), pixels.width() / 2) << "not the whole canvas";
+        // The old drawing with the damaged area painted again is the new drawing, pixel for pixel.
+        QImage whole(pixels, QImage::Format_ARGB32_Premultiplied), patched(pixels, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        patched.fill(Qt::black);
+        paint(whole, after, nullptr);
+        paint(patched, before, nullptr);
+        paint(patched, after, &damage);
+        EXPECT_TRUE(patched == whole);
+    }
+    EXPECT_TRUE(timelineDamage(before, before).isEmpty());
 }
 
 TEST(TimelineDrawingView, itsAccessibleNameCarriesThePaintedLiveHeadsWords) {

@@ -9,7 +9,6 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QVariantAnimation>
 
 #include "app/AppState.h"
@@ -60,14 +59,18 @@ DeckSurface::DeckSurface(AppState& state, Options options, QWidget* parent)
     mixer_ = new AudioMixerView(state_, false, {options_.openMixerWindow, options_.closeMixerWindow, options_.openSettingsWindow}, this);
     statusBar_ = new StatusBar(state_, [this](ShelfTab tab) { openTab(tab); }, false, this);
     statusBar_->setOpenSettings(options_.openSettingsWindow);
-    statusBarOpacity_ = new QGraphicsOpacityEffect(statusBar_);
-    statusBarOpacity_->setOpacity(1);
-    statusBarOpacity_->setEnabled(false);
-    statusBar_->setGraphicsEffect(statusBarOpacity_);
-    statusBarFade_ = new QPropertyAnimation(statusBarOpacity_, "opacity", this);
+    // The bar's opacity effect exists only while it fades in: installed, even disabled, it would
+    // stand between the bar's many small repaints and the window.
+    statusBarFade_ = new QVariantAnimation(this);
     statusBarFade_->setDuration(operatorModeMilliseconds);
     statusBarFade_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(statusBarFade_, &QPropertyAnimation::finished, this, [this] { statusBarOpacity_->setEnabled(false); });
+    statusBarFade_->setStartValue(0.0);
+    statusBarFade_->setEndValue(1.0);
+    connect(statusBarFade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(statusBar_->graphicsEffect()))
+            effect->setOpacity(value.toDouble());
+    });
+    connect(statusBarFade_, &QVariantAnimation::finished, this, [this] { statusBar_->setGraphicsEffect(nullptr); });
 
     // The handles lie over the gaps, above the areas they resize.
     inputsHandle_ = new DeckResizeHandle(
@@ -239,13 +242,12 @@ void DeckSurface::operatorModeChanged() {
     relayout();
     // The bar fades in when it returns; everything happens at once while reduce motion is on.
     statusBarFade_->stop();
+    statusBar_->setGraphicsEffect(nullptr);
     if (!on && motion) {
-        statusBarOpacity_->setEnabled(true);
-        statusBarFade_->setStartValue(0.0);
-        statusBarFade_->setEndValue(1.0);
+        auto* effect = new QGraphicsOpacityEffect(statusBar_);
+        effect->setOpacity(0);
+        statusBar_->setGraphicsEffect(effect);
         statusBarFade_->start();
-    } else {
-        statusBarOpacity_->setEnabled(false);
     }
 }
 

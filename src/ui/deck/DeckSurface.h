@@ -23,8 +23,6 @@
 #include "ui/mixer/AudioMixerView.h"
 #include "ui/tiles/InputsBar.h"
 
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 class QVariantAnimation;
 
 namespace velmorant {
@@ -119,8 +117,7 @@ private:
     EditingTimelineView* timeline_;
     AudioMixerView* mixer_;
     StatusBar* statusBar_;
-    QGraphicsOpacityEffect* statusBarOpacity_ = nullptr;
-    QPropertyAnimation* statusBarFade_ = nullptr;
+    QVariantAnimation* statusBarFade_ = nullptr;
     QVariantAnimation* rowsMotion_ = nullptr;
     /// Where the areas stood when the rows began to move.
     DeckLayout movedFrom_;

@@ -1,6 +1,5 @@
 #include "ui/kit/PulseAnimation.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -23,7 +22,7 @@ PulseAnimation::PulseAnimation(QWidget* target) : QObject(target), target_(targe
     animation_->setDuration(1200);
     animation_->setLoopCount(-1);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        if (effect_) effect_->setOpacity(value.toDouble());
+        setOpacity(value.toDouble());
     });
     connect(animation_, &QVariantAnimation::stateChanged, this,
             [](QAbstractAnimation::State now, QAbstractAnimation::State before) {
@@ -52,15 +51,17 @@ void PulseAnimation::update() {
     const bool run = wanted_ && !AccessibilitySettings::current().reduceMotion() && target_;
     if (run == isRunning()) return;
     if (run) {
-        if (!effect_) {
-            effect_ = new QGraphicsOpacityEffect(target_);
-            target_->setGraphicsEffect(effect_);
-        }
         animation_->start();
     } else {
         animation_->stop();
-        if (effect_) effect_->setOpacity(1.0);
+        setOpacity(1.0);
     }
+}
+
+void PulseAnimation::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    if (target_) target_->update();
 }
 
 }  // namespace velmorant

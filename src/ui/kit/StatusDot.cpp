@@ -47,6 +47,7 @@ bool StatusMarkView::isPulsing() const { return pulse_->isRunning(); }
 void StatusMarkView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(pulse_->opacity());
     const double inset = isDot_ ? 1.5 : 0;
     SymbolIcon::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), symbolName_, color_);
 }

@@ -97,6 +97,7 @@ void TallyBadgeView::changeEvent(QEvent* event) {
 void TallyBadgeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(pulse_->opacity());
     const QFont font = fontFor(state_, badge_.compact);
     const QFontMetrics metrics(font);
     const QRectF bounds = rect();

@@ -6,7 +6,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/SettingsRows.h"
 #include "ui/kit/ToggleSwitch.h"
+#include "ui/kit/WidgetOpacity.h"
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/VerticalSlider.h"
@@ -296,7 +296,6 @@ EQPage::EQPage(OperatorActions& actions, QWidget* parent) : AudioSettingsPageBas
         column->addWidget(labels_[i], 0, Qt::AlignHCenter);
         bands->addLayout(column, 1);
     }
-    bandRow_->setGraphicsEffect(new QGraphicsOpacityEffect(bandRow_));
     layout->addWidget(bandRow_, 0, Qt::AlignBottom);
     layout->addWidget(note("Ten bands an octave apart, ±12 dB each. Double-click a band for 0 dB.", this));
     layout->addStretch();
@@ -313,7 +312,7 @@ void EQPage::show(const SwitcherInputState& input) {
     const AudioEQ& eq = input.audio.eq;
     if (on_->isChecked() != eq.isOn) on_->setChecked(eq.isOn);
     bandRow_->setEnabled(eq.isOn);
-    static_cast<QGraphicsOpacityEffect*>(bandRow_->graphicsEffect())->setOpacity(eq.isOn ? 1.0 : 0.5);
+    setWidgetOpacity(*bandRow_, eq.isOn ? 1.0 : 0.5);
     for (size_t i = 0; i < sliders_.size(); ++i) {
         setText(texts_[i], AudioSettingsTexts::bandText(i < eq.bandsDB.size() ? eq.bandsDB[i] : 0.0));
         sliders_[i]->refresh();

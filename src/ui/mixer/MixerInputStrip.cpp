@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/kit/PaintedText.h"
+#include "ui/kit/WidgetOpacity.h"
 #include "ui/mixer/model/AudioSettingsRules.h"
 #include "ui/mixer/model/StripTallyColour.h"
 #include "ui/mixer/MixerControls.h"
@@ -260,12 +260,7 @@ void MixerInputStrip::refresh() {
     for (QWidget* control : std::initializer_list<QWidget*>{fader_, balance_, settings_, solo_, autoMix_, mute_, routing_})
         control->setEnabled(view_.enabled);
     // The effect only while dimmed: under an effect every meter redraw renders the whole strip.
-    if (view_.opacity < 1) {
-        if (!graphicsEffect()) setGraphicsEffect(new QGraphicsOpacityEffect(this));
-        static_cast<QGraphicsOpacityEffect*>(graphicsEffect())->setOpacity(view_.opacity);
-    } else if (graphicsEffect()) {
-        setGraphicsEffect(nullptr);
-    }
+    setWidgetOpacity(*this, view_.opacity);
     setToolTip(QString::fromStdString(view_.stripHelp));
     setAccessibleName(QString::fromStdString(view_.accessibilityLabel));
     fader_->refresh();

@@ -204,11 +204,10 @@ void InputTile::paintEvent(QPaintEvent*) {
     painter.save();
     painter.setClipRegion(clip_);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(bounds, Qt::black);
-    if (values_.store) {
-        if (values_.flatPicture) painter.fillRect(bounds, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
-        else if (!surface_.image().isNull()) painter.drawImage(bounds, surface_.image());
-    }
+    // The drawn picture is opaque and fills the tile (its own letterbox included): no black under it.
+    if (values_.store && values_.flatPicture) painter.fillRect(bounds, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
+    else if (values_.store && !surface_.image().isNull()) painter.drawImage(bounds, surface_.image());
+    else painter.fillRect(bounds, Qt::black);
     painter.restore();
 
     // The note, the border and the badges are drawn once for these values, this size and

@@ -436,41 +436,39 @@ void EditingTimelineView::tintSelection() {
 
 void EditingTimelineView::receiptChanged() {
     const auto& receipt = receipts_->receipt();
+    // A fade-out that interrupts a fade starts from the opacity reached.
+    double from = 1;
+    if (const auto* running = qobject_cast<const QGraphicsOpacityEffect*>(receiptRow_->graphicsEffect()))
+        from = running->opacity();
     if (fade_) {
         fade_->stop();
         fade_->deleteLater();
         fade_ = nullptr;
     }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(receiptRow_->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(receiptRow_);
-        receiptRow_->setGraphicsEffect(effect);
-    }
+    // The effect exists only while a fade runs: left on the row, every repaint of it would go
+    // through an offscreen layer.
+    receiptRow_->setGraphicsEffect(nullptr);
     if (receipt) {
         receiptRow_->setReceipt(receipt);
         refreshFooter();
-        effect->setOpacity(reduceMotion() ? 1 : 0);
-        if (!reduceMotion()) {
-            fade_ = new QPropertyAnimation(effect, "opacity", this);
-            fade_->setDuration(150);
-            fade_->setEasingCurve(QEasingCurve::InOutQuad);
-            fade_->setEndValue(1.0);
-            fade_->start();
+    }
+    if (reduceMotion() || (!receipt && !isVisible())) {
+        if (!receipt) {
+            receiptRow_->setReceipt(std::nullopt);
+            refreshFooter();
         }
         return;
     }
-    if (reduceMotion() || !isVisible()) {
-        effect->setOpacity(1);
-        receiptRow_->setReceipt(std::nullopt);
-        refreshFooter();
-        return;
-    }
+    auto* effect = new QGraphicsOpacityEffect(receiptRow_);
+    effect->setOpacity(receipt ? 0 : from);
+    receiptRow_->setGraphicsEffect(effect);
     fade_ = new QPropertyAnimation(effect, "opacity", this);
-    fade_->setDuration(300);
-    fade_->setEasingCurve(QEasingCurve::OutQuad);
-    fade_->setEndValue(0.0);
-    QObject::connect(fade_, &QPropertyAnimation::finished, this, [this, effect] {
-        effect->setOpacity(1);
+    fade_->setDuration(receipt ? 150 : 300);
+    fade_->setEasingCurve(receipt ? QEasingCurve::InOutQuad : QEasingCurve::OutQuad);
+    fade_->setEndValue(receipt ? 1.0 : 0.0);
+    QObject::connect(fade_, &QPropertyAnimation::finished, this, [this, shown = receipt.has_value()] {
+        receiptRow_->setGraphicsEffect(nullptr);
+        if (shown) return;
         if (!receipts_->receipt()) receiptRow_->setReceipt(std::nullopt);
         refreshFooter();
     });

@@ -23,6 +23,7 @@
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/SymbolIcon.h"
 #include "ui/kit/model/Theme.h"
+#include "ui/timeline/model/TimelineDrawDamage.h"
 #include "ui/timeline/model/TimelineThumbnailImage.h"
 
 namespace velmorant {
@@ -1069,7 +1070,8 @@ std::optional<std::vector<QRectF>> axisDashes(const QPainterPath& path, QPointF 
 
 }  // namespace
 
-void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds) {
+void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds,
+                   const QRectF* within) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     static const QFont regular = Fonts::caption();
@@ -1077,6 +1079,9 @@ void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<
     if (opSeconds) opSeconds->assign(list.size(), 0);
     for (size_t index = 0; index < list.size(); ++index) {
         const TimelineDrawOp& op = list[index];
+        if (within && op.kind != Kind::clipRect && op.kind != Kind::restore &&
+            !timelineOpBounds(op).intersects(*within))
+            continue;
         const auto started = opSeconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
         switch (op.kind) {
             case Kind::fillRect:

@@ -223,8 +223,10 @@ private:
 };
 
 /// Plays `list` on `painter` (antialiased), in points. With `opSeconds`, the time each operation
-/// took, in list order (for measurements).
-void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds = nullptr);
+/// took, in list order (for measurements). With `within`, operations that paint nothing there
+/// are passed over (clips and restores still apply).
+void paintTimeline(QPainter& painter, const TimelineDrawList& list, std::vector<double>* opSeconds = nullptr,
+                   const QRectF* within = nullptr);
 
 /// The scene drawn into an image of its size at `devicePixelRatio`.
 QImage renderTimelineImage(const TimelineScene& scene, TimelineDrawCache& cache, TimelineAppearance appearance,
