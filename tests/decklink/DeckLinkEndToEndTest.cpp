@@ -4,6 +4,7 @@
 // time for about a second per case (longer in a slow build).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <mutex>
 #include <set>
@@ -194,12 +195,18 @@ TEST(DeckLinkLostPictures, PicturesLostInAnExhaustedPoolAreMissingFramesOfTheRec
         auto index = engine->index();
         ASSERT_TRUE(index);
         std::set<int64_t> missing;
-        for (const RecordingSegment& segment : index->segments)
+        int64_t lastIndexed = -1;
+        for (const RecordingSegment& segment : index->segments) {
+            lastIndexed = std::max(lastIndexed, segment.lastFrame);
             for (const FrameRange& run : segment.missingFrames)
                 for (int64_t f = run.lowerBound; f <= run.upperBound; ++f) missing.insert(f);
+        }
         const RecordingStatistics recorded = engine->statistics();
         for (int64_t f : lost) EXPECT_TRUE(missing.count(f)) << "frame " << f;
-        EXPECT_EQ(int64_t(missing.size()), int64_t(lost.size()) + recorded.lostFrames());
+        // A busy machine's encoder may also drop the last pictures, after the last one written:
+        // no segment reaches over those.
+        const int64_t unlistedTail = total - 1 - lastIndexed;
+        EXPECT_EQ(int64_t(missing.size()) + unlistedTail, int64_t(lost.size()) + recorded.lostFrames());
         EXPECT_EQ(recorded.writtenFrames, total - int64_t(lost.size()) - recorded.lostFrames());
     }
 }
