@@ -693,10 +693,12 @@ TEST_F(SRTConnectionTest, ALowRateStreamThroughALossyLinkAnswersFewerAcknowledge
         }
     };
     const int64_t seconds = 3;
-    for (int64_t t = 0; t < seconds * 1000 * ms; t += 10 * ms) {
+    // One 10 ms step of the link: what the stream sends (while `sending`), the link, the
+    // receiver's acknowledgement timer.
+    auto step = [&](int64_t t, bool sending) {
         // 30 pictures a second, a keyframe of 24 transport packets each second and 3 to 8
         // between, and a packet of sound after two of three pictures: about 300 kbit/s.
-        if (t % (100 * ms / 3) < 10 * ms) {
+        if (sending && t % (100 * ms / 3) < 10 * ms) {
             const int64_t picture = t * 30 / (1000 * ms);
             sendAndSettle(transportBytes(picture % 30 == 0 ? 24 : 3 + size_t(picture * 7 % 6)));
             if (picture % 3 != 2) sendAndSettle(transportBytes(1));
@@ -710,7 +712,7 @@ TEST_F(SRTConnectionTest, ALowRateStreamThroughALossyLinkAnswersFewerAcknowledge
         const bool more = SRT::sequenceDistance(lastAcked, ack) > 0;
         const bool repeat = !more && ack != lastAckAcked && SRT::sequenceDistance(lastAckAcked, ack) > 0 &&
                             clock.now() - lastAckAt >= roundTrip;
-        if (!more && !repeat) continue;
+        if (!more && !repeat) return;
         ++fullAcks;
         repeats += repeat ? 1 : 0;
         lastAcked = ack;
@@ -719,7 +721,8 @@ TEST_F(SRTConnectionTest, ALowRateStreamThroughALossyLinkAnswersFewerAcknowledge
         if (!lost(2ull << 62 | ackNumber)) deliverControl(ControlType::ack, ackNumber, words({ack, 20'000, 1'000, 0, 0, 0}));
         settle();
         transport();
-    }
+    };
+    for (int64_t t = 0; t < seconds * 1000 * ms; t += 10 * ms) step(t, true);
     packets = uint32_t(connection->statistics().packetsSent);
     const auto ackAcks = sentControl(ControlType::ackAck).size();
     std::printf("%u packets, %d full ACKs (%d repeats), %zu ACKACKs, %lld retransmitted\n", packets, fullAcks, repeats,
@@ -732,8 +735,12 @@ TEST_F(SRTConnectionTest, ALowRateStreamThroughALossyLinkAnswersFewerAcknowledge
     EXPECT_LT(ackAcks, size_t(fullAcks) / 2);
     // Repeats stay few: each was answered at once.
     EXPECT_LE(repeats, fullAcks / 3);
-    // Every packet sent arrived in the end.
-    EXPECT_EQ(SRT::sequenceDistance(firstSequence, nextExpected), int64_t(packets));
+    // Every packet sent arrived in the end: a retransmission still on its way when the stream
+    // stopped, or a packet it still had queued, arrives while the link runs on without new data.
+    auto sent = [&] { return int64_t(connection->statistics().packetsSent); };
+    for (int64_t t = 0; t < 500 * ms && SRT::sequenceDistance(firstSequence, nextExpected) < sent(); t += 10 * ms)
+        step(t, false);
+    EXPECT_EQ(SRT::sequenceDistance(firstSequence, nextExpected), sent());
 }
 
 TEST_F(SRTConnectionTest, LossReportsQueueEachPacketOnceAndRetransmitNoMoreThanOncePerRoundTrip) {
