@@ -18,6 +18,7 @@
 #include "ui/deck/DeckResizeHandle.h"
 #include "ui/deck/StageTimelineDivider.h"
 #include "ui/deck/StageView.h"
+#include "ui/kit/EasedProgress.h"
 #include "ui/kit/FadingSnapshot.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/overlays/OverlayBar.h"
@@ -225,15 +226,9 @@ void DeckSurface::operatorModeChanged() {
     // The bar leaves the layout at once; its picture fades out where it stood.
     if (on && motion) FadingSnapshot::fadeOut(statusBar_, this, operatorModeMilliseconds);
     if (motion) {
-        if (!rowsMotion_) {
-            rowsMotion_ = new QVariantAnimation(this);
-            rowsMotion_->setDuration(operatorModeMilliseconds);
-            rowsMotion_->setEasingCurve(QEasingCurve::InOutQuad);
-            rowsMotion_->setStartValue(0.0);
-            rowsMotion_->setEndValue(1.0);
-            connect(rowsMotion_, &QVariantAnimation::valueChanged, this, [this] { placeAreas(shownLayout()); });
-            connect(rowsMotion_, &QVariantAnimation::finished, this, [this] { placeAreas(layout_); });
-        }
+        if (!rowsMotion_)
+            rowsMotion_ = makeEasedProgress(
+                    this, operatorModeMilliseconds, [this] { placeAreas(shownLayout()); }, [this] { placeAreas(layout_); });
         rowsMotion_->stop();
         rowsMotion_->start();
     } else if (rowsMotion_) {

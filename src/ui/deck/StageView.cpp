@@ -16,6 +16,7 @@
 #include "settings/DefaultsStore.h"
 #include "settings/SettingsReaders.h"
 #include "ui/deck/DeckResizeHandle.h"
+#include "ui/kit/EasedProgress.h"
 #include "ui/kit/model/AccessibilitySettings.h"
 #include "ui/mixer/AudioMetersPanel.h"
 #include "ui/stage/LiveMonitor.h"
@@ -182,15 +183,9 @@ void StageView::relayout() {
     // A new meter column width moves the row's pieces to their places over 0.25 s.
     if (laidChannels_ && *laidChannels_ != channels && isVisible() && !AccessibilitySettings::current().reduceMotion()) {
         movedFrom_ = shownPlaces();
-        if (!metersMotion_) {
-            metersMotion_ = new QVariantAnimation(this);
-            metersMotion_->setDuration(metersMilliseconds);
-            metersMotion_->setEasingCurve(QEasingCurve::InOutQuad);
-            metersMotion_->setStartValue(0.0);
-            metersMotion_->setEndValue(1.0);
-            connect(metersMotion_, &QVariantAnimation::valueChanged, this, [this] { placeRow(shownPlaces()); });
-            connect(metersMotion_, &QVariantAnimation::finished, this, [this] { placeRow(places_); });
-        }
+        if (!metersMotion_)
+            metersMotion_ = makeEasedProgress(
+                    this, metersMilliseconds, [this] { placeRow(shownPlaces()); }, [this] { placeRow(places_); });
         metersMotion_->stop();
         metersMotion_->start();
     }
