@@ -1,6 +1,9 @@
 #include "ingest/SRTCaptureDevice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -166,6 +169,7 @@ void SRTCaptureDevice::open(uint64_t generation) {
     auto receiver = std::make_unique<SRTReceiver>(setting_.mode, setting_.latencyMs, *passphrase, setting_.streamID,
                                                   keyLength, *environment_.clock, environment_.sockets);
     auto reader = std::make_shared<TSStreamReader>(environment_.decodeThreads);
+    schedule_.reset();
     // The listeners run on the receiver's and the reader's queues and only hop onto ours: they
     // never hold the device, so its last release cannot fall on one of those queues, which
     // would destroy the receiver on its own thread and leave that thread running. Both are
@@ -186,12 +190,12 @@ void SRTCaptureDevice::open(uint64_t generation) {
     });
     videoConnection_ = reader->connectVideo([this, weak, generation](const PixelBufferRef& p, MediaTime time, FrameRate rate) {
         queue_.async([weak, p, time, rate, generation] {
-            if (const auto device = weak.lock()) device->picture(p, time, rate, generation);
+            if (const auto device = weak.lock()) device->picturePresented(p, time, rate, generation);
         });
     });
     audioConnection_ = reader->connectAudio([this, weak, generation](const std::vector<float>& samples, MediaTime time) {
         queue_.async([weak, samples, time, generation] {
-            if (const auto device = weak.lock()) device->sound(samples, time, generation);
+            if (const auto device = weak.lock()) device->soundPresented(samples, time, generation);
         });
     });
     eventConnection_ = reader->connectUnsupported([this, weak, generation](const std::string& text) {
@@ -219,6 +223,7 @@ void SRTCaptureDevice::receiverState(const SRTReceiverState& state, uint64_t gen
         AppLog::shared().notice(LogCategory::capture,
                                 [&] { return "SRT input " + setting_.name + ": sender " + state.text; });
         if (reader_) reader_->reset();
+        schedule_.reset();
         lastFrameNs_ = environment_.clock->now();
         break;
     case Kind::failed:
@@ -251,6 +256,63 @@ void SRTCaptureDevice::scheduleRetry(uint64_t generation) {
         if (!device || device->retryToken_ != token || device->generation_ != generation || !device->isCapturing()) return;
         device->open(generation);
     });
+}
+
+int64_t SRTCaptureDevice::nanosOf(MediaTime time) {
+    if (time.timescale <= 0) return 0;
+    return int64_t(__int128(time.value) * 1'000'000'000 / time.timescale);
+}
+
+void SRTCaptureDevice::atDue(Paced& paced, int64_t stampNs, uint64_t generation, std::function<void()> work) {
+    const int64_t now = environment_.clock->now();
+    // Never ahead of what of its kind waits already: pictures and sound each keep the
+    // reader's order.
+    const int64_t due = std::max(schedule_.due(stampNs, now), paced.lastDueNs);
+    paced.lastDueNs = due;
+    if (due <= now && paced.waiting == 0) {
+        work();
+        return;
+    }
+    ++paced.waiting;
+    queue_.asyncAt(due, [weak = weak_from_this(), &paced, generation, work = std::move(work)] {
+        const auto device = weak.lock();
+        if (!device) return;
+        --paced.waiting;
+        if (device->generation_ == generation) work();
+    });
+}
+
+void SRTCaptureDevice::picturePresented(const PixelBufferRef& decoded, MediaTime time, FrameRate rate,
+                                        uint64_t generation) {
+    if (!isCapturing() || generation != generation_ || !decoded) return;
+    atDue(pictures_, nanosOf(time), generation, [this, decoded, time, rate, generation] { picture(decoded, time, rate, generation); });
+}
+
+void SRTCaptureDevice::soundPresented(const std::vector<float>& samples, MediaTime time, uint64_t generation) {
+    if (!isCapturing() || generation != generation_ || time.timescale <= 0) return;
+    // A long packet goes on in pieces cut where the pictures' times fall (the reader counts
+    // both from the first picture), each at its own time: every picture then comes with the
+    // sound that plays beside it, as a card delivers them.
+    const int64_t frames = int64_t(samples.size() / 2);
+    const std::optional<CaptureFormat> format = activeFormat();
+    std::vector<int64_t> cuts{0};
+    if (format && format->frameRate.duration > 0 && format->frameRate.timescale > 0) {
+        const double period = double(format->frameRate.duration) / double(format->frameRate.timescale);
+        const double start = time.seconds();
+        for (double j = std::ceil(start / period - 1e-9);; j += 1) {
+            const int64_t at = std::llround((j * period - start) * 48'000.0);
+            if (at >= frames) break;
+            if (at > cuts.back()) cuts.push_back(at);
+        }
+    }
+    cuts.push_back(frames);
+    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+        if (cuts[k + 1] <= cuts[k]) continue;
+        std::vector<float> piece(samples.begin() + ptrdiff_t(2 * cuts[k]), samples.begin() + ptrdiff_t(2 * cuts[k + 1]));
+        const int64_t from = cuts[k];
+        atDue(sounds_, nanosOf(time) + from * 1'000'000'000 / 48'000, generation,
+              [this, piece = std::move(piece), time, generation, from] { sound(piece, time, generation, from); });
+    }
 }
 
 PixelBufferRef SRTCaptureDevice::scaled(const PixelBuffer& source) {
@@ -312,9 +374,11 @@ void SRTCaptureDevice::picture(const PixelBufferRef& decoded, MediaTime time, Fr
     if (const auto delegate = this->delegate()) delegate->didReceiveFrame(*this, frame);
 }
 
-void SRTCaptureDevice::sound(const std::vector<float>& samples, MediaTime time, uint64_t generation) {
+void SRTCaptureDevice::sound(const std::vector<float>& samples, MediaTime time, uint64_t generation, int64_t from) {
     if (!isCapturing() || generation != generation_ || !activeFormat()) return;
-    const CaptureAudioPacket packet = SwitcherAudio::packet(samples, audioFormat_, rescaled(time, 48'000),
+    const MediaTime start = rescaled(time, 48'000);
+    const CaptureAudioPacket packet = SwitcherAudio::packet(samples, audioFormat_,
+                                                            MediaTime::make(start.value + from, start.timescale),
                                                             HostTime::toMediaTime(environment_.clock->now()));
     if (const auto delegate = this->delegate()) delegate->didReceiveAudio(*this, packet);
 }
@@ -349,6 +413,16 @@ void SRTCaptureDevice::pictureForTesting(PixelBufferRef p, MediaTime time, Frame
 
 void SRTCaptureDevice::soundForTesting(std::vector<float> samples, MediaTime time) {
     queue_.async([this, samples = std::move(samples), time] { sound(samples, time, generation_); });
+    queue_.drain();
+}
+
+void SRTCaptureDevice::pictureArrivedForTesting(PixelBufferRef p, MediaTime time, FrameRate rate) {
+    queue_.async([this, p = std::move(p), time, rate] { picturePresented(p, time, rate, generation_); });
+    queue_.drain();
+}
+
+void SRTCaptureDevice::soundArrivedForTesting(std::vector<float> samples, MediaTime time) {
+    queue_.async([this, samples = std::move(samples), time] { soundPresented(samples, time, generation_); });
     queue_.drain();
 }
 

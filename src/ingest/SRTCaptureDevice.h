@@ -2,7 +2,9 @@
 // The capture device of one stored SRT input: an SRT receiver in the input's mode feeds a
 // transport stream reader, whose pictures and sound become capture frames and audio packets.
 // One picture size per run (other sizes are letterboxed into it), the active format from the
-// pictures, a stall watch, retries every 3 s, and plain warnings for the operator.
+// pictures, a stall watch, retries every 3 s, and plain warnings for the operator. The
+// reader's pictures and sound go on at the pace of their time stamps (`PresentationSchedule`),
+// not in the bursts a sender's stream brings them in.
 //
 // Device work runs on its queue (".srt.capture"); the receiver's and the reader's queues only
 // feed it. Every queued step carries the run's generation, so a stopped run never reaches the
@@ -13,12 +15,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/HostTime.h"
 #include "base/LetterboxTransfer.h"
 #include "base/RepeatingTimer.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureDevice.h"
+#include "ingest/PresentationSchedule.h"
 #include "ingest/srt/SRTDatagramSocket.h"
 #include "ingest/srt/SRTInputSetting.h"
 #include "ingest/srt/SRTReceiver.h"
@@ -67,6 +71,9 @@ public:
     // current run would.
     void pictureForTesting(PixelBufferRef picture, MediaTime time, FrameRate rate);
     void soundForTesting(std::vector<float> samples, MediaTime time);
+    /// The same, through the schedule that paces the reader's output.
+    void pictureArrivedForTesting(PixelBufferRef picture, MediaTime time, FrameRate rate);
+    void soundArrivedForTesting(std::vector<float> samples, MediaTime time);
     void stallCheckForTesting();
     void drainForTesting() { queue_.drain(); }
 
@@ -79,8 +86,20 @@ public:
 private:
     void stopStep();
     void open(uint64_t generation);
+    /// The reader's output, handed on when the schedule says it is due (`atDue`).
+    void picturePresented(const PixelBufferRef& picture, MediaTime time, FrameRate rate, uint64_t generation);
+    void soundPresented(const std::vector<float>& samples, MediaTime time, uint64_t generation);
+    /// One kind of the reader's output on its way: when its last item is due, and how many
+    /// of its items wait on the queue.
+    struct Paced {
+        int64_t lastDueNs = 0;
+        int waiting = 0;
+    };
+    void atDue(Paced& paced, int64_t stampNs, uint64_t generation, std::function<void()> work);
+    static int64_t nanosOf(MediaTime time);
     void picture(const PixelBufferRef& picture, MediaTime time, FrameRate rate, uint64_t generation);
-    void sound(const std::vector<float>& samples, MediaTime time, uint64_t generation);
+    /// `from`: where in the reader's packet at `time` these samples begin, in frames.
+    void sound(const std::vector<float>& samples, MediaTime time, uint64_t generation, int64_t from = 0);
     void callerRefused(const std::string& why, uint64_t generation);
     void receiverState(const SRTReceiverState& state, uint64_t generation);
     void scheduleRetry(uint64_t generation);
@@ -116,6 +135,8 @@ private:
     std::optional<std::pair<int, int>> keptSize_;
     std::unique_ptr<LetterboxTransfer> scaler_;
     std::pair<int, int> scalerSize_{0, 0};
+    PresentationSchedule schedule_;
+    Paced pictures_, sounds_;
 
     // Declared last, so destroyed first.
     SerialQueue queue_;

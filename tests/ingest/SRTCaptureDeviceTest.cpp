@@ -149,6 +149,33 @@ TEST_F(SRTCaptureDeviceTest, OnePictureSizePerRunWithTheFormatFromThePictures) {
     EXPECT_TRUE(device->signalStatus().isLocked());
 }
 
+TEST_F(SRTCaptureDeviceTest, WhatArrivesInABurstGoesOnAtThePaceOfItsStamps) {
+    make(SRTReceiverMode::listener(9000));
+    device->start({});
+    const FrameRate rate(1001, 60000);
+    // Three pictures and the sound of all three decoded at once: the first goes at once, the
+    // others one frame apart, each with the sound cut where its picture's time falls.
+    for (int k = 0; k < 3; ++k) device->pictureArrivedForTesting(solid(640, 360, 0), MediaTime::make(k * 1501, 90'000), rate);
+    device->soundArrivedForTesting(std::vector<float>(2 * 2400, 0.25f), MediaTime::make(0, 90'000));
+    auto counts = [&] {
+        return delegate->read([&] { return std::pair(delegate->frames.size(), delegate->audio.size()); });
+    };
+    EXPECT_EQ(counts(), std::pair(size_t(1), size_t(1)));
+    for (size_t k = 2; k <= 3; ++k) {
+        clock.advance(17 * ms);
+        EXPECT_TRUE(test::waitFor([&] { return counts() == std::pair(k, k); })) << "after " << k - 1 << " frame(s)";
+    }
+    const auto audio = delegate->read([&] { return delegate->audio; });
+    ASSERT_EQ(audio.size(), 3u);
+    EXPECT_EQ(audio[0].frameCount, 801);
+    EXPECT_EQ(audio[1].frameCount, 801);
+    EXPECT_EQ(audio[2].frameCount, 798);
+    EXPECT_EQ(audio[1].streamTime, MediaTime::make(801, 48000));
+    const auto frames = delegate->read([&] { return delegate->frames; });
+    EXPECT_EQ(frames[2].hostTime - frames[0].hostTime, MediaTime::make(34'000'000, 1'000'000'000))
+        << "each handed on when it was due";
+}
+
 TEST_F(SRTCaptureDeviceTest, AnUltraHighDefinitionPictureIsRec2020) {
     make(SRTReceiverMode::listener(9000));
     device->start({});

@@ -1,0 +1,54 @@
+#pragma once
+// When a network source's pictures and sound are handed on: at the steady pace their time
+// stamps give, not in the bursts they arrive in.
+//
+// A sender's transport stream interleaves its sound in long packets, so the pictures of a
+// stretch arrive (and are decoded) together with its sound, a tenth of a second and more at a
+// time. Handed on as they come, a whole burst lands between two Program ticks: the switcher
+// finds nothing new for the ticks of the gap and several pictures at once after it, and the
+// input's recording loses and repeats pictures. Here each item is due at its stamp plus one
+// offset from the sender's clock to the host's, which covers the latest arrival seen, so
+// pictures leave one frame apart and sound with them.
+//
+// The offset starts at the first item's arrival (that item is due at once). An item that
+// arrives after its due time raises the offset to cover it, plus a margin, and is due then.
+// When the items keep arriving well before their due time (the sender's clock runs fast
+// against ours), the offset is taken back a little each window, so the wait does not grow
+// without bound. A stamp that jumps far behind the schedule (`jumpNs`), or one that would wait
+// longer than `maxWaitNs`, starts it again from that item.
+#include <cstdint>
+#include <optional>
+
+namespace velmorant {
+
+class PresentationSchedule {
+public:
+    /// Kept beyond the latest arrival, against the next one being a little later.
+    static constexpr int64_t marginNs = 8'000'000;
+    /// An item this far behind the schedule starts it again.
+    static constexpr int64_t jumpNs = 2'000'000'000;
+    /// The longest an item is held; more starts the schedule again from that item.
+    static constexpr int64_t maxWaitNs = 1'000'000'000;
+    /// How often, by arrival, the offset may be taken back, and by at most how much: a sender
+    /// up to 0.2 % fast is followed.
+    static constexpr int64_t windowNs = 2'000'000'000;
+    static constexpr int64_t maxTakeBackNs = 4'000'000;
+
+    /// The host time at which an item stamped `stampNs` (the sender's clock) that arrived at
+    /// `arrivalNs` (the host clock) is due; never before its arrival.
+    int64_t due(int64_t stampNs, int64_t arrivalNs);
+    /// Forgets the sender's clock (a new connection or stream).
+    void reset();
+
+    /// Host minus sender time, once an item was scheduled.
+    std::optional<int64_t> offset() const { return offset_; }
+
+private:
+    int64_t restart(int64_t stampNs, int64_t arrivalNs);
+
+    std::optional<int64_t> offset_;
+    int64_t windowStart_ = 0;
+    std::optional<int64_t> windowSlack_;
+};
+
+}  // namespace velmorant

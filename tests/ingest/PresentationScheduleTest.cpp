@@ -1,0 +1,116 @@
+// The pace a network source's output is handed on at: bursts become a steady cadence by the
+// stamps, a late item moves the schedule once, a jump starts it again, and a sender whose
+// clock runs fast does not make the wait grow without bound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "ingest/PresentationSchedule.h"
+
+namespace velmorant {
+namespace {
+
+constexpr int64_t milli = 1'000'000;
+constexpr int64_t oneSecond = 1'000'000'000;
+
+int64_t periodOf(int64_t duration, int64_t timescale) { return duration * oneSecond / timescale; }
+
+struct Burst {
+    const char* name;
+    int64_t period;   // between the stamps
+    int perBurst;     // pictures that arrive together
+    int64_t jitter;   // each burst's arrival, up to this much later
+};
+
+class Bursts : public ::testing::TestWithParam<Burst> {};
+
+TEST_P(Bursts, ArePacedByTheirStampsAndNeverDueBeforeTheyArrive) {
+    const Burst b = GetParam();
+    PresentationSchedule schedule;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int64_t> late(0, b.jitter);
+    std::vector<int64_t> due;
+    const int64_t start = 100 * oneSecond;
+    int64_t burstArrival = 0;
+    for (int k = 0; k < 60 * 30; ++k) {
+        const int64_t stamp = k * b.period;
+        if (k % b.perBurst == 0) burstArrival = start + stamp + (b.perBurst - 1) * b.period + late(random);
+        // The pictures of a burst come 1 milli apart, as a decoder gives them.
+        const int64_t arrival = burstArrival + (k % b.perBurst) * milli;
+        const int64_t d = schedule.due(stamp, arrival);
+        ASSERT_GE(d, arrival) << "picture " << k;
+        due.push_back(d);
+    }
+    // The wait settles within the first bursts; from then on the pictures leave one stamp
+    // period apart (the offset moved at most by the margin of a rare later burst).
+    int moved = 0;
+    for (size_t k = 120; k < due.size(); ++k) {
+        const int64_t step = due[k] - due[k - 1];
+        if (step != b.period) {
+            ++moved;
+            EXPECT_LE(std::llabs(step - b.period), b.jitter + PresentationSchedule::marginNs) << "picture " << k;
+        }
+    }
+    EXPECT_LE(moved, 3);
+    EXPECT_LE(due.back() - (start + int64_t(due.size() - 1) * b.period),
+              b.perBurst * b.period + b.jitter + 2 * PresentationSchedule::marginNs)
+        << "the wait stays about one burst";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Bursts,
+                         ::testing::Values(Burst{"p5994", periodOf(1001, 60000), 10, 3 * milli},
+                                           Burst{"p2997", periodOf(1001, 30000), 5, 3 * milli},
+                                           Burst{"p50", periodOf(1, 50), 8, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PresentationSchedule, ALateItemMovesTheScheduleOnceAndTheRestFollowIt) {
+    PresentationSchedule schedule;
+    const int64_t period = periodOf(1001, 60000);
+    const int64_t t0 = 5 * oneSecond;
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(schedule.due(k * period, t0 + k * period), t0 + k * period);
+    // Picture 10 comes 40 milli after its time: it goes a margin after it came, and so do the next.
+    const int64_t lateArrival = t0 + 10 * period + 40 * milli;
+    const int64_t moved = schedule.due(10 * period, lateArrival);
+    EXPECT_EQ(moved, lateArrival + PresentationSchedule::marginNs);
+    for (int k = 11; k < 20; ++k)
+        EXPECT_EQ(schedule.due(k * period, t0 + k * period), moved + (k - 10) * period) << "picture " << k;
+}
+
+TEST(PresentationSchedule, AJumpOfTheStampsOrAWaitTooLongStartsAgainFromThatItem) {
+    const int64_t period = periodOf(1, 25);
+    struct Case {
+        const char* name;
+        int64_t stamp;  // of the item after ten steady ones, stamped 0 … 9 periods
+    } cases[] = {{"back", -30 * oneSecond}, {"ahead", 9 * period + 3 * oneSecond}};
+    for (const Case& c : cases) {
+        PresentationSchedule schedule;
+        for (int k = 0; k < 10; ++k) schedule.due(k * period, k * period);
+        const int64_t arrival = 10 * period;
+        EXPECT_EQ(schedule.due(c.stamp, arrival), arrival) << c.name;
+        EXPECT_EQ(schedule.due(c.stamp + period, arrival + period), arrival + period) << c.name;
+    }
+    PresentationSchedule reset;
+    reset.due(0, 0);
+    reset.reset();
+    EXPECT_EQ(reset.due(50 * oneSecond, 7 * oneSecond), 7 * oneSecond) << "a reset forgets the sender's clock";
+}
+
+TEST(PresentationSchedule, ASenderWhoseClockRunsFastDoesNotMakeTheWaitGrow) {
+    // The stamps run 0.1 % fast against the host: each item comes a little earlier than the
+    // schedule wants, which would add 60 milli a minute of wait if the schedule never gave it back.
+    PresentationSchedule schedule;
+    const int64_t period = periodOf(1001, 60000);
+    int64_t wait = 0;
+    for (int k = 0; k < 60 * 60 * 5; ++k) {
+        const int64_t stamp = k * period;
+        const int64_t arrival = oneSecond + stamp - stamp / 1000;
+        wait = schedule.due(stamp, arrival) - arrival;
+    }
+    EXPECT_LT(wait, 4 * PresentationSchedule::marginNs) << "after five minutes";
+}
+
+}  // namespace
+}  // namespace velmorant
