@@ -50,7 +50,7 @@ std::shared_ptr<StreamVideoEncoder> StreamVideoEncoder::create(int64_t width, in
 
 StreamVideoEncoder::StreamVideoEncoder(StreamVideoSettings settings, bool hardware, Dependencies dependencies)
     : settings_(settings), prefersHardware_(hardware), backend_(std::move(dependencies.backend)),
-      clock_(std::move(dependencies.clock)) {
+      clock_(std::move(dependencies.clock)), direct_(settings_.width, settings_.height, VideoColorspace::rec709) {
     if (!backend_) backend_ = FfmpegStreamEncoderBackend::shared();
     if (!clock_) clock_ = [] { return HostTime::toSeconds(HostTime::now()); };
     session_ = makeSession(prefersHardware_);  // throws
@@ -141,8 +141,10 @@ void StreamVideoEncoder::encode(const PixelBufferRef& picture, double ptsMs) {
     }
 
     PixelBufferRef input = picture;
-    if (picture->width() != settings_.width || picture->height() != settings_.height ||
-        picture->format() != PixelFormat::nv12) {
+    if (direct_.takes(*picture)) {
+        input = direct_.transfer(*picture);
+    } else if (picture->width() != settings_.width || picture->height() != settings_.height ||
+               picture->format() != PixelFormat::nv12) {
         if (!transfer_) {
             // Without a converter nothing reaches the stream: say so once, and count every picture.
             lowerPending();
@@ -160,12 +162,12 @@ void StreamVideoEncoder::encode(const PixelBufferRef& picture, double ptsMs) {
             return;
         }
         input = transfer_->transfer(*picture);
-        if (!input) {
-            lowerPending();
-            std::lock_guard lock(lock_);
-            ++droppedCount_;
-            return;
-        }
+    }
+    if (!input) {
+        lowerPending();
+        std::lock_guard lock(lock_);
+        ++droppedCount_;
+        return;
     }
 
     bool forceKey;

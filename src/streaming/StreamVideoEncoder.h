@@ -1,9 +1,11 @@
 #pragma once
 // Program pictures into H.264 High (no B-frames, BT.709, video range) for a live stream, with
-// keyframes at least every interval and on demand. Pictures of another size or layout are
-// letterboxed into NV12 first. The encoder watches its session: a run of failures, a session
-// that says it is invalid, or one that stops answering is replaced by a new one (software
-// from the second replacement on), the next picture is a keyframe, and the owner hears of it.
+// keyframes at least every interval and on demand. Pictures of the stream's size in v210,
+// '2vuy' or BGRA go straight into NV12 in bands on the row workers; pictures of another size
+// or layout are letterboxed into NV12 first. The encoder watches its session: a run of
+// failures, a session that says it is invalid, or one that stops answering is replaced by a
+// new one (software from the second replacement on), the next picture is a keyframe, and the
+// owner hears of it.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,6 +17,7 @@
 
 #include "base/Connection.h"
 #include "base/LetterboxTransfer.h"
+#include "streaming/Nv12Transfer.h"
 #include "streaming/StreamEncoderBackend.h"
 
 namespace velmorant {
@@ -43,7 +46,8 @@ public:
         std::shared_ptr<EncoderBackend> backend;
         /// Absolute time in seconds; null: the host clock.
         std::function<double()> clock;
-        /// Makes the converter of other pictures; null: the libswscale letterbox into NV12, BT.709.
+        /// Makes the converter of pictures the direct NV12 conversion does not take (another size
+        /// or layout); null: the libswscale letterbox into NV12, BT.709.
         std::function<std::unique_ptr<LetterboxTransfer>(int width, int height)> makeTransfer;
     };
 
@@ -88,7 +92,8 @@ private:
     std::function<double()> clock_;
 
     std::unique_ptr<EncoderSession> session_;  // the stream's queue only
-    std::unique_ptr<LetterboxTransfer> transfer_;
+    Nv12Transfer direct_;                          // pictures of the stream's size
+    std::unique_ptr<LetterboxTransfer> transfer_;  // the others
     bool warnedNoTransfer_ = false;
 
     mutable std::mutex pendingLock_;

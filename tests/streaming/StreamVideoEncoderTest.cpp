@@ -1,8 +1,10 @@
 // H.264 stream encoding: the packets and records of the real encoder decoded back with
-// libavcodec, keyframe placement, letterboxing, the bit rate, and the in-flight cap and
-// restart policy on a simulated backend driven by a virtual clock.
+// libavcodec, keyframe placement, letterboxing, the bit rate, and on a simulated backend driven
+// by a virtual clock: which pictures go straight into NV12 and which are letterboxed, the
+// in-flight cap and the restart policy.
 #include <algorithm>
 #include <deque>
+#include <iterator>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "base/FFmpeg.h"
 #include "capture/CaptureError.h"
 #include "streaming/FfmpegStreamEncoderBackend.h"
+#include "streaming/Nv12Transfer.h"
 #include "streaming/StreamVideoEncoder.h"
 #include "support/TestSupport.h"
 
@@ -299,6 +302,7 @@ public:
     std::vector<bool> askedHardware;
     std::vector<bool> forced;  // per submitted picture
     std::vector<PixelFormat> formats;
+    std::vector<PixelBufferRef> pictures;  // as submitted
     std::deque<Held> held;
 };
 
@@ -306,6 +310,7 @@ int32_t SimulatedSession::submit(const PixelBufferRef& picture, int64_t pts, boo
     if (backend_.submitStatus != 0) return backend_.submitStatus;
     backend_.forced.push_back(forceKeyframe);
     backend_.formats.push_back(picture->format());
+    backend_.pictures.push_back(picture);
     EncoderOutput output;
     const bool key = first_ || forceKeyframe;
     first_ = false;
@@ -427,6 +432,57 @@ TEST(StreamVideoEncoder, ConvertsOtherPicturesAndCountsThoseItCannot) {
     // Pictures of its own size and layout still go straight through.
     without.encode(1.0);
     EXPECT_EQ(without.backend->formats.size(), 1u);
+}
+
+/// A picture of random bytes, which is a valid picture in every layout.
+PixelBufferRef noise(PixelFormat format, int width, int height, uint32_t seed) {
+    auto p = PixelBuffer::create(format, width, height);
+    std::minstd_rand random(seed);
+    std::generate_n(p->data(0), p->allocationSize(), [&] { return uint8_t(random()); });
+    return p;
+}
+
+bool sameContent(const PixelBuffer& a, const PixelBuffer& b) {
+    if (a.format() != b.format() || a.width() != b.width() || a.height() != b.height()) return false;
+    for (int plane = 0; plane < a.planeCount(); ++plane)
+        for (int row = 0; row < a.planeHeight(plane); ++row)
+            if (!std::equal(a.data(plane) + a.stride(plane) * size_t(row),
+                            a.data(plane) + a.stride(plane) * size_t(row) + a.rowBytes(plane),
+                            b.data(plane) + b.stride(plane) * size_t(row)))
+                return false;
+    return true;
+}
+
+TEST(StreamVideoEncoder, ConvertsPicturesOfItsOwnSizeStraightIntoNV12) {
+    // Without a letterbox converter only the direct conversion can bring a picture to the session.
+    Rig without(true, false);
+    Nv12Transfer reference(64, 36);
+    const PixelFormat direct[] = {PixelFormat::v210, PixelFormat::uyvy422, PixelFormat::bgra};
+    for (size_t i = 0; i < std::size(direct); ++i) {
+        auto picture = noise(direct[i], 64, 36, uint32_t(i + 1));
+        without.encoder->encode(picture, double(i) * 33.367);
+        ASSERT_EQ(without.backend->pictures.size(), i + 1);
+        EXPECT_TRUE(sameContent(*without.backend->pictures[i], *reference.transfer(*picture))) << i;
+    }
+    EXPECT_EQ(without.encoder->droppedCount(), 0);
+    EXPECT_EQ(without.encoder->encodedCount(), 3);
+    // Another size, or a layout the direct conversion does not read, needs the letterbox.
+    const PixelBufferRef others[] = {noise(PixelFormat::v210, 48, 36, 4), noise(PixelFormat::uyvy422, 64, 34, 5),
+                                     noise(PixelFormat::argb, 64, 36, 6), noise(PixelFormat::yuv420p, 64, 36, 7)};
+    for (const auto& picture : others) without.encoder->encode(picture, 200);
+    EXPECT_EQ(without.backend->pictures.size(), 3u);
+    EXPECT_EQ(without.encoder->droppedCount(), 4);
+
+    Rig with;
+    for (const auto& picture : others) with.encoder->encode(picture, 200);
+    ASSERT_EQ(with.backend->pictures.size(), std::size(others));
+    for (const auto& picture : with.backend->pictures) {
+        EXPECT_EQ(picture->format(), PixelFormat::nv12);
+        EXPECT_EQ(picture->width(), 64);
+        EXPECT_EQ(picture->height(), 36);
+    }
+    // The narrower picture sits between black bands.
+    EXPECT_EQ(with.backend->pictures[0]->data(0)[0], 16);
 }
 
 TEST(StreamVideoEncoder, RestartsAfterFifteenFailuresOverThreeQuartersOfASecond) {
