@@ -736,6 +736,18 @@ void Switcher::inputDidReceiveAudio(const CaptureAudioPacket& packet, SwitcherIn
     if (auto b = bus.lock()) b->submitAudio(packet, ProgramSource::live);
 }
 
+void Switcher::inputDidLoseFrames(SwitcherInput& input, int64_t count) {
+    // While a card passes straight through, the recording it feeds numbers its pictures: it
+    // must hear of the lost ones to list them missing. On the clock each tick finds them itself.
+    bool passes = false;
+    {
+        std::lock_guard guard(lock_);
+        passes = passesThroughLocked(input);
+    }
+    if (passes)
+        if (auto d = delegate()) d->didLoseFrames(*this, count);
+}
+
 void Switcher::inputDidChange(SwitcherInput& input, const SignalStatus& signal) {
     bool passes = false;
     {

@@ -156,6 +156,7 @@ public:
     void inputDidReceiveAudio(const CaptureAudioPacket& packet, SwitcherInput& from) override;
     void inputDidChange(SwitcherInput& input, const SignalStatus& signal) override;
     void inputDidDetect(const CaptureFormat& format, SwitcherInput& from) override;
+    void inputDidLoseFrames(SwitcherInput& input, int64_t count) override;
     void inputDidFail(SwitcherInput& input, const CaptureError& error) override;
     void inputDidWarn(SwitcherInput& input, const std::string& message) override;
     void inputWasRemoved(SwitcherInput& input) override;

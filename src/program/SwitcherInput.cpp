@@ -354,13 +354,17 @@ void SwitcherInput::dropAudioLocked(int64_t frames) {
 }
 
 void SwitcherInput::didLoseFrames(CaptureDevice&, int64_t count) {
+    if (count <= 0) return;
     const double now = HostTime::toSeconds(clock_.now());
-    std::lock_guard guard(lock_);
-    for (int64_t k = 0; k < std::min<int64_t>(count, int64_t(recentMediaPictures)); ++k) {
-        if (lost_.size() >= recentMediaPictures) lost_.pop_front();
-        lost_.push_back({frameCounter_ + 1 + k, now});
+    {
+        std::lock_guard guard(lock_);
+        for (int64_t k = 0; k < std::min<int64_t>(count, int64_t(recentMediaPictures)); ++k) {
+            if (lost_.size() >= recentMediaPictures) lost_.pop_front();
+            lost_.push_back({frameCounter_ + 1 + k, now});
+        }
+        frameCounter_ += count;
     }
-    frameCounter_ += std::max<int64_t>(count, 0);
+    tellOwner([&](SwitcherInputOwner& owner) { owner.inputDidLoseFrames(*this, count); });
 }
 
 void SwitcherInput::signalDidChange(CaptureDevice&, const SignalStatus& status) {

@@ -2,6 +2,7 @@
 // What a switcher input tells its switcher. The switcher implements it; an input reaches it
 // through the connection the switcher makes with `SwitcherInput::connectOwner`, which holds it
 // weakly. Every call comes on the thread of the input's device, with no input lock held.
+#include <cstdint>
 #include <string>
 
 #include "capture/CaptureAudioPacket.h"
@@ -22,6 +23,8 @@ public:
     virtual void inputDidReceiveFrame(const CaptureFrame& frame, SwitcherInput& from) = 0;
     /// A sound packet as the device delivered it, after the input has buffered it.
     virtual void inputDidReceiveAudio(const CaptureAudioPacket& packet, SwitcherInput& from) = 0;
+    /// `count` pictures the device lost before they reached the input (they keep their numbers).
+    virtual void inputDidLoseFrames(SwitcherInput& input, int64_t count) = 0;
     virtual void inputDidChange(SwitcherInput& input, const SignalStatus& signal) = 0;
     virtual void inputDidDetect(const CaptureFormat& format, SwitcherInput& from) = 0;
     virtual void inputDidFail(SwitcherInput& input, const CaptureError& error) = 0;

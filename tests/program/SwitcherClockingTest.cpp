@@ -339,6 +339,17 @@ TEST_F(SwitcherRun, AdoptingARunningDevicePassesItThroughAndContinuesItsStreamTi
     (void)old;
 }
 
+TEST_F(SwitcherRun, PicturesACardLostWhilePassingThroughReachTheRecordingAsLost) {
+    auto cam = add("Cam");
+    switcher->start(testConfiguration());
+    deliver(*cam, 1);
+    cam->loseFrames(3);
+    cam->flush();
+    deliver(*cam, 5);
+    EXPECT_EQ(output->lost.load(), 3);
+    EXPECT_EQ(output->copy(output->frames).size(), 2u);
+}
+
 TEST_F(SwitcherRun, AnAudioDepthWithoutPackingRunsAs32BitWithAWarning) {
     add("Cam");
     CaptureConfiguration c = testConfiguration();

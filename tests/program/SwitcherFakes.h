@@ -29,6 +29,7 @@ public:
     }
     void inputDidReceiveAudio(const CaptureAudioPacket&, SwitcherInput& from) override { record("audio", &from); }
     void inputDidChange(SwitcherInput& input, const SignalStatus&) override { record("signal", &input); }
+    void inputDidLoseFrames(SwitcherInput& input, int64_t) override { record("lost", &input); }
     void inputDidDetect(const CaptureFormat&, SwitcherInput& from) override { record("detect", &from); }
     void inputDidFail(SwitcherInput& input, const CaptureError&) override { record("fail", &input); }
     void inputDidWarn(SwitcherInput& input, const std::string&) override { record("warn", &input); }
@@ -83,6 +84,7 @@ public:
     void inputDidReceiveAudio(const CaptureAudioPacket& packet, SwitcherInput& from) override {
         owner.inputDidReceiveAudio(packet, from);
     }
+    void inputDidLoseFrames(SwitcherInput& input, int64_t count) override { owner.inputDidLoseFrames(input, count); }
     void inputDidChange(SwitcherInput& input, const SignalStatus& signal) override { owner.inputDidChange(input, signal); }
     void inputDidDetect(const CaptureFormat& format, SwitcherInput& from) override { owner.inputDidDetect(format, from); }
     void inputDidFail(SwitcherInput& input, const CaptureError& error) override { owner.inputDidFail(input, error); }
