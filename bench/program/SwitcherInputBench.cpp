@@ -28,6 +28,7 @@ class IdleOwner final : public SwitcherInputOwner {
 public:
     void inputDidReceiveFrame(const CaptureFrame&, SwitcherInput&) override {}
     void inputDidReceiveAudio(const CaptureAudioPacket&, SwitcherInput&) override {}
+    void inputDidLoseFrames(SwitcherInput&, int64_t) override {}
     void inputDidChange(SwitcherInput&, const SignalStatus&) override {}
     void inputDidDetect(const CaptureFormat&, SwitcherInput&) override {}
     void inputDidFail(SwitcherInput&, const CaptureError&) override {}
