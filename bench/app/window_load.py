@@ -262,6 +262,8 @@ def run(sc):
     encoders = groups["encoders"] + result["coresByThread"].get("stream", 0.0)
     result["encoderCores"] = round(encoders, 2)
     result["coresPerInputBeyondEncoders"] = round((result["cpuCores"] - encoders) / 4, 2)
+    # The simulated cards draw and copy the pictures a card's own hardware would deliver.
+    result["coresPerInputBeyondEncodersAndCards"] = round((result["cpuCores"] - encoders - groups["cards"]) / 4, 2)
     print(json.dumps(result), flush=True)
     print(table_row(result), flush=True)
     with open(sc.work.parent / f"window-load-{SOURCES}{'-busy' if BUSY else ''}.json", "w") as f:
@@ -276,7 +278,8 @@ def table_row(r):
     s = r["stream"]
     return (f"| {r['sources']}{' + busy loops' if r['busyLoops'] else ''} | {r['cpus']} | "
             f"{r['loadBefore'][0]} → {r['loadAfter'][0]} | {r['cpuCores']} "
-            f"({r['encoderCores']} enc) | {r['coresPerInputBeyondEncoders']} | "
+            f"({r['encoderCores']} enc) | {r['coresPerInputBeyondEncoders']} "
+            f"({r['coresPerInputBeyondEncodersAndCards']} without the cards) | "
             f"{r['mainThreadCores']} (+{r['mainThreadWaitingForCore']} waiting) | "
             f"{r['mainThreadBusyMean'] * 100:.0f} % (max {r['mainThreadBusyMax'] * 100:.0f} %) | "
             f"{stalls}; longest {longest} | {missing} | {s.get('fps')} ({s.get('fpsErrorPercent')} %) |")
