@@ -8,6 +8,7 @@ int64_t PresentationSchedule::restart(int64_t stampNs, int64_t arrivalNs) {
     offset_ = arrivalNs - stampNs;
     windowStart_ = arrivalNs;
     windowSlack_.reset();
+    pastSlack_.clear();
     return arrivalNs;
 }
 
@@ -24,8 +25,14 @@ int64_t PresentationSchedule::due(int64_t stampNs, int64_t arrivalNs) {
     }
     windowSlack_ = windowSlack_ ? std::min(*windowSlack_, slack) : slack;
     if (arrivalNs - windowStart_ >= windowNs) {
-        // Every item of the window came at least this early: take part of it back.
-        if (*windowSlack_ > 2 * marginNs) *offset_ -= std::min(maxTakeBackNs, (*windowSlack_ - marginNs) / 2);
+        pastSlack_.push_back(*windowSlack_);
+        if (pastSlack_.size() > keptWindows) pastSlack_.pop_front();
+        // Every item of the kept windows came at least this early: take part of it back. A
+        // shorter memory would walk the wait down between the rare latest arrivals and be
+        // caught out by each of them.
+        const int64_t least = *std::min_element(pastSlack_.begin(), pastSlack_.end());
+        if (pastSlack_.size() == keptWindows && least > 2 * marginNs)
+            *offset_ -= std::min(maxTakeBackNs, (least - marginNs) / 2);
         windowStart_ = arrivalNs;
         windowSlack_.reset();
     }
@@ -35,6 +42,7 @@ int64_t PresentationSchedule::due(int64_t stampNs, int64_t arrivalNs) {
 void PresentationSchedule::reset() {
     offset_.reset();
     windowSlack_.reset();
+    pastSlack_.clear();
 }
 
 }  // namespace velmorant

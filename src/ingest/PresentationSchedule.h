@@ -12,11 +12,13 @@
 //
 // The offset starts at the first item's arrival (that item is due at once). An item that
 // arrives after its due time raises the offset to cover it, plus a margin, and is due then.
-// When the items keep arriving well before their due time (the sender's clock runs fast
-// against ours), the offset is taken back a little each window, so the wait does not grow
-// without bound. A stamp that jumps far behind the schedule (`jumpNs`), or one that would wait
+// When the items keep arriving well before their due time for a long while (the sender's
+// clock runs fast against ours), the offset is taken back a little each window, so the wait
+// does not grow without bound. A stamp that jumps far behind the schedule (`jumpNs`), or one that would wait
 // longer than `maxWaitNs`, starts it again from that item.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 
 namespace velmorant {
@@ -30,9 +32,12 @@ public:
     /// The longest an item is held; more starts the schedule again from that item.
     static constexpr int64_t maxWaitNs = 1'000'000'000;
     /// How often, by arrival, the offset may be taken back, and by at most how much: a sender
-    /// up to 0.2 % fast is followed.
+    /// up to 250 ppm fast is followed. Only what every item of the last `keptWindows` windows
+    /// (16 s) left to spare is taken back, in steps small against the few milliseconds by
+    /// which a picture may trail the sound it goes with (items already waiting keep their time).
     static constexpr int64_t windowNs = 2'000'000'000;
-    static constexpr int64_t maxTakeBackNs = 4'000'000;
+    static constexpr int64_t maxTakeBackNs = 500'000;
+    static constexpr size_t keptWindows = 8;
 
     /// The host time at which an item stamped `stampNs` (the sender's clock) that arrived at
     /// `arrivalNs` (the host clock) is due; never before its arrival.
@@ -49,6 +54,8 @@ private:
     std::optional<int64_t> offset_;
     int64_t windowStart_ = 0;
     std::optional<int64_t> windowSlack_;
+    /// The least spare time of each of the last windows, oldest first.
+    std::deque<int64_t> pastSlack_;
 };
 
 }  // namespace velmorant

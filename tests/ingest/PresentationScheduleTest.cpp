@@ -38,7 +38,7 @@ TEST_P(Bursts, ArePacedByTheirStampsAndNeverDueBeforeTheyArrive) {
     for (int k = 0; k < 60 * 30; ++k) {
         const int64_t stamp = k * b.period;
         if (k % b.perBurst == 0) burstArrival = start + stamp + (b.perBurst - 1) * b.period + late(random);
-        // The pictures of a burst come 1 milli apart, as a decoder gives them.
+        // The pictures of a burst come 1 ms apart, as a decoder gives them.
         const int64_t arrival = burstArrival + (k % b.perBurst) * milli;
         const int64_t d = schedule.due(stamp, arrival);
         ASSERT_GE(d, arrival) << "picture " << k;
@@ -71,7 +71,7 @@ TEST(PresentationSchedule, ALateItemMovesTheScheduleOnceAndTheRestFollowIt) {
     const int64_t period = periodOf(1001, 60000);
     const int64_t t0 = 5 * oneSecond;
     for (int k = 0; k < 10; ++k) EXPECT_EQ(schedule.due(k * period, t0 + k * period), t0 + k * period);
-    // Picture 10 comes 40 milli after its time: it goes a margin after it came, and so do the next.
+    // Picture 10 comes 40 ms after its time: it goes a margin after it came, and so do the next.
     const int64_t lateArrival = t0 + 10 * period + 40 * milli;
     const int64_t moved = schedule.due(10 * period, lateArrival);
     EXPECT_EQ(moved, lateArrival + PresentationSchedule::marginNs);
@@ -98,18 +98,33 @@ TEST(PresentationSchedule, AJumpOfTheStampsOrAWaitTooLongStartsAgainFromThatItem
     EXPECT_EQ(reset.due(50 * oneSecond, 7 * oneSecond), 7 * oneSecond) << "a reset forgets the sender's clock";
 }
 
+TEST(PresentationSchedule, TheRareLatestArrivalDoesNotMoveTheScheduleOnceItWasSeen) {
+    // Sound packets of a sender mostly come 40 ms before the latest one does, which comes
+    // every 12 s: the schedule keeps room for it instead of taking it back in between.
+    PresentationSchedule schedule;
+    const int64_t period = periodOf(1001, 60000);
+    std::vector<int64_t> offsets;
+    for (int k = 0; k < 60 * 120; ++k) {
+        const int64_t stamp = k * period;
+        const int64_t arrival = oneSecond + stamp + (k % (60 * 12) == 30 ? 0 : -40 * milli);
+        schedule.due(stamp, arrival);
+        if (k > 60 * 13) offsets.push_back(*schedule.offset());
+    }
+    EXPECT_EQ(offsets.front(), offsets.back()) << "moved by " << (offsets.back() - offsets.front()) / milli << " ms";
+}
+
 TEST(PresentationSchedule, ASenderWhoseClockRunsFastDoesNotMakeTheWaitGrow) {
-    // The stamps run 0.1 % fast against the host: each item comes a little earlier than the
-    // schedule wants, which would add 60 milli a minute of wait if the schedule never gave it back.
+    // The stamps run 200 ppm fast against the host: each item comes a little earlier than the
+    // schedule wants, which would add 12 ms a minute of wait if the schedule never gave it back.
     PresentationSchedule schedule;
     const int64_t period = periodOf(1001, 60000);
     int64_t wait = 0;
-    for (int k = 0; k < 60 * 60 * 5; ++k) {
+    for (int k = 0; k < 60 * 60 * 10; ++k) {
         const int64_t stamp = k * period;
-        const int64_t arrival = oneSecond + stamp - stamp / 1000;
+        const int64_t arrival = oneSecond + stamp - stamp / 5000;
         wait = schedule.due(stamp, arrival) - arrival;
     }
-    EXPECT_LT(wait, 4 * PresentationSchedule::marginNs) << "after five minutes";
+    EXPECT_LT(wait, 4 * PresentationSchedule::marginNs) << "after ten minutes";
 }
 
 }  // namespace
