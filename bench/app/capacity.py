@@ -164,7 +164,9 @@ BOX = HEIGHT // 6
 def box_steps(movie):
     """The place in the cycle of every picture of a movie, in order (None where no box shows)."""
     line = HEIGHT // 3
-    command = ["ffmpeg", "-v", "error", "-i", movie, "-an", "-vf",
+    # Every coded picture once: without passthrough ffmpeg repeats pictures to fill the gaps
+    # a recording leaves for its missing frames, which would read as pictures recorded twice.
+    command = ["ffmpeg", "-v", "error", "-i", movie, "-an", "-fps_mode", "passthrough", "-vf",
                f"scale={WIDTH}:{HEIGHT},crop={WIDTH}:1:0:{line},format=gray", "-f", "rawvideo", "-"]
     try:
         data = subprocess.run(command, capture_output=True, check=True).stdout

@@ -621,13 +621,16 @@ void Switcher::enterClockedMode(int64_t generation, std::optional<CaptureFormat>
         AppLog::shared().error(LogCategory::capture, [&] {
             return "Switcher: output frame rate " + *unclockable + " cannot be clocked; using " + format.description();
         });
-    if (live) live->resetAudio();
+    // Every input starts from fresh sound: what one buffered while the switcher was not on
+    // its clock is old, and matching pictures to it would pick them from that far back.
+    for (const auto& input : inputs()) input->resetAudio();
     looks_.makeBuffers(format);
     looks_.warmUpBlend();
 
     const double period = periodOf(format);
     run_.clockStartHost = nowSeconds() + period;
     run_.ticksEmitted = 0;
+    run_.inputsFollowingSound.clear();
     run_.lastDueAt.reset();
     run_.audioRemainder = 0;
     run_.tickSoundFrames = int64_t(48000.0 * period);

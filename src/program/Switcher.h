@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <map>
 #include <set>
 #include <functional>
@@ -171,7 +172,8 @@ protected:
     /// One input's picture for this tick (`now` in host seconds), or none.
     /// With `lost`, also tells whether the input's own picture for this tick was lost before it
     /// got here (the picture given is then the one before it).
-    PixelBufferRef frameOf(SwitcherInput& input, double now, bool* lost = nullptr);
+    /// `matched`: the picture follows the input's sound (see `SwitcherInput::Picture`).
+    PixelBufferRef frameOf(SwitcherInput& input, double now, bool* lost = nullptr, bool* matched = nullptr);
     bool isTransitioningLocked() const override { return transition_.has_value(); }
     /// Stops the own timer, so that no tick is queued once the switcher shuts down.
     void willShutDown() override;
@@ -223,6 +225,8 @@ protected:
         std::optional<double> lastDueAt;
         /// Per input, the last source picture converted to the output format and its conversion.
         std::unordered_map<Uuid, std::pair<PixelBufferRef, PixelBufferRef>> inputPictureCache;
+        /// Inputs whose own recording has had a picture chosen by its sound since the run began.
+        std::unordered_set<Uuid> inputsFollowingSound;
         /// Each input's sound of the frame being mixed, reused from frame to frame.
         std::vector<std::vector<float>> sounds;
         std::vector<SwitcherMixChannel> channels;

@@ -179,13 +179,20 @@ std::optional<double> SwitcherInput::idealByMediaTimeLocked(int64_t f) const {
 
 SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t tick) {
     std::lock_guard guard(lock_);
-    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_, shown_->lost};
+    if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_, shown_->lost, shown_->matched};
     const std::optional<double> ideal = idealFrameLocked(n);
     if (!ideal || recent_.empty()) {
+        // Without any sound the newest picture is the rule; with sound still filling up it is
+        // only a stand-in.
+        // An input that never sent sound is taken as silent once it has sent a while of
+        // pictures without any, or at once when it cannot send sound.
+        const bool expectsSound = configuration_.audioChannels > 0 && device->info().maxAudioChannels != 0;
+        const bool noSound = packetFrames_ == 0 && (!expectsSound || frameCounter_ >= soundWaitPictures);
         // Noted, so that matching to the sound, once it starts, does not go back before it.
         if (latest_ && !recent_.empty())
-            shown_ = Shown{recent_[recent_.size() - 1].seq, tick, recent_[recent_.size() - 1].frame, false, true};
-        return {latest_, receivedAt_};
+            shown_ = Shown{recent_[recent_.size() - 1].seq, tick, recent_[recent_.size() - 1].frame, false, !noSound,
+                           noSound};
+        return {latest_, receivedAt_, false, noSound};
     }
     int64_t target = std::llround(*ideal);
     // One picture per tick number: ticks the clock jumped over (a stall) pass their pictures
@@ -197,7 +204,8 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
     // Not back to pictures shown before while the sound filled up (the newest, ahead of its
     // sound): the one on show waits for the sound to catch up, rather than older pictures
     // airing, and being recorded, a second time.
-    if (shown_ && shown_->unmatched && target < shown_->seq) target = shown_->seq;
+    const bool held = shown_ && shown_->unmatched && target < shown_->seq;
+    if (held) target = shown_->seq;
     size_t chosen = 0;
     for (size_t k = recent_.size(); k-- > 0;)
         if (recent_[k].seq <= target) {
@@ -208,9 +216,10 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
     if (recent_[chosen].seq < target)
         for (size_t k = 0; k < lost_.size() && !lost; ++k) lost = lost_[k].seq == target;
     // A lost picture is passed, not waited for: the next tick wants the one after it.
-    shown_ = Shown{lost ? target : recent_[chosen].seq, tick, recent_[chosen].frame, lost,
-                   shown_ && shown_->unmatched && recent_[chosen].seq < shown_->seq};
-    return {recent_[chosen].frame, receivedAt_, lost};
+    const bool holding = shown_ && shown_->unmatched && recent_[chosen].seq < shown_->seq;
+    const bool matched = !held && !holding;
+    shown_ = Shown{lost ? target : recent_[chosen].seq, tick, recent_[chosen].frame, lost, holding, matched};
+    return {recent_[chosen].frame, receivedAt_, lost, matched};
 }
 
 std::optional<CaptureFrame> SwitcherInput::picturePresentedBy(double time) const {

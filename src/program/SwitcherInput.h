@@ -43,6 +43,8 @@ public:
     /// Pictures kept in the ring; pictures that carry a media time keep more, for media matching.
     static constexpr size_t recentPictures = 12;
     static constexpr size_t recentMediaPictures = 16;
+    /// Pictures an input that can send sound is given to send some before it counts as silent.
+    static constexpr int64_t soundWaitPictures = 30;
     /// Rank of the input's lock: taken after the switcher's, never before it.
     static constexpr int lockRank = 20;
     /// What the tile shows once the device is gone.
@@ -122,6 +124,9 @@ public:
         /// The picture that belongs to the tick was lost before it got here (the device told
         /// of it); `frame` is the one before it.
         bool lost = false;
+        /// Chosen by the sound it goes with, or by arrival for an input that sent no sound:
+        /// not the newest taken while the sound fills up, nor one held for it to catch up.
+        bool matched = false;
     };
     /// Sound frames of one stereo packet the device sent most recently, or `n`, whichever is more.
     static int64_t packetOrTick(int64_t packetFrames, int64_t n) { return packetFrames > n ? packetFrames : n; }
@@ -204,6 +209,7 @@ private:
         bool lost = false;
         /// Shown without sound to match it; ahead of the sound once that comes.
         bool unmatched = false;
+        bool matched = false;
     };
     std::optional<Shown> shown_;
     /// The latest pictures lost before they got here, oldest first, with when they were told

@@ -33,7 +33,8 @@ bool isLiveAware(const SwitcherInput& input) {
 
 }  // namespace
 
-PixelBufferRef Switcher::frameOf(SwitcherInput& input, double now, bool* lost) {
+PixelBufferRef Switcher::frameOf(SwitcherInput& input, double now, bool* lost, bool* matched) {
+    if (matched) *matched = true;
     const bool liveAware = isLiveAware(input);
     if (liveAware && dynamic_cast<const SwitcherKeepsLast*>(input.device.get())) {
         // The replay input: matched to the tick's sound like a camera, but never frozen to black.
@@ -52,6 +53,7 @@ PixelBufferRef Switcher::frameOf(SwitcherInput& input, double now, bool* lost) {
     if (!picture.frame) return nullptr;
     if (now - picture.receivedAt > frozenPictureSeconds) return nullptr;
     if (lost) *lost = picture.lost;
+    if (matched) *matched = picture.matched;
     return picture.frame->pixelBuffer;
 }
 
@@ -213,8 +215,15 @@ void Switcher::tick(bool driven, double dueAt) {
         for (size_t i = 0; i < inputs.size(); ++i) {
             SwitcherInput& input = *inputs[i];
             if (dynamic_cast<const PlaceholderCaptureDevice*>(input.device.get()) || isLiveAware(input)) continue;
-            bool lost = false;
-            PixelBufferRef picture = frameOf(input, now, &lost);
+            bool lost = false, matched = false;
+            PixelBufferRef picture = frameOf(input, now, &lost, &matched);
+            // The recording starts once the input's pictures follow its sound: the newest ones
+            // taken while the sound fills up, and those held for it to catch up, would stand
+            // in it twice or leave others out.
+            if (!run_.inputsFollowingSound.contains(input.id)) {
+                if (!matched) continue;
+                run_.inputsFollowingSound.insert(input.id);
+            }
             if (lost) {
                 lostPicture[i] = true;
                 anyPrepared = true;

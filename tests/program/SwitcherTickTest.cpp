@@ -51,6 +51,15 @@ protected:
         switcher->settle();
         ASSERT_TRUE(switcher->clocked());
     }
+    /// The input is set up to send no sound: its recording takes its pictures as they come.
+    void withoutSound(const Uuid& id) {
+        for (const auto& input : switcher->inputs())
+            if (input->id == id) {
+                CaptureConfiguration c = input->configuration();
+                c.audioChannels = 0;
+                input->setConfiguration(c);
+            }
+    }
     /// `packets` stereo 32-bit packets of 480 frames at `level`.
     void deliverSound(FakeDevice& device, int packets, float level) {
         std::vector<int32_t> samples(960, int32_t(double(level) * 2147483647.0));
@@ -203,6 +212,7 @@ TEST_P(Tick, RecordingFollowsTheRecordedInputAndCarriesTheInputsOwnPictures) {
     auto onAir = std::make_shared<RecordingOutput>();
     auto busConnection = bus->connect(onAir);
     switcher->setProgramBus(bus);
+    withoutSound(id1);
     deliver(*cam2, picture2);
     deliverSound(*cam2, 20, 0.25f);
     switcher->tickNow(true);  // primes input 2's sound
@@ -267,6 +277,8 @@ TEST_P(Tick, AnInputPictureIsConvertedOncePerSourceBuffer) {
     otherFormat.frameRate = FrameRate(format.frameRate.duration * 2, format.frameRate.timescale);
     cam2->deliver(makeFrame(otherFormat, 1, clock.now(), true, other));
     cam2->flush();
+    withoutSound(id1);
+    withoutSound(id2);
     switcher->setRecordsInputs(true);
     switcher->tickNow(true);
     switcher->tickNow(true);
@@ -279,6 +291,28 @@ TEST_P(Tick, AnInputPictureIsConvertedOncePerSourceBuffer) {
     EXPECT_EQ(frames[1].inputFrames[1].pixelBuffer, frames[0].inputFrames[1].pixelBuffer) << "reused, not converted again";
 }
 
+TEST_P(Tick, AnInputsRecordingStartsOnceItsPicturesFollowItsSound) {
+    startClocked();
+    withoutSound(id1);
+    switcher->setRecordsInputs(true);
+    auto hasInput2 = [&] {
+        const auto frames = output->copy(output->frames);
+        for (const SwitcherInputFrame& input : frames.back().inputFrames)
+            if (input.number == 2) return true;
+        return false;
+    };
+    // Its first picture with too little sound to match it yet: taken for Preview, not recorded.
+    deliver(*cam2, picture2);
+    deliverSound(*cam2, 1, 0.25f);
+    switcher->tickNow(true);
+    EXPECT_FALSE(hasInput2()) << "the newest picture stands in while the sound fills up";
+    ASSERT_FALSE(output->copy(output->frames).back().inputFrames.empty()) << "input 1 sends no sound: recorded";
+    deliverSound(*cam2, 20, 0.25f);
+    advancePeriods(1);
+    switcher->tickNow(true);
+    EXPECT_TRUE(hasInput2()) << "matched to its sound: recorded";
+}
+
 TEST_P(Tick, AnInputAtTheSwitchersRateNeverGivesItsRecordingAPictureTwice) {
     startClocked();
     auto other = solid(32, 18, Bgra{0, 0, 255, 255});
@@ -287,6 +321,8 @@ TEST_P(Tick, AnInputAtTheSwitchersRateNeverGivesItsRecordingAPictureTwice) {
     otherFormat.height = 18;
     cam2->deliver(makeFrame(otherFormat, 1, clock.now(), true, other));
     cam2->flush();
+    withoutSound(id1);
+    withoutSound(id2);
     switcher->setRecordsInputs(true);
     switcher->tickNow(true);
     advancePeriods(1);
