@@ -19,7 +19,7 @@ std::vector<RecordingDrops> EngineCoordinator::readOtherRecordingDrops() const {
                              input.gaps, input.paused});
     if (replayDelay_.programRecorder) {
         const ProgramRecorder::Statistics program = replayDelay_.programRecorder->statistics();
-        drops.push_back({DiagnosticsSnapshot::programRecordingName, program.dropped, 0, program.paused});
+        drops.push_back({DiagnosticsSnapshot::programRecordingName, program.dropped, program.gaps, program.paused});
     }
     return drops;
 }

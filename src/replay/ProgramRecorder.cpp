@@ -222,6 +222,8 @@ std::optional<ProgramRecorder::TickWrite> ProgramRecorder::record(const ProgramT
             lastQueuedSlot_ = slot;
         }
     }
+    // A tick that had nothing on air leaves its slot empty as a gap of Program, not a loss.
+    if (!tick.frame && slot > lastQueuedSlot_) noteGapSlot(slot);
     recordSound(tick.audio, slot, write);
     if (!write.video && !write.sound && write.slot < 0) return std::nullopt;
     return write;
@@ -588,20 +590,33 @@ ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     std::lock_guard g(statsLock_);
     // Pictures reach the movie in slot order, so every decided slot without one was dropped,
     // unless it passed while recording was paused.
-    int64_t paused = 0;
-    for (const FrameRange& run : pausedSlots_)
-        if (run.lowerBound <= decidedSlot_) paused += std::min(run.upperBound, decidedSlot_) - run.lowerBound + 1;
-    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_ - paused);
-    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_, paused};
+    auto decidedIn = [&](const std::vector<FrameRange>& runs) {
+        int64_t n = 0;
+        for (const FrameRange& run : runs)
+            if (run.lowerBound <= decidedSlot_) n += std::min(run.upperBound, decidedSlot_) - run.lowerBound + 1;
+        return n;
+    };
+    const int64_t paused = decidedIn(pausedSlots_), gaps = decidedIn(gapSlots_);
+    const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_ - paused - gaps);
+    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_, paused, gaps};
+}
+
+void ProgramRecorder::noteGapSlot(int64_t slot) {
+    std::lock_guard g(statsLock_);
+    addSlot(gapSlots_, slot);
 }
 
 void ProgramRecorder::notePausedSlot(int64_t slot) {
     std::lock_guard g(statsLock_);
-    if (!pausedSlots_.empty() && pausedSlots_.back().upperBound >= slot) return;
-    if (!pausedSlots_.empty() && pausedSlots_.back().upperBound + 1 == slot)
-        pausedSlots_.back().upperBound = slot;
+    addSlot(pausedSlots_, slot);
+}
+
+void ProgramRecorder::addSlot(std::vector<FrameRange>& runs, int64_t slot) {
+    if (!runs.empty() && runs.back().upperBound >= slot) return;
+    if (!runs.empty() && runs.back().upperBound + 1 == slot)
+        runs.back().upperBound = slot;
     else
-        pausedSlots_.push_back(FrameRange{slot, slot});
+        runs.push_back(FrameRange{slot, slot});
 }
 
 void ProgramRecorder::endTick() {

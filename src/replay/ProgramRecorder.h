@@ -6,9 +6,9 @@
 // same picture again repeats the last picture in its own slot (the compressed sample written
 // once more: every recording codec is intra-only), so the movie holds one picture per Program
 // tick. A slot left without a picture, for whatever reason (the backlog was full, the encoder
-// dropped or failed it, the writer refused it, the tick had no picture), is counted once in
-// `dropped`, or in `paused` when it passed while recording was paused: slots up to the last
-// one decided = `frames` + `dropped` + `paused`. The sound of every tick
+// dropped or failed it, the writer refused it), is counted once in `dropped`, in `paused` when it
+// passed while recording was paused, or in `gaps` when its tick had no picture at all (nothing
+// on air): slots up to the last one decided = `frames` + `dropped` + `paused` + `gaps`. The sound of every tick
 // becomes 32-bit integer PCM on the audio track, placed at its slot's time: a slot whose tick
 // brought too little sound or none (the tick was refused, the clock stalled and skipped ticks,
 // the sources fell behind) is filled with silence, so sound and pictures have the same length
@@ -111,6 +111,9 @@ public:
         /// Slots up to the last one decided that passed while recording was paused (drive
         /// full): empty, but not dropped.
         int64_t paused = 0;
+        /// Slots up to the last one decided whose tick had no Program picture at all (nothing
+        /// on air to show): empty, a gap, not dropped.
+        int64_t gaps = 0;
     };
 
     /// What tests replace; the defaults are the real encoder, movie writer and clock.
@@ -210,6 +213,9 @@ private:
     void endTick();
     /// A slot that passed while paused (the recorder queue's ticks, in order).
     void notePausedSlot(int64_t slot);
+    void noteGapSlot(int64_t slot);
+    /// Adds `slot` to runs of slots in rising order; under `statsLock_`.
+    static void addSlot(std::vector<FrameRange>& runs, int64_t slot);
     bool isClosed() const;
 
     std::unique_ptr<SerialQueue> queue_;
@@ -285,6 +291,7 @@ private:
     int64_t skippedPictures_ = 0;
     /// Runs of slots that passed while paused, ascending.
     std::vector<FrameRange> pausedSlots_;
+    std::vector<FrameRange> gapSlots_;
 };
 
 }  // namespace velmorant

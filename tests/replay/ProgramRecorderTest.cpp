@@ -205,7 +205,7 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
     h.send(h.tick(0, h.delayed(100)));            // slot 0: passed through
     h.send(h.tick(1, h.delayed(100)));            // same frame again: encoded
     h.send(h.tick(2, h.delayed(100)));            // and again: passed through, after the encoder emitted
-    h.send(h.tick(3, std::nullopt));              // no picture: sound only, the slot a drop
+    h.send(h.tick(3, std::nullopt));              // nothing on air: sound only, the slot a gap
     h.send(h.tick(4, h.live(), false));           // repeated picture: the last one again
     ProgramTick afterSkips = h.tick(5, h.delayed(100, true));  // composited: encoded
     afterSkips.skippedPictures = 2;                              // two the clock left unaired before it
@@ -221,7 +221,8 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
 
     const auto stats = h.recorder->statistics();
     EXPECT_EQ(stats.frames, 7);
-    EXPECT_EQ(stats.dropped, 1);
+    EXPECT_EQ(stats.dropped, 0) << "a tick with nothing on air lost nothing";
+    EXPECT_EQ(stats.gaps, 1);
     EXPECT_EQ(stats.programFrame, 8);
     EXPECT_FALSE(stats.failure);
     // Program's cadence is told apart from what the movie lost.
@@ -264,7 +265,7 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
                          "Program recording finish: completed: finishWriting returned with status completed",
                      }));
     EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
-    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 1 dropped, 1 repeated, 2 skipped"));
+    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 0 dropped, 1 repeated, 2 skipped"));
 }
 
 // A picture of another size is letterboxed into Program's colour space: HD takes BT.709, SD BT.601,
@@ -584,8 +585,10 @@ TEST(ProgramRecorder, TheMoviesSoundBeginsWithItsFirstPicture) {
     h.send(h.tick(ticks, h.delayed(5), true, 0.75f));  // passed through: the movie starts
     h.finishAndWait();
     EXPECT_TRUE(log.contains("Program recording cannot encode media and replays: no encoder here"));
-    // Every slot before the one that was written holds no picture.
-    EXPECT_EQ(h.recorder->statistics().dropped, ticks);
+    // Every slot before the one that was written holds no picture: the first one's could not be
+    // encoded (dropped), the others had nothing on air (gaps).
+    EXPECT_EQ(h.recorder->statistics().dropped, 1);
+    EXPECT_EQ(h.recorder->statistics().gaps, ticks - 1);
     std::lock_guard g(h.writerState->lock);
     EXPECT_EQ(h.writerState->slots, (std::vector<int64_t>{ticks}));
     ASSERT_EQ(h.writerState->audio.size(), 1u);
