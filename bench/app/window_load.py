@@ -257,6 +257,14 @@ def run(sc):
         "programMovie": bool(list(recordings.rglob("Program.mov"))),
         "stream": stream_figures(nginx_folder / f"{scenario_stream.STREAM_KEY}.flv"),
     }
+    if SOURCES == "cards":
+        # The simulated cards' stepping box tells every picture apart: those lost or recorded
+        # twice beyond what each index lists. Program.mov is left out: it holds the delay's
+        # first picture for the 20 s the delay builds.
+        checked = capacity.picture_check(str(recordings))
+        checked.pop("Program", None)
+        result["pictureCheck"] = {name: {"lost": c["lost"], "repeated": c["repeated"], "faultsAt": c["faultsAt"]}
+                                  for name, c in checked.items()}
     # The encoders: the recordings' ProRes sessions and the stream's thread (its picture
     # conversion and x264, whose slice threads bear its name).
     encoders = groups["encoders"] + result["coresByThread"].get("stream", 0.0)
