@@ -285,7 +285,8 @@ void SRTCaptureDevice::atDue(Paced& paced, int64_t stampNs, uint64_t generation,
 void SRTCaptureDevice::picturePresented(const PixelBufferRef& decoded, MediaTime time, FrameRate rate,
                                         uint64_t generation) {
     if (!isCapturing() || generation != generation_ || !decoded) return;
-    atDue(pictures_, nanosOf(time), generation, [this, decoded, time, rate, generation] { picture(decoded, time, rate, generation); });
+    atDue(pictures_, nanosOf(time), generation,
+          [this, decoded, time, rate, generation] { picture(decoded, time, rate, generation); });
 }
 
 void SRTCaptureDevice::soundPresented(const std::vector<float>& samples, MediaTime time, uint64_t generation) {

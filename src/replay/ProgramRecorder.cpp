@@ -598,7 +598,8 @@ ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     };
     const int64_t paused = decidedIn(pausedSlots_), gaps = decidedIn(gapSlots_);
     const int64_t dropped = std::max<int64_t>(0, decidedSlot_ + 1 - framesWritten_ - paused - gaps);
-    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_, paused, gaps};
+    return Statistics{framesWritten_, dropped, writtenSlot_ + 1, failure_, repeatedPictures_, skippedPictures_, paused,
+                      gaps};
 }
 
 void ProgramRecorder::noteGapSlot(int64_t slot) {
