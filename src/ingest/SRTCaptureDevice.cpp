@@ -258,11 +258,6 @@ void SRTCaptureDevice::scheduleRetry(uint64_t generation) {
     });
 }
 
-int64_t SRTCaptureDevice::nanosOf(MediaTime time) {
-    if (time.timescale <= 0) return 0;
-    return int64_t(__int128(time.value) * 1'000'000'000 / time.timescale);
-}
-
 void SRTCaptureDevice::atDue(Paced& paced, int64_t stampNs, uint64_t generation, std::function<void()> work) {
     const int64_t now = environment_.clock->now();
     // Never ahead of what of its kind waits already: pictures and sound each keep the
@@ -285,7 +280,7 @@ void SRTCaptureDevice::atDue(Paced& paced, int64_t stampNs, uint64_t generation,
 void SRTCaptureDevice::picturePresented(const PixelBufferRef& decoded, MediaTime time, FrameRate rate,
                                         uint64_t generation) {
     if (!isCapturing() || generation != generation_ || !decoded) return;
-    atDue(pictures_, nanosOf(time), generation,
+    atDue(pictures_, time.convertScale(1'000'000'000).value, generation,
           [this, decoded, time, rate, generation] { picture(decoded, time, rate, generation); });
 }
 
@@ -311,7 +306,7 @@ void SRTCaptureDevice::soundPresented(const std::vector<float>& samples, MediaTi
         if (cuts[k + 1] <= cuts[k]) continue;
         std::vector<float> piece(samples.begin() + ptrdiff_t(2 * cuts[k]), samples.begin() + ptrdiff_t(2 * cuts[k + 1]));
         const int64_t from = cuts[k];
-        atDue(sounds_, nanosOf(time) + from * 1'000'000'000 / 48'000, generation,
+        atDue(sounds_, time.convertScale(1'000'000'000).value + from * 1'000'000'000 / 48'000, generation,
               [this, piece = std::move(piece), time, generation, from] { sound(piece, time, generation, from); });
     }
 }

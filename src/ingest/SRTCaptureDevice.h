@@ -96,7 +96,6 @@ private:
         int waiting = 0;
     };
     void atDue(Paced& paced, int64_t stampNs, uint64_t generation, std::function<void()> work);
-    static int64_t nanosOf(MediaTime time);
     void picture(const PixelBufferRef& picture, MediaTime time, FrameRate rate, uint64_t generation);
     /// `from`: where in the reader's packet at `time` these samples begin, in frames.
     void sound(const std::vector<float>& samples, MediaTime time, uint64_t generation, int64_t from = 0);

@@ -14,6 +14,7 @@ SwitcherInput::SwitcherInput(Uuid id, std::shared_ptr<CaptureDevice> device, Cap
       device(std::move(device)),
       frameStore(std::make_shared<VideoFrameStore>()),
       clock_(clock),
+      deviceSendsSound_(this->device && this->device->info().maxAudioChannels != 0),
       name_(name ? std::move(*name) : (this->device ? this->device->info().name : std::string())),
       configuration_(std::move(configuration)) {}
 
@@ -183,10 +184,9 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
     const std::optional<double> ideal = idealFrameLocked(n);
     if (!ideal || recent_.empty()) {
         // Without any sound the newest picture is the rule; with sound still filling up it is
-        // only a stand-in.
-        // An input that never sent sound is taken as silent once it has sent a while of
-        // pictures without any, or at once when it cannot send sound.
-        const bool expectsSound = configuration_.audioChannels > 0 && device->info().maxAudioChannels != 0;
+        // only a stand-in. An input that never sent sound is taken as silent once it has sent a
+        // while of pictures without any, or at once when it cannot send sound.
+        const bool expectsSound = configuration_.audioChannels > 0 && deviceSendsSound_;
         const bool noSound = packetFrames_ == 0 && (!expectsSound || frameCounter_ >= soundWaitPictures);
         // Noted, so that matching to the sound, once it starts, does not go back before it.
         if (latest_ && !recent_.empty())

@@ -186,6 +186,8 @@ private:
     void tellOwner(Operation&& operation);
 
     HostClock& clock_;
+    /// The device can send sound at all (read once: the tick must not call into it under `lock_`).
+    const bool deviceSendsSound_;
     InterfaceSignal<SwitcherInputOwner> owner_;
 
     mutable OrderedMutex lock_{lockRank};
@@ -209,6 +211,7 @@ private:
         bool lost = false;
         /// Shown without sound to match it; ahead of the sound once that comes.
         bool unmatched = false;
+        /// What `Picture::matched` said of it.
         bool matched = false;
     };
     std::optional<Shown> shown_;

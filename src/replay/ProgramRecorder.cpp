@@ -589,7 +589,7 @@ void ProgramRecorder::raise(StepBox& box, FinishStep step, std::string_view suff
 ProgramRecorder::Statistics ProgramRecorder::statistics() const {
     std::lock_guard g(statsLock_);
     // Pictures reach the movie in slot order, so every decided slot without one was dropped,
-    // unless it passed while recording was paused.
+    // unless it passed while recording was paused or had nothing on air.
     auto decidedIn = [&](const std::vector<FrameRange>& runs) {
         int64_t n = 0;
         for (const FrameRange& run : runs)

@@ -8,11 +8,11 @@
 // tick. A slot left without a picture, for whatever reason (the backlog was full, the encoder
 // dropped or failed it, the writer refused it), is counted once in `dropped`, in `paused` when it
 // passed while recording was paused, or in `gaps` when its tick had no picture at all (nothing
-// on air): slots up to the last one decided = `frames` + `dropped` + `paused` + `gaps`. The sound of every tick
-// becomes 32-bit integer PCM on the audio track, placed at its slot's time: a slot whose tick
-// brought too little sound or none (the tick was refused, the clock stalled and skipped ticks,
-// the sources fell behind) is filled with silence, so sound and pictures have the same length
-// and stay in step at every point, within one tick's sound. While paused nothing is written and
+// on air): slots up to the last one decided = `frames` + `dropped` + `paused` + `gaps`. The
+// sound of every tick becomes 32-bit integer PCM on the audio track, placed at its slot's time:
+// a slot whose tick brought too little sound or none (the tick was refused, the clock stalled
+// and skipped ticks, the sources fell behind) is filled with silence, so sound and pictures
+// have the same length and stay in step at every point, within one tick's sound. While paused nothing is written and
 // both tracks keep a gap of the pause's length. Sound waits on the writer queue until a picture
 // at or after its time is written, so when the pictures stop the sound stops with them: sound
 // before the movie's first picture and after its last one is left out.
