@@ -1,7 +1,7 @@
 // The stream encoders beside the ffmpeg command line doing the same work on the same input:
 // 1080p test-pattern BGRA pictures letterboxed/converted to NV12 and coded by libx264 (preset
-// veryfast, tune zerolatency, High, no B-frames, same rates and threads), and one minute of a
-// 1 kHz stereo sine coded by FFmpeg's "aac" encoder. The command line is timed from start to
+// superfast, tune zerolatency with frame threads, High, no B-frames, same rates and threads),
+// and one minute of a 1 kHz stereo sine coded by FFmpeg's "aac" encoder. The command line is timed from start to
 // exit, its start-up included (tens of milliseconds over a run of seconds).
 #include <benchmark/benchmark.h>
 
@@ -108,7 +108,7 @@ void ffmpegCLIVideo(benchmark::State& state, FrameRate rate, int64_t bitrate) {
                                   "1920x1080", "-framerate", fmt::format("{}/{}", rate.timescale, rate.duration),
                                   "-stream_loop", std::to_string(cliLoops), "-i", input.raw.string(), "-vf",
                                   "scale=out_color_matrix=bt709:out_range=tv,format=nv12", "-c:v", "libx264",
-                                  "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "high", "-bf", "0",
+                                  "-preset", "superfast", "-tune", "zerolatency", "-x264-params", "sliced-threads=0", "-profile:v", "high", "-bf", "0",
                                   "-b:v", std::to_string(bitrate), "-maxrate", std::to_string(bitrate * 11 / 10),
                                   "-bufsize", std::to_string(bitrate * 11 / 10), "-g",
                                   std::to_string(int(rate.fps() * 2.0)), "-threads", std::to_string(encoderThreads),

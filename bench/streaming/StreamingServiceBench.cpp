@@ -144,7 +144,7 @@ void BM_FfmpegCLI_Rtmp1080p30(benchmark::State& state) {
              "-framerate", fmt::format("{}/{}", rate.timescale, rate.duration), "-stream_loop", "-1", "-i",
              input.raw.string(), "-re", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-t",
              fmt::format("{}", streamSeconds), "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=nv12", "-c:v",
-             "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-profile:v", "high", "-bf", "0", "-b:v",
+             "libx264", "-preset", "superfast", "-tune", "zerolatency", "-x264-params", "sliced-threads=0", "-profile:v", "high", "-bf", "0", "-b:v",
              std::to_string(videoBitrate), "-maxrate", std::to_string(videoBitrate * 11 / 10), "-bufsize",
              std::to_string(videoBitrate * 11 / 10), "-g", std::to_string(int(rate.fps() * 2.0)), "-threads",
              std::to_string(serviceEncoderThreads), "-c:a", "aac", "-b:a", std::to_string(audioBitrate), "-ac", "2", "-f", "flv",

@@ -559,8 +559,9 @@ void ProgramRecorder::stageB(std::shared_ptr<StepBox> box, std::function<void()>
             } else {
                 const Statistics stats = statistics();
                 AppLog::shared().notice(LogCategory::recording, [&] {
-                    return fmt::format("Program recording finished: {} frames, {} dropped, {} repeated, {} skipped",
-                                       stats.frames, stats.dropped, stats.repeated, stats.skipped);
+                    return fmt::format(
+                        "Program recording finished: {} frames, {} dropped, {} gaps, {} paused, {} repeated, {} skipped",
+                        stats.frames, stats.dropped, stats.gaps, stats.paused, stats.repeated, stats.skipped);
                 });
             }
             if (completion) completion();

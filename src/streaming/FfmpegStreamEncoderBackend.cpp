@@ -151,6 +151,8 @@ int configure(AVCodecContext* c, const StreamVideoSettings& s, bool hardware, in
     if (rc == 0) rc = av_opt_set(c->priv_data, "tune", "zerolatency", 0);
     if (rc == 0) rc = av_opt_set(c->priv_data, "profile", "high", 0);
     if (rc == 0) rc = av_opt_set(c->priv_data, "forced-idr", "1", 0);
+    // zerolatency's sliced threads off: frame threads (see Options::threads).
+    if (rc == 0 && threads > 1) rc = av_opt_set(c->priv_data, "x264-params", "sliced-threads=0", 0);
     return rc;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Stream H.264 sessions on libavcodec: h264_vaapi where a VAAPI device works and hardware is
-// asked for, else libx264 (preset veryfast, tune zerolatency, High profile, no B-frames,
-// average bit rate capped at 110 % over one second, BT.709 video range). x264's Annex B output
-// becomes 4-byte length-prefixed NAL units; its parameter sets become the avcC record.
-// Output is produced inside `submit`, on the caller's thread.
+// asked for, else libx264 (preset superfast, tune zerolatency with frame threads, High
+// profile, no B-frames, average bit rate capped at 110 % over one second, BT.709 video range).
+// x264's Annex B output becomes 4-byte length-prefixed NAL units; its parameter sets become the
+// avcC record. Output is produced inside `submit`, on the caller's thread; with x264's frame
+// threads a picture's output comes out of the calls for up to `threads` − 1 later pictures.
 #include <memory>
 #include <span>
 #include <vector>
@@ -15,13 +16,14 @@ namespace velmorant {
 class FfmpegStreamEncoderBackend final : public EncoderBackend {
 public:
     struct Options {
-        /// Encoder threads (x264 slices): each picture is encoded by this many threads at once,
-        /// so that a 1080p59.94 stream keeps its rate when the machine is busy.
+        /// x264 frame threads: each codes its own picture a few rows behind the one before.
+        /// Sliced threads wait for their slowest slice on every picture, so on a machine whose
+        /// cores other work shares, one slice thread kept waiting held up the whole stream.
         int threads = 4;
         /// Try the VAAPI encoder when hardware is asked for.
         bool tryHardware = true;
     };
-    static constexpr const char* x264Preset = "veryfast";
+    static constexpr const char* x264Preset = "superfast";
 
     FfmpegStreamEncoderBackend() = default;
     explicit FfmpegStreamEncoderBackend(Options options) : options_(options) {}

@@ -35,7 +35,9 @@ struct EncodedVideoPacket {
 
 class StreamVideoEncoder : public std::enable_shared_from_this<StreamVideoEncoder> {
 public:
-    static constexpr int maximumInFlight = 4;
+    /// Pictures in the session whose output has not come back: x264's frame threads hold up to
+    /// three, and a few more may wait behind them on a busy machine.
+    static constexpr int maximumInFlight = 8;
     static constexpr int restartFailureCount = 15;
     static constexpr double restartFailureSeconds = 0.75;
     static constexpr double restartSpacingSeconds = 2.0;

@@ -265,7 +265,7 @@ TEST(ProgramRecorder, WritesProgramMovieWithPassThroughEncodedPicturesAndSoundIn
                          "Program recording finish: completed: finishWriting returned with status completed",
                      }));
     EXPECT_TRUE(log.contains("Program recording started: Program.mov"));
-    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 0 dropped, 1 repeated, 2 skipped"));
+    EXPECT_TRUE(log.contains("Program recording finished: 7 frames, 0 dropped, 1 gaps, 0 paused, 1 repeated, 2 skipped"));
 }
 
 // A picture of another size is letterboxed into Program's colour space: HD takes BT.709, SD BT.601,

@@ -147,8 +147,9 @@ void expectValidRecord(const std::vector<uint8_t>& avcC) {
 
 // ---- the real encoder ---------------------------------------------------------------------------
 
-StreamVideoEncoder::Dependencies software() {
-    return {std::make_shared<FfmpegStreamEncoderBackend>(FfmpegStreamEncoderBackend::Options{2, false}), {}, {}};
+// One x264 thread: each picture's output comes out of its own call.
+StreamVideoEncoder::Dependencies software(int threads = 1) {
+    return {std::make_shared<FfmpegStreamEncoderBackend>(FfmpegStreamEncoderBackend::Options{threads, false}), {}, {}};
 }
 
 TEST(StreamVideoEncoder, KeyframesCarryTheRecordAndComeAtTheInterval) {
@@ -192,8 +193,33 @@ TEST(StreamVideoEncoder, KeyframesCarryTheRecordAndComeAtTheInterval) {
     }
 }
 
+TEST(StreamVideoEncoder, FrameThreadsHandEveryPictureBackInOrderAFewPicturesLater) {
+    // The threads the application streams with: x264 holds a few pictures, which count as
+    // pending rather than dropped, and every one comes back in order, a forced key among them.
+    const int threads = FfmpegStreamEncoderBackend::Options{}.threads;
+    for (const FrameRate rate : {FrameRate(1001, 30000), FrameRate(1001, 60000)}) {
+        SCOPED_TRACE(rate.displayName());
+        auto encoder = StreamVideoEncoder::create(320, 180, rate, 800'000, 10.0, false, software(threads));
+        Packets out(*encoder);
+        const int pictures = 40, forced = 25;
+        for (int i = 0; i < pictures; ++i) {
+            if (i == forced) encoder->requestKeyframe();
+            encoder->encode(busy(320, 180, i), rate.seconds(i) * 1000.0);
+        }
+        EXPECT_EQ(encoder->droppedCount(), 0);
+        EXPECT_LT(encoder->pending(), threads);
+        ASSERT_EQ(out.all.size() + size_t(encoder->pending()), size_t(pictures));
+        ASSERT_GT(out.all.size(), size_t(forced));
+        for (size_t i = 0; i < out.all.size(); ++i) {
+            EXPECT_NEAR(out.all[i].ptsMs, rate.seconds(int64_t(i)) * 1000.0, 0.001) << i;
+            EXPECT_EQ(out.all[i].isKeyframe, i == 0 || i == size_t(forced)) << i;
+        }
+        EXPECT_EQ(decode(out.all).luma.size(), out.all.size());
+    }
+}
+
 TEST(StreamVideoEncoder, ASessionCodesAForcedPictureAsIDR) {
-    FfmpegStreamEncoderBackend backend({2, false});
+    FfmpegStreamEncoderBackend backend({1, false});
     int32_t status = 0;
     StreamVideoSettings settings{320, 180, FrameRate(1001, 30000), 500'000, 10.0};
     auto session = backend.makeSession(settings, false, status);
@@ -396,16 +422,17 @@ TEST(StreamVideoEncoder, RefusesUnusableSettingsNamingTheValue) {
 
 // ---- in flight, conversion, restarts ---------------------------------------------------------------
 
-TEST(StreamVideoEncoder, DropsTheFifthPictureInFlightAndNeverCountsPendingBelowZero) {
+TEST(StreamVideoEncoder, DropsThePictureBeyondThoseInFlightAndNeverCountsPendingBelowZero) {
+    constexpr int most = StreamVideoEncoder::maximumInFlight;
     Rig rig;
     rig.backend->hold = true;
-    for (int i = 0; i < 5; ++i) rig.encode(100.0 + i * 0.033);
-    EXPECT_EQ(rig.encoder->pending(), 4);
+    for (int i = 0; i <= most; ++i) rig.encode(100.0 + i * 0.033);
+    EXPECT_EQ(rig.encoder->pending(), most);
     EXPECT_EQ(rig.encoder->droppedCount(), 1);
-    EXPECT_EQ(rig.backend->held.size(), 4u);
+    EXPECT_EQ(rig.backend->held.size(), size_t(most));
     rig.backend->releaseHeld();
     EXPECT_EQ(rig.encoder->pending(), 0);
-    EXPECT_EQ(rig.encoder->encodedCount(), 4);
+    EXPECT_EQ(rig.encoder->encodedCount(), most);
     // A handler called twice (a misbehaving session) leaves pending at 0.
     rig.encode(100.2);
     auto extra = rig.backend->held.front();
@@ -539,7 +566,7 @@ TEST(StreamVideoEncoder, AnInvalidSessionRestartsAtOnceButNeverTwiceWithinTwoSec
 TEST(StreamVideoEncoder, ASessionThatStopsAnsweringIsReplacedAndItsLateOutputIgnored) {
     Rig rig(false);
     rig.backend->hold = true;
-    for (int i = 0; i < 4; ++i) rig.encode(100.0 + i * 0.033);
+    for (int i = 0; i < StreamVideoEncoder::maximumInFlight; ++i) rig.encode(100.0 + i * 0.033);
     rig.encode(101.5);  // in flight for 1.5 s: not yet stalled
     EXPECT_EQ(rig.encoder->restartCount(), 0);
     auto late = std::move(rig.backend->held);
