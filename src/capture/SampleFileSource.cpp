@@ -7,6 +7,10 @@
 #include <cstring>
 #include <deque>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "base/FFmpeg.h"
@@ -89,6 +93,46 @@ bool isFullRange(const AVFrame* f) {
     }
 }
 
+// (3·near + far + 2) / 4 of two chroma rows, byte by byte.
+void mixChroma(const uint8_t* near, const uint8_t* far, uint8_t* out, int count) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+    const auto mix = [&](__m128i n, __m128i f) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(n, _mm_slli_epi16(n, 1)), f), two), 2);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(near + i));
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(far + i));
+        const __m128i low = mix(_mm_unpacklo_epi8(n, zero), _mm_unpacklo_epi8(f, zero));
+        const __m128i high = mix(_mm_unpackhi_epi8(n, zero), _mm_unpackhi_epi8(f, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) out[i] = uint8_t((3 * near[i] + far[i] + 2) >> 2);
+}
+
+// Packs whole groups of 16 luma pairs into 2vuy (Cb Y0 Cr Y1) and returns the pairs done;
+// the caller packs the rest one by one.
+int packPairs(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* row, int pairs) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= pairs; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
+        const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + 2 * i));
+        const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + 2 * i + 16));
+        const __m128i br0 = _mm_unpacklo_epi8(b, r), br1 = _mm_unpackhi_epi8(b, r);
+        auto* to = reinterpret_cast<__m128i*>(row + 4 * size_t(i));
+        _mm_storeu_si128(to, _mm_unpacklo_epi8(br0, y0));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(br0, y0));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi8(br1, y1));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi8(br1, y1));
+    }
+#endif
+    return i;
+}
+
 // 4:2:0 or 4:2:2 planes of video range into 2vuy rows of the same size, without libswscale,
 // whose general path costs several times more. 4:2:0 chroma sits between two rows; each row
 // takes 3/4 of its nearest chroma row and 1/4 of the next nearest (the edge rows repeat).
@@ -114,10 +158,8 @@ bool packPlanarTo2vuy(const AVFrame* f, PixelBuffer& out, std::vector<uint8_t>& 
             const uint8_t* farCr = f->data[2] + ptrdiff_t(far) * f->linesize[2];
             uint8_t* mixedCb = chromaRows.data();
             uint8_t* mixedCr = chromaRows.data() + chromaWidth;
-            for (int i = 0; i < chromaWidth; ++i) {
-                mixedCb[i] = uint8_t((3 * nearCb[i] + farCb[i] + 2) >> 2);
-                mixedCr[i] = uint8_t((3 * nearCr[i] + farCr[i] + 2) >> 2);
-            }
+            mixChroma(nearCb, farCb, mixedCb, chromaWidth);
+            mixChroma(nearCr, farCr, mixedCr, chromaWidth);
             cb = mixedCb;
             cr = mixedCr;
         } else {
@@ -125,7 +167,7 @@ bool packPlanarTo2vuy(const AVFrame* f, PixelBuffer& out, std::vector<uint8_t>& 
             cr = f->data[2] + ptrdiff_t(y) * f->linesize[2];
         }
         uint8_t* row = out.data() + size_t(y) * out.stride();
-        for (int i = 0; i < pairs; ++i) {
+        for (int i = packPairs(luma, cb, cr, row, pairs); i < pairs; ++i) {
             const uint32_t word = uint32_t(cb[i]) | uint32_t(luma[2 * i]) << 8 | uint32_t(cr[i]) << 16 |
                                   uint32_t(luma[2 * i + 1]) << 24;
             std::memcpy(row + 4 * size_t(i), &word, 4);  // bytes Cb Y0 Cr Y1 on a little-endian machine

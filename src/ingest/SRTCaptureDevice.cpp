@@ -168,7 +168,7 @@ void SRTCaptureDevice::open(uint64_t generation) {
     }
     auto receiver = std::make_unique<SRTReceiver>(setting_.mode, setting_.latencyMs, *passphrase, setting_.streamID,
                                                   keyLength, *environment_.clock, environment_.sockets);
-    auto reader = std::make_shared<TSStreamReader>(environment_.decodeThreads);
+    auto reader = std::make_shared<TSStreamReader>(environment_.decodeThreads, environment_.decodeFrameThreads);
     schedule_.reset();
     // The listeners run on the receiver's and the reader's queues and only hop onto ours: they
     // never hold the device, so its last release cannot fall on one of those queues, which

@@ -36,6 +36,11 @@ struct SRTCaptureEnvironment {
     std::shared_ptr<SRTSocketProvider> sockets = SRTSocketProvider::system();
     /// Slice threads of the picture decoder (0: one per core).
     int decodeThreads = 0;
+    /// Pictures the decoder works on at once. A sender's stream is mostly one slice a picture,
+    /// which slice threads cannot share out, and one thread decoding it at 1080p59.94 falls
+    /// behind on a machine whose cores other work shares. Each picture comes out three pictures
+    /// later (50 ms at 59.94), which the pacing by time stamps takes up like network jitter.
+    int decodeFrameThreads = 4;
 };
 
 class SRTCaptureDevice final : public CaptureDevice, public std::enable_shared_from_this<SRTCaptureDevice> {

@@ -68,7 +68,8 @@ struct Decoded {
 };
 
 struct Feeder {
-    H264StreamDecoder decoder{1};
+    explicit Feeder(int frameThreads = 1) : decoder(1, frameThreads) {}
+    H264StreamDecoder decoder;
     std::vector<Decoded> pictures;
     size_t calls = 0;
 
@@ -111,22 +112,25 @@ TEST(H264StreamDecoder, DecodesFixturesInPresentationOrder) {
     struct Case {
         const char* name;
         test::VideoFixture fixture;
+        int frameThreads = 1;
     };
     const Case cases[] = {
         {"no B-frames, 29.97", {.frames = 60}},
         {"B-frames, 59.94", {.width = 640, .height = 360, .rate = FrameRate(1001, 60000), .frames = 90, .gop = 60,
                              .bFrames = true}},
+        {"no B-frames, 59.94, four frame threads", {.rate = FrameRate(1001, 60000), .frames = 60}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto units = test::unitsOf(test::makeVideo(c.fixture), Kind::h264());
         ASSERT_EQ(units.size(), size_t(c.fixture.frames));
         test::LogCapture log;
-        Feeder f;
+        Feeder f(c.frameThreads);
         f.feed(units);
         // Pictures come out in presentation order with their own timestamps; a stream with
-        // B-frames holds its last few back until more access units come.
-        ASSERT_GE(f.pictures.size(), size_t(c.fixture.frames - (c.fixture.bFrames ? 4 : 0)));
+        // B-frames, or frame threads, hold their last few back until more access units come.
+        const size_t held = c.fixture.bFrames ? 4 : size_t(c.frameThreads - 1);
+        ASSERT_GE(f.pictures.size(), size_t(c.fixture.frames) - held);
         const int64_t first = units.front().pts;
         const double period = 90000.0 * c.fixture.rate.duration / c.fixture.rate.timescale;
         const int segments = int(std::lround(c.fixture.rate.fps()));
@@ -142,9 +146,11 @@ TEST(H264StreamDecoder, DecodesFixturesInPresentationOrder) {
             }
         }
         if (!c.fixture.bFrames) {
-            // Without reordering each picture comes out of the call that fed its access unit.
+            // Without reordering each picture comes out of the call that fed its access unit,
+            // or with frame threads of the call frameThreads − 1 units later, never later still.
             for (size_t i = 0; i < f.pictures.size(); ++i) {
-                EXPECT_EQ(f.pictures[i].call, i);
+                EXPECT_LE(f.pictures[i].call, i + size_t(c.frameThreads - 1));
+                if (c.frameThreads == 1) EXPECT_EQ(f.pictures[i].call, i);
                 EXPECT_EQ(f.pictures[i].pts, units[i].pts);
             }
         }

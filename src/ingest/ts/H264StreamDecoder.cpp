@@ -46,7 +46,8 @@ bool fullRange(const AVFrame& f) {
 
 }  // namespace
 
-H264StreamDecoder::H264StreamDecoder(int threadCount) : threadCount_(threadCount), frame_(ffmpeg::makeFrame()) {}
+H264StreamDecoder::H264StreamDecoder(int threadCount, int frameThreads)
+    : threadCount_(threadCount), frameThreads_(frameThreads), frame_(ffmpeg::makeFrame()) {}
 
 H264StreamDecoder::~H264StreamDecoder() = default;
 
@@ -177,9 +178,10 @@ bool H264StreamDecoder::makeSession() {
     std::memcpy(context->extradata, extradata.data(), extradata.size());
     context->extradata_size = int(extradata.size());
     context->pkt_timebase = AVRational{1, 90000};
-    // Slice threads add no delay; frame threads would hold pictures back.
-    context->thread_type = FF_THREAD_SLICE;
-    context->thread_count = threadCount_;
+    // Slice threads add no delay; frame threads hold pictures back, but share out a stream of
+    // one slice a picture.
+    context->thread_type = frameThreads_ > 1 ? FF_THREAD_FRAME : FF_THREAD_SLICE;
+    context->thread_count = frameThreads_ > 1 ? frameThreads_ : threadCount_;
     // The stream comes from the network: a picture larger than any level allows is refused
     // before the decoder allocates it.
     context->max_pixels = maxPixels;

@@ -3,8 +3,9 @@
 // into BGRA pictures with libavcodec's h264 decoder, converted by libswscale with the matrix the
 // stream's VUI names. Access units go in in decoding order, as they arrive; pictures come out in
 // presentation order, each with the timestamp of its own access unit as the decoder reorders
-// them. Streams without B-frames give each picture inside the call that fed it; streams with
-// B-frames give it a few access units later.
+// them. Streams without B-frames give each picture inside the call that fed it (with frame
+// threads, `frameThreads` − 1 access units later); streams with B-frames give it a few access
+// units later.
 //
 // Owned by one reader and called from its queue only (no locking).
 #include <cstdint>
@@ -29,8 +30,11 @@ public:
     /// The largest picture decoded: the 139,264 macroblocks of H.264's largest level (6.2).
     static constexpr int64_t maxPixels = int64_t(139'264) * 16 * 16;
 
-    /// `threadCount` slice threads for decoding and conversion (0: one per core).
-    explicit H264StreamDecoder(int threadCount = 0);
+    /// `threadCount` slice threads for decoding and conversion (0: one per core). With
+    /// `frameThreads` over 1 the decoder works on that many pictures at once instead, holding
+    /// each back by `frameThreads` − 1 pictures: a stream of one slice a picture (what most
+    /// senders send) is then shared out over several cores.
+    explicit H264StreamDecoder(int threadCount = 0, int frameThreads = 1);
     ~H264StreamDecoder();
     H264StreamDecoder(const H264StreamDecoder&) = delete;
     H264StreamDecoder& operator=(const H264StreamDecoder&) = delete;
@@ -62,6 +66,7 @@ private:
     PixelBufferRef convert(const AVFrame& frame);
 
     int threadCount_;
+    int frameThreads_;
     std::optional<std::vector<uint8_t>> sps_, pps_;
     /// The parameter sets in Annex B form that the session was built from; cleared by a change.
     std::optional<std::vector<uint8_t>> format_;

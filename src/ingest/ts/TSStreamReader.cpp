@@ -20,8 +20,8 @@ MediaTime ticks(int64_t value) { return MediaTime::make(value, 90'000); }
 
 }  // namespace
 
-TSStreamReader::TSStreamReader(int decodeThreads)
-    : h264_(decodeThreads), queue_(queueLabel, SerialQueue::Priority::userInteractive) {}
+TSStreamReader::TSStreamReader(int decodeThreads, int frameThreads)
+    : h264_(decodeThreads, frameThreads), queue_(queueLabel, SerialQueue::Priority::userInteractive) {}
 
 TSStreamReader::~TSStreamReader() { shutdown(); }
 

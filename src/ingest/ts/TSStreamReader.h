@@ -42,8 +42,10 @@ public:
     static constexpr int64_t backwardJump = 90'000;
     static constexpr int64_t forwardJump = 900'000;
 
-    /// `decodeThreads`: slice threads of the picture decoder (0: one per core).
-    explicit TSStreamReader(int decodeThreads = 0);
+    /// `decodeThreads`: slice threads of the picture decoder (0: one per core); `frameThreads`
+    /// over 1: pictures it decodes at once instead, each given out `frameThreads` − 1 pictures
+    /// later (see H264StreamDecoder).
+    explicit TSStreamReader(int decodeThreads = 0, int frameThreads = 1);
     ~TSStreamReader();
     TSStreamReader(const TSStreamReader&) = delete;
     TSStreamReader& operator=(const TSStreamReader&) = delete;
