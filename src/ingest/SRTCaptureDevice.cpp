@@ -367,15 +367,20 @@ void SRTCaptureDevice::picture(const PixelBufferRef& decoded, MediaTime time, Fr
     frame.duration = MediaTime::make(rate.duration, rate.timescale);
     frame.hostTime = HostTime::toMediaTime(environment_.clock->now());
     frame.hasValidSignal = true;
+    // The stream's own time, which its sound carries too: the switcher pairs each picture with
+    // its sound by it, not by when each was handed on (a picture the decoder gave late would
+    // otherwise belong to the sound after it, and be shown twice with the next one left out).
+    frame.mediaTime = time.seconds();
     if (const auto delegate = this->delegate()) delegate->didReceiveFrame(*this, frame);
 }
 
 void SRTCaptureDevice::sound(const std::vector<float>& samples, MediaTime time, uint64_t generation, int64_t from) {
     if (!isCapturing() || generation != generation_ || !activeFormat()) return;
     const MediaTime start = rescaled(time, 48'000);
-    const CaptureAudioPacket packet = SwitcherAudio::packet(samples, audioFormat_,
-                                                            MediaTime::make(start.value + from, start.timescale),
-                                                            HostTime::toMediaTime(environment_.clock->now()));
+    CaptureAudioPacket packet = SwitcherAudio::packet(samples, audioFormat_,
+                                                      MediaTime::make(start.value + from, start.timescale),
+                                                      HostTime::toMediaTime(environment_.clock->now()));
+    packet.mediaTime = time.seconds() + double(from) / 48'000.0;
     if (const auto delegate = this->delegate()) delegate->didReceiveAudio(*this, packet);
 }
 

@@ -174,6 +174,12 @@ TEST_F(SRTCaptureDeviceTest, WhatArrivesInABurstGoesOnAtThePaceOfItsStamps) {
     const auto frames = delegate->read([&] { return delegate->frames; });
     EXPECT_EQ(frames[2].hostTime - frames[0].hostTime, MediaTime::make(34'000'000, 1'000'000'000))
         << "each handed on when it was due";
+    // Each picture and the sound beside it carry the stream's time, by which they pair up.
+    for (size_t k = 0; k < 3; ++k) {
+        ASSERT_TRUE(frames[k].mediaTime && audio[k].mediaTime) << k;
+        EXPECT_NEAR(*frames[k].mediaTime, double(k) * 1501 / 90'000, 1e-9) << k;
+        EXPECT_NEAR(*audio[k].mediaTime, *frames[k].mediaTime, 1.0 / 48'000) << k;
+    }
 }
 
 TEST_F(SRTCaptureDeviceTest, AnUltraHighDefinitionPictureIsRec2020) {
