@@ -302,11 +302,12 @@ void SRTCaptureDevice::soundPresented(const std::vector<float>& samples, MediaTi
         }
     }
     cuts.push_back(frames);
+    const int64_t stampNs = time.convertScale(1'000'000'000).value;
     for (size_t k = 0; k + 1 < cuts.size(); ++k) {
         if (cuts[k + 1] <= cuts[k]) continue;
         std::vector<float> piece(samples.begin() + ptrdiff_t(2 * cuts[k]), samples.begin() + ptrdiff_t(2 * cuts[k + 1]));
         const int64_t from = cuts[k];
-        atDue(sounds_, time.convertScale(1'000'000'000).value + from * 1'000'000'000 / 48'000, generation,
+        atDue(sounds_, stampNs + from * 1'000'000'000 / 48'000, generation,
               [this, piece = std::move(piece), time, generation, from] { sound(piece, time, generation, from); });
     }
 }
