@@ -216,22 +216,29 @@ void MockCaptureDevice::emitFrame(int64_t hostNanos) {
     const int64_t index = frameCount_.fetch_add(1);
     const FrameRate& rate = runFormat_.frameRate;
     const MediaTime streamTime = rate.time(index);
-    auto buffer = pool_->acquire(allocationThreshold);
-    if (!buffer) return;  // pictures still held downstream: the slot is lost, its index stays used
+    const MediaTime hostTime = HostTime::toMediaTime(hostNanos);
+    const double mediaTime = streamTime.seconds();
+    if (auto buffer = pool_->acquire(allocationThreshold)) {
+        std::string timecode = TimeFormatter::timecode(index, rate);
+        if (file_) fillFromFile(*buffer);
+        else fillPattern(*buffer, index, timecode);
 
-    std::string timecode = TimeFormatter::timecode(index, rate);
-    if (file_) fillFromFile(*buffer);
-    else fillPattern(*buffer, index, timecode);
-
-    CaptureFrame frame;
-    frame.pixelBuffer = std::move(buffer);
-    frame.format = runFormat_;
-    frame.streamTime = streamTime;
-    frame.duration = rate.frameDurationTime();
-    frame.hostTime = HostTime::toMediaTime(hostNanos);
-    frame.hasValidSignal = true;
-    frame.timecode = std::move(timecode);
-    if (auto receiver = delegate()) receiver->didReceiveFrame(*this, frame);
+        CaptureFrame frame;
+        frame.pixelBuffer = std::move(buffer);
+        frame.format = runFormat_;
+        frame.streamTime = streamTime;
+        frame.duration = rate.frameDurationTime();
+        frame.hostTime = hostTime;
+        frame.hasValidSignal = true;
+        frame.timecode = std::move(timecode);
+        frame.mediaTime = mediaTime;
+        if (auto receiver = delegate()) receiver->didReceiveFrame(*this, frame);
+    } else {
+        // Every picture is still held downstream: this one is lost (its index stays used, so
+        // the recording lists it missing), and the file moves on past it all the same.
+        if (file_) file_->nextPixelBuffer();
+        if (auto receiver = delegate()) receiver->didLoseFrames(*this, 1);
+    }
 
     if (audioFormat_.channelCount <= 0) return;
     const int64_t scaled = int64_t(rate.duration) * audioFormat_.sampleRate + audioRemainder_;
@@ -246,7 +253,8 @@ void MockCaptureDevice::emitFrame(int64_t hostNanos) {
     packet.frameCount = sampleFrames;
     packet.format = audioFormat_;
     packet.streamTime = streamTime;
-    packet.hostTime = frame.hostTime;
+    packet.hostTime = hostTime;
+    packet.mediaTime = mediaTime;
     if (auto receiver = delegate()) receiver->didReceiveAudio(*this, packet);
 }
 

@@ -4,8 +4,12 @@
 // packets to its delegate exactly as a capture card does.
 //
 // Pacing is anchored to the start: frame n is due n frame periods after it. A late tick makes
-// up at most one extra frame; frame indexes are never skipped by timing, only when 16 pictures
-// are still held downstream (the slot is then dropped and its index stays used).
+// up at most one extra frame; frame indexes are never skipped by timing, only when every picture
+// of the pool is still held downstream (the slot's picture is then lost and told so, its index
+// stays used, and its sound still goes out, as a card's would).
+//
+// Pictures and sound carry their stream time as media time too, so the switcher pairs each
+// picture with its own sound even when a late tick hands two frames on at once.
 #include <array>
 #include <atomic>
 #include <filesystem>
@@ -40,8 +44,10 @@ public:
     };
 
     static constexpr const char* queueLabel = "com.torvanel.Ombrel.mock.capture";
-    /// Pictures that may be out at once; the next frame slot is dropped beyond it.
-    static constexpr size_t allocationThreshold = 16;
+    /// Pictures that may be out at once; the next frame slot's picture is lost beyond it. The
+    /// switcher's ring alone keeps 16 pictures that carry a media time, and the recordings' encoders
+    /// hold some more while they work.
+    static constexpr size_t allocationThreshold = 32;
 
     /// `variant` 2 is the second pattern (bars reversed, label "CAM 2"). Pacing, frame host times
     /// and the start time are read from `clock`.

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "program/SwitcherAudio.h"
+#include "program/SwitcherLiveAware.h"
 
 namespace velmorant {
 
@@ -15,6 +16,7 @@ SwitcherInput::SwitcherInput(Uuid id, std::shared_ptr<CaptureDevice> device, Cap
       frameStore(std::make_shared<VideoFrameStore>()),
       clock_(clock),
       deviceSendsSound_(this->device && this->device->info().maxAudioChannels != 0),
+      settlesSound_(!dynamic_cast<const SwitcherLiveAware*>(this->device.get())),
       name_(name ? std::move(*name) : (this->device ? this->device->info().name : std::string())),
       configuration_(std::move(configuration)) {}
 
@@ -178,9 +180,20 @@ std::optional<double> SwitcherInput::idealByMediaTimeLocked(int64_t f) const {
     return double(recent_[0].seq);
 }
 
+void SwitcherInput::settleAudioLocked(int64_t n) {
+    if (!settlesSound_ || !primed_ || settledTakes_ >= settleTakes) return;
+    const int64_t target = jitterTarget(packetFrames_, n);
+    if (audio_.size() <= target + packetOrTick(packetFrames_, n)) return;
+    // The tick's own frames stay on top, so its take leaves the target as a cut-back does.
+    dropAudioLocked(audio_.size() - target - n);
+    settledTakes_ = 0;
+}
+
 SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t tick) {
     std::lock_guard guard(lock_);
     if (shown_ && shown_->tick == tick) return {shown_->frame, receivedAt_, shown_->lost, shown_->matched};
+    // The picture follows the sound this tick will take, so the sound settles first.
+    settleAudioLocked(n);
     const std::optional<double> ideal = idealFrameLocked(n);
     if (!ideal || recent_.empty()) {
         // Without any sound the newest picture is the rule; with sound still filling up it is
@@ -239,6 +252,11 @@ void SwitcherInput::takeAudio(int64_t n, std::vector<float>& out) {
     if (!primed_) {
         if (audio_.size() < target) return;
         primed_ = true;
+        settledTakes_ = 0;
+    }
+    if (settledTakes_ < settleTakes) {
+        settleAudioLocked(n);
+        ++settledTakes_;
     }
     const int64_t a = audio_.size();
     const int64_t g = takeFor(a, packetFrames_, n);
@@ -291,6 +309,7 @@ void SwitcherInput::keepAudioAfterJump(int64_t f) {
     const int64_t keep = 2 * std::max(f, packetFrames_) + f / 2;  // in stereo frames
     if (audio_.size() > keep) dropAudioLocked(audio_.size() - keep);
     primed_ = audio_.size() >= keep;
+    settledTakes_ = 0;
 }
 
 // MARK: delivery

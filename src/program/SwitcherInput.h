@@ -45,6 +45,10 @@ public:
     static constexpr size_t recentMediaPictures = 16;
     /// Pictures an input that can send sound is given to send some before it counts as silent.
     static constexpr int64_t soundWaitPictures = 30;
+    /// Takes after priming in which sound beyond the jitter band is dropped at once rather than
+    /// taken a frame a tick faster: what a start's bursts leave would otherwise slide the
+    /// pictures matched to it by one every packet's worth of ticks, leaving one out each time.
+    static constexpr int64_t settleTakes = 30;
     /// Rank of the input's lock: taken after the switcher's, never before it.
     static constexpr int lockRank = 20;
     /// What the tile shows once the device is gone.
@@ -149,7 +153,9 @@ public:
     /// later; the newest picture when none is kept.
     std::optional<CaptureFrame> picturePresentedBy(double time) const;
     /// Exactly `n` frames of 48 kHz stereo (2 × n floats) into `out`: silence while the buffer
-    /// fills to its target, then n − 1, n or n + 1 buffered frames stretched to n; an underrun
+    /// fills to its target, then n − 1, n or n + 1 buffered frames stretched to n (in the first
+    /// `settleTakes` after priming, a camera's sound beyond a packet over the target is dropped
+    /// first, down to the target once this take is out); an underrun
     /// gives what is left faded out over up to 480 frames and primes again; the first take
     /// after priming fades in over up to 480 frames.
     void takeAudio(int64_t n, std::vector<float>& out);
@@ -180,6 +186,9 @@ private:
     void dropAudioLocked(int64_t frames);
 
     std::optional<double> idealFrameLocked(int64_t n) const;
+    /// While the sound settles after priming, drops what lies beyond a packet over the target
+    /// for a tick of `n` frames. The caller holds the input's lock.
+    void settleAudioLocked(int64_t n);
     std::optional<double> idealByMediaTimeLocked(int64_t f) const;
 
     template <class Operation>
@@ -188,6 +197,8 @@ private:
     HostClock& clock_;
     /// The device can send sound at all (read once: the tick must not call into it under `lock_`).
     const bool deviceSendsSound_;
+    /// A camera's sound settles after priming; a clip's (media, replay) keeps its first sound.
+    const bool settlesSound_;
     InterfaceSignal<SwitcherInputOwner> owner_;
 
     mutable OrderedMutex lock_{lockRank};
@@ -201,6 +212,8 @@ private:
     std::optional<CaptureFormat> format_;
     StereoSampleRing audio_{maxAudioFrames};
     bool primed_ = false;
+    /// Takes since priming found the sound within its band, up to `settleTakes`.
+    int64_t settledTakes_ = 0;
     int64_t packetFrames_ = 0;
     int64_t frameCounter_ = 0;
     RingBuffer<RecentPicture> recent_{recentMediaPictures + 1};

@@ -191,7 +191,9 @@ void RecordingEngine::receiveFrame(const TimedFrame& frame) {
         std::lock_guard g(sharedLock_);
         encoder = encoder_;
     }
-    receivedFrames_.fetch_add(1, std::memory_order_relaxed);
+    // The series' first picture: should it be lost on the way, the first segment lists it.
+    if (receivedFrames_.fetch_add(1, std::memory_order_relaxed) == 0)
+        post([this, f = frame.frameIndex] { rotation_.beginAt(f); });
     if (!encoder) {
         unencodedFrames_.fetch_add(1, std::memory_order_relaxed);  // no encoder: dropped here
     } else if (options_.maxWriterBacklog > 0 &&

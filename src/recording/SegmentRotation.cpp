@@ -26,6 +26,10 @@ void SegmentRotation::markFailed(RecordingSegment& segment, const SegmentOutput&
     segment.byteSize = ec ? 0 : int64_t(size);
 }
 
+void SegmentRotation::beginAt(int64_t frame) {
+    if (!currentSegment_ && !currentWriter_ && !previous_ && !rangeEnd_) rangeEnd_ = frame;
+}
+
 void SegmentRotation::append(const EncodedSample& sample, int64_t f) {
     if (!currentSegment_) {
         if (!currentWriter_) open(f);

@@ -9,7 +9,7 @@
 // exactly once. A frame number inside a segment's range that did not reach its file is listed
 // among the segment's `missingFrames`, so the index never claims a picture the file lacks.
 // Pictures lost at a cut are listed too: the segment that follows begins where the one before it
-// ended, its first frames missing. So is a pause (no segment could take pictures: a full drive),
+// ended, its first frames missing; the same for those lost before a series' first picture. So is a pause (no segment could take pictures: a full drive),
 // whatever its length; a stretch of frame numbers without pictures longer than a segment (an
 // outage of the signal) stays a gap between two segments. A segment is cut `framesPerSegment`
 // frames after its first picture.
@@ -116,6 +116,9 @@ public:
     void setFramesPerSegment(int64_t frames) { framesPerSegment_ = std::max<int64_t>(1, frames); }
     int64_t framesPerSegment() const { return framesPerSegment_; }
 
+    /// The series' first picture handed in is frame `frame`: pictures lost on the way before the
+    /// first one written are the first segment's first missing frames, as at a cut.
+    void beginAt(int64_t frame);
     /// Writes one picture as frame `frame`, opening or cutting segments as due.
     void append(const EncodedSample& sample, int64_t frame);
     /// Queues sound (the oldest goes beyond `maxPendingAudio`) and writes what is due.

@@ -25,6 +25,7 @@ public:
     std::vector<CaptureFrame> frames;
     std::vector<CaptureAudioPacket> packets;
     std::vector<std::pair<SignalStatus, std::thread::id>> signals;
+    int64_t lostFrames = 0;
     bool hold = false;
 
     void didReceiveFrame(CaptureDevice&, const CaptureFrame& frame) override {
@@ -44,6 +45,10 @@ public:
     void signalDidChange(CaptureDevice&, const SignalStatus& status) override {
         std::lock_guard g(mutex);
         signals.emplace_back(status, std::this_thread::get_id());
+    }
+    void didLoseFrames(CaptureDevice&, int64_t count) override {
+        std::lock_guard g(mutex);
+        lostFrames += count;
     }
     void didDetectFormat(CaptureDevice&, const CaptureFormat&) override {}
     void didFail(CaptureDevice&, const CaptureError&) override {}
@@ -149,35 +154,57 @@ TEST(MockCaptureDevice, LateTicksCatchUpTwoFramesAtATime) {
 }
 
 TEST(MockCaptureDevice, PicturesHeldDownstreamCostFrameSlotsNotMemory) {
+    constexpr int64_t pool = int64_t(MockCaptureDevice::allocationThreshold);
     Rig rig;
     rig.delegate->hold = true;
     rig.start(mockConfiguration(pattern(64, 36)));
     ASSERT_TRUE(rig.waitForFrames(1));
-    for (int64_t n = 1; n <= 15; ++n) {
+    for (int64_t n = 1; n < pool; ++n) {
         rig.advanceToFrame(n);
         ASSERT_TRUE(rig.waitForFrames(size_t(n) + 1));
     }
-    for (int64_t n = 16; n <= 17; ++n) {  // sixteen pictures out: these slots find no buffer
+    for (int64_t n = pool; n <= pool + 1; ++n) {  // the whole pool out: these slots find no buffer
         rig.advanceToFrame(n);
         ASSERT_TRUE(test::waitFor([&] { return rig.device.frameCount() > n; }));
     }
     {
         std::lock_guard g(rig.delegate->mutex);
-        EXPECT_EQ(rig.delegate->frames.size(), 16u);
+        EXPECT_EQ(rig.delegate->frames.size(), size_t(pool));
+        EXPECT_EQ(rig.delegate->lostFrames, 2);  // told, so the recording lists them missing
         rig.delegate->frames.clear();  // the consumer lets go
         rig.delegate->hold = false;
     }
-    rig.advanceToFrame(18);
+    rig.advanceToFrame(pool + 2);
     ASSERT_TRUE(rig.waitForFrames(1));
     rig.device.stop();
     EXPECT_EQ(rig.delegate->frameCount(), 1u);
-    EXPECT_EQ(indexOf(rig.delegate->frame(0)), 18);
-    // The dropped slots lost their sound too.
+    EXPECT_EQ(indexOf(rig.delegate->frame(0)), pool + 2);
+    // The lost slots' sound still went out: the sound runs on unbroken beside the missing pictures.
     std::lock_guard g(rig.delegate->mutex);
-    std::vector<MediaTime> soundTimes, expected;
-    for (const auto& p : rig.delegate->packets) soundTimes.push_back(p.streamTime);
-    for (int64_t n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 18}) expected.push_back(MediaTime::make(n, 25));
-    EXPECT_EQ(soundTimes, expected);
+    ASSERT_EQ(rig.delegate->packets.size(), size_t(pool + 3));
+    for (int64_t n = 0; n < pool + 3; ++n)
+        EXPECT_EQ(rig.delegate->packets[size_t(n)].streamTime, MediaTime::make(n, 25)) << n;
+}
+
+TEST(MockCaptureDevice, PicturesAndSoundCarryTheirStreamTimeAsMediaTime) {
+    // Two frames of one late tick reach the switcher together; their media times still tell
+    // which sound each picture belongs to.
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        Rig rig;
+        rig.start(mockConfiguration(pattern(64, 36, rate)));
+        ASSERT_TRUE(rig.waitForFrames(1));
+        rig.advanceToFrame(2);  // frames 1 and 2 in one tick
+        ASSERT_TRUE(rig.waitForFrames(3));
+        rig.device.stop();
+        std::lock_guard g(rig.delegate->mutex);
+        ASSERT_EQ(rig.delegate->packets.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            const double expected = double(i) * rate.duration / rate.timescale;
+            ASSERT_TRUE(rig.delegate->frames[i].mediaTime && rig.delegate->packets[i].mediaTime) << i;
+            EXPECT_DOUBLE_EQ(*rig.delegate->frames[i].mediaTime, expected) << i;
+            EXPECT_DOUBLE_EQ(*rig.delegate->packets[i].mediaTime, expected) << i;
+        }
+    }
 }
 
 TEST(MockCaptureDevice, AudioPacketsCarryTheSampleFramesOfEachVideoFrame) {

@@ -333,15 +333,16 @@ TEST(DLCaptureBridge, ExhaustedPoolDropsAreToldAtMostOncePerSecondAndTheTailIsFl
     auto mode = SimulatedMode::hd1080p5994();
     b.start(mode);
     auto frame = SimulatedFrame::make(mode, pixelFormat8BitYUV, 0);
-    for (int i = 0; i < 16; ++i) b.input().deliver(frame);
+    constexpr size_t pool = DLCaptureDevice::poolAllocationThreshold;
+    for (size_t i = 0; i < pool; ++i) b.input().deliver(frame);
     b.input().drain();
-    // The 17th frame finds every buffer held: dropped, and told at once.
+    // The next frame finds every buffer held: dropped, and told at once.
     b.deliver(frame);
     b.deliver(frame);
     b.deliver(frame);
     {
         std::lock_guard lock(b.recorder->mutex);
-        EXPECT_EQ(b.recorder->frames.size(), 16u);
+        EXPECT_EQ(b.recorder->frames.size(), pool);
         EXPECT_EQ(b.recorder->drops, std::vector<uint64_t>{1});
     }
     // Within the second nothing more is told; after it, the next frame tells the burst's tail
@@ -357,7 +358,7 @@ TEST(DLCaptureBridge, ExhaustedPoolDropsAreToldAtMostOncePerSecondAndTheTailIsFl
     b.deliver(frame);
     {
         std::lock_guard lock(b.recorder->mutex);
-        EXPECT_EQ(b.recorder->frames.size(), 16u);
+        EXPECT_EQ(b.recorder->frames.size(), pool);
         EXPECT_EQ(b.recorder->drops, (std::vector<uint64_t>{1, 3}));
     }
     // A burst cut short by stop is told at stop.

@@ -199,7 +199,9 @@ TEST_P(DeckLinkCaptureDeviceRates, FramesAndSoundCarryTheCardsTimes) {
         EXPECT_EQ(f.pixelBuffer->format(), PixelFormat::uyvy422);
         EXPECT_TRUE(f.inputFrames.empty());
         EXPECT_FALSE(f.presentedAt);
-        EXPECT_FALSE(f.mediaTime);
+        // The stream time in seconds, on the clock the sound's is on too.
+        ASSERT_TRUE(f.mediaTime);
+        EXPECT_DOUBLE_EQ(*f.mediaTime, double((100 + i) * mode.frameDuration) / double(mode.timeScale));
 
         const auto& a = d.recorder->audio[size_t(i)];
         EXPECT_EQ(a.format, (AudioFormat{48000, 2, 32}));
@@ -208,7 +210,8 @@ TEST_P(DeckLinkCaptureDeviceRates, FramesAndSoundCarryTheCardsTimes) {
         // The packet and its picture start at the same moment on the card's clock.
         EXPECT_EQ(a.streamTime, f.streamTime);
         EXPECT_EQ(a.hostTime, f.hostTime);
-        EXPECT_FALSE(a.mediaTime);
+        ASSERT_TRUE(a.mediaTime);
+        EXPECT_NEAR(*a.mediaTime, *f.mediaTime, 1e-9);
     }
 }
 

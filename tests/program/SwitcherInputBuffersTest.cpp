@@ -87,6 +87,11 @@ TEST_F(BuffersFixture, SilenceUntilPrimedThenEveryTakeIsExactlyOneTick) {
     for (int i = 0; i < 4; ++i) send(480);  // 2720 + 1920 = 4640
     out = input->takeAudio(tickFrames);
     EXPECT_EQ(buffered(), 4640 - 1600);
+    for (int64_t i = 0; i < SwitcherInput::settleTakes; ++i) {  // a steady source, settled
+        send(1600);
+        input->takeAudio(tickFrames);
+    }
+    ASSERT_EQ(buffered(), 3040);
     send(480);
     send(480);
     send(480);
@@ -139,6 +144,42 @@ TEST_F(BuffersFixture, ASourceRunningAheadIsCutBackToTheTarget) {
     for (int i = 0; i < 30; ++i) send(480);  // 14400 frames, more than three times 4000
     input->takeAudio(tickFrames);
     EXPECT_EQ(buffered(), 4000);
+}
+
+// A burst at the start (a card's driver handing on the frames of a late wake-up at once) leaves
+// the sound deeper than its target. Pulled back a frame a tick, the pictures matched to the sound
+// would slide by one every tick's worth of ticks and one would be left out each time; while the
+// sound settles after priming the excess goes at once. Later a deep buffer is a drifting clock,
+// pulled back slowly.
+TEST(SwitcherInputSettle, SoundBeyondItsBandWhileSettlingGoesAtOnceThenIsPulledBackSlowly) {
+    struct Case {
+        FrameRate rate;
+        int64_t tick;  // sound frames of one tick
+    };
+    for (const Case c : {Case{FrameRate(1001, 60000), 801}, Case{FrameRate(1001, 30000), 1602}}) {
+        SCOPED_TRACE(c.tick);
+        TestHostClock clock;
+        auto device = std::make_shared<FakeDevice>(fakeInfo("Cam"));
+        auto input = std::make_shared<SwitcherInput>(Uuid::random(), device, test::testConfiguration(), "Cam", clock);
+        const auto send = [&](int64_t packets) {
+            for (int64_t i = 0; i < packets; ++i) input->didReceiveAudio(*device, level(c.tick, 0.5f));
+        };
+        const auto buffered = [&] { return input->buffers().audioFrames; };
+        const int64_t target = SwitcherInput::jitterTarget(c.tick, c.tick);
+        send(3);  // primed
+        input->takeAudio(c.tick);
+        send(5);  // a burst: four packets early
+        input->takeAudio(c.tick);
+        EXPECT_EQ(buffered(), target) << "the excess went at once";
+        for (int64_t i = 0; i < SwitcherInput::settleTakes; ++i) {
+            send(1);
+            input->takeAudio(c.tick);
+        }
+        ASSERT_EQ(buffered(), target);
+        send(3);  // settled: a deep buffer now is a clock running fast
+        input->takeAudio(c.tick);
+        EXPECT_EQ(buffered(), target + 2 * c.tick - 1) << "one frame more than the tick";
+    }
 }
 
 TEST_F(BuffersFixture, ResetDropsTheSoundAndPrimesAgain) {

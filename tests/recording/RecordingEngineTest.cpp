@@ -395,6 +395,27 @@ TEST(RecordingEngine, SegmentsAreCutByFrameNumberAndFinishedTwoFramesLater) {
     EXPECT_FALSE(h.engine->statistics().isRecording);
 }
 
+// Pictures the encoder lost before the series' first written one are in no segment's file: the
+// first segment begins at the series' first picture and lists them missing, as a cut does.
+TEST(RecordingEngine, PicturesLostBeforeTheFirstWrittenOneLeadTheFirstSegmentAsMissing) {
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        SCOPED_TRACE(rate.timescale);
+        Harness h;
+        h.backend->drops = [](int64_t frame) { return frame == 4 || frame == 5 || frame == 7; };
+        h.start(rate);
+        h.frames(4, 20);
+        h.end();
+        const SegmentIndex index = SegmentIndex::read(h.session());
+        ASSERT_FALSE(index.segments.empty());
+        const RecordingSegment& first = index.segments.front();
+        EXPECT_EQ(first.firstFrame, 4);
+        EXPECT_EQ(first.lastFrame, 20);
+        EXPECT_EQ(first.missingFrames, (std::vector<FrameRange>{{4, 5}, {7, 7}}));
+        EXPECT_EQ(first.pictureCount(), 14);
+        EXPECT_EQ(h.engine->statistics().encoderDropped, 3);
+    }
+}
+
 TEST(RecordingEngine, TheRollingBufferExpiresWholeSegmentsBehindTheCutoff) {
     // 30 fps, 1 s segments (30 frames), 2 s buffer (60 frames).
     Harness h;

@@ -61,8 +61,10 @@ public:
     static constexpr const char* refusedModeText = "The device refused the video mode.";
     static constexpr const char* streamsFailedText = "The device could not start streaming.";
     static constexpr const char* reopenFailedText = "Could not re-open the input on the detected format.";
-    /// Pool buffers that may exist at once; frames beyond are dropped and counted.
-    static constexpr size_t poolAllocationThreshold = 16;
+    /// Pool buffers that may exist at once; frames beyond are dropped and counted. A picture
+    /// stays out while the switcher's ring keeps it (12 to 16) and while the input's own and the
+    /// main recording's encoders work on it (up to eight each on a loaded machine).
+    static constexpr size_t poolAllocationThreshold = 32;
 
     /// `info` is read by the caller (the discovery reads it once per device).
     static std::shared_ptr<DLCaptureDevice> create(std::shared_ptr<decklink::DeckLink> deckLink, DLDeviceInfo info,

@@ -1,5 +1,8 @@
 #include "devices/decklink/DeckLinkCaptureDevice.h"
 
+#include <cmath>
+#include <optional>
+
 #include "diagnostics/AppLog.h"
 
 namespace velmorant {
@@ -18,6 +21,12 @@ constexpr ConnectionBit connectionBits[] = {
 
 MediaTime timeIn(int64_t value, int64_t timeScale) {
     return timeScale > 0 && timeScale <= INT32_MAX ? MediaTime::make(value, int32_t(timeScale)) : MediaTime::invalid();
+}
+
+/// A stream time in seconds, absent when the card gave none that is usable.
+std::optional<double> streamSeconds(const MediaTime& time) {
+    const double seconds = time.seconds();
+    return std::isfinite(seconds) ? std::optional<double>(seconds) : std::nullopt;
 }
 
 CapturePixelFormat capturePixel(uint32_t pixelFormat) {
@@ -178,6 +187,9 @@ void DeckLinkCaptureDevice::didReceiveFrame(DLCaptureDevice&, const PixelBufferR
     frame.hostTime = HostTime::toMediaTime(clock_.now());
     frame.hasValidSignal = hasSignal;
     frame.timecode = timecode;
+    // The card stamps its pictures and its sound on one stream clock: the switcher pairs each
+    // picture with its own sound by it, even when the driver hands several frames on at once.
+    frame.mediaTime = streamSeconds(frame.streamTime);
     d->didReceiveFrame(*this, frame);
 }
 
@@ -192,6 +204,7 @@ void DeckLinkCaptureDevice::didReceiveAudio(DLCaptureDevice&, std::shared_ptr<co
     packet.format = AudioFormat{48000, channels, bitDepth};
     packet.streamTime = timeIn(streamTime, timeScale);
     packet.hostTime = HostTime::toMediaTime(clock_.now());
+    packet.mediaTime = streamSeconds(packet.streamTime);
     d->didReceiveAudio(*this, packet);
 }
 
