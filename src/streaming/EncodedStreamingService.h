@@ -37,8 +37,9 @@ class EncodedStreamingService : public StreamingService,
                                 public std::enable_shared_from_this<EncodedStreamingService> {
 public:
     static constexpr const char* queueLabel = "com.torvanel.Velmorant.stream";
-    /// Ticks that may wait on the queue with their picture (about a tenth of a second at 59.94).
-    static constexpr int maximumWaitingPictures = 6;
+    /// Ticks that may wait on the queue with their picture (a fifth of a second at 59.94): the
+    /// encoder shares the cores with the recordings, and a busy machine holds it up in bursts.
+    static constexpr int maximumWaitingPictures = 12;
     /// The audio decoder configuration a connection test announces: AAC-LC, 48 kHz, stereo.
     static constexpr uint8_t testAudioConfig[2] = {0x11, 0x90};
 
