@@ -8,7 +8,8 @@ desktop (Xvfb, openbox, a private D-Bus session with gnome-keyring).
 The inputs (VELMORANT_WINDOW_SOURCES):
   cards  four simulated cards (VELMORANT_SIMULATED_CARDS=decklink:4);
   mixed  the two test patterns, an SRT input calling a local ffmpeg that sends a 1080p59.94
-         H.264 stream, and the sample file device looping a 1080p59.94 H.264 file.
+         H.264 stream (encoded as it goes, on the cores the application does not use), and the
+         sample file device looping a 1080p59.94 H.264 file.
 The application runs on VELMORANT_WINDOW_CPUS (taskset, "7-14" by default); with
 VELMORANT_WINDOW_BUSY=1 a busy loop runs on each of those cores too.
 
@@ -90,25 +91,29 @@ def mixed_settings(recordings, srt_port, movie):
 
 
 def make_media(sc):
-    """A 10 s 1080p59.94 H.264 movie with sound (the file input) and the same as MPEG-TS (sent
-    over SRT), made once per run."""
+    """A 10 s 1080p59.94 H.264 movie with sound (the file input), made once per run."""
     folder = sc.work / "media"
     folder.mkdir()
-    movie, ts = folder / "clip.mp4", folder / "srt.ts"
+    movie = folder / "clip.mp4"
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                     "testsrc2=size=1920x1080:rate=60000/1001", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
                     "-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",
                     "-b:v", "8M", "-c:a", "aac", "-ac", "2", str(movie)], check=True, timeout=600)
-    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-i", str(movie), "-c", "copy", "-f", "mpegts",
-                    str(ts)], check=True, timeout=120)
-    return movie, ts
+    return movie
 
 
-def start_srt_sender(sc, ts, port):
-    """ffmpeg listening for the application's SRT caller, sending the stream in real time."""
+def start_srt_sender(sc, port):
+    """ffmpeg listening for the application's SRT caller and sending a 1080p59.94 H.264 stream
+    with sound that it encodes as it goes, on the cores the application does not use: one
+    unbroken stream, as a camera sends (a looped file's clock starts again at each loop)."""
     url = f"srt://127.0.0.1:{port}?mode=listener&latency=120000"
-    sender = subprocess.Popen(["ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-stream_loop", "-1", "-i",
-                               str(ts), "-c", "copy", "-f", "mpegts", url],
+    others = sorted(set(range(os.cpu_count() or 1)) - set(cpu_list(CPUS)))
+    pin = ["taskset", "-c", ",".join(map(str, others))] if others else []
+    sender = subprocess.Popen(pin + ["ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
+                                     "testsrc2=size=1920x1080:rate=60000/1001", "-re", "-f", "lavfi", "-i",
+                                     "sine=frequency=440:sample_rate=48000", "-c:v", "libx264", "-preset", "veryfast",
+                                     "-tune", "zerolatency", "-g", "60", "-pix_fmt", "yuv420p", "-b:v", "8M",
+                                     "-c:a", "aac", "-ac", "2", "-f", "mpegts", url],
                               stdout=subprocess.DEVNULL, stderr=open(sc.work / "srt-sender.stderr", "wb"))
     sc.children.append(sender)
     return sender
@@ -178,9 +183,9 @@ def run(sc):
             return
     port, nginx, nginx_folder, recordings = scenario_stream.nginx_and_recordings(sc)
     if SOURCES == "mixed":
-        movie, ts = make_media(sc)
+        movie = make_media(sc)
         srt_port = harness.free_port()
-        start_srt_sender(sc, ts, srt_port)
+        start_srt_sender(sc, srt_port)
         seeded = mixed_settings(str(recordings), srt_port, movie)
     else:
         seeded = capacity.settings(4, str(recordings))
