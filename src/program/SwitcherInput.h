@@ -212,7 +212,7 @@ private:
     std::optional<CaptureFormat> format_;
     StereoSampleRing audio_{maxAudioFrames};
     bool primed_ = false;
-    /// Takes since priming found the sound within its band, up to `settleTakes`.
+    /// Takes since priming, or since sound was last dropped while settling, up to `settleTakes`.
     int64_t settledTakes_ = 0;
     int64_t packetFrames_ = 0;
     int64_t frameCounter_ = 0;
