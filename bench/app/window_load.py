@@ -28,6 +28,7 @@ Prints one JSON line and a table row. Not a test: nothing here passes or fails b
 import glob
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -260,6 +261,7 @@ def run(sc):
         "missing": capacity.disk_figures(str(recordings)),
         "recorded": recorded_pictures(str(recordings)),
         "programMovie": bool(list(recordings.rglob("Program.mov"))),
+        "programRecording": program_recording(sc.app.log_lines()),
         "stream": stream_figures(nginx_folder / f"{scenario_stream.STREAM_KEY}.flv"),
     }
     if SOURCES == "cards":
@@ -281,6 +283,17 @@ def run(sc):
     print(table_row(result), flush=True)
     with open(sc.work.parent / f"window-load-{SOURCES}{'-busy' if BUSY else ''}.json", "w") as f:
         json.dump(result, f, indent=2)
+
+
+def program_recording(lines):
+    """Program.mov's closing line: its frames and the ticks that repeated or skipped a picture
+    (repeats include the delay's first picture held while it builds)."""
+    pattern = re.compile(r"Program recording finished: (\d+) frames, (\d+) dropped, (\d+) gaps, (\d+) paused, "
+                         r"(\d+) repeated, (\d+) skipped")
+    for line in reversed(lines):
+        if m := pattern.search(line):
+            return dict(zip(("frames", "dropped", "gaps", "paused", "repeated", "skipped"), map(int, m.groups())))
+    return None
 
 
 def table_row(r):
