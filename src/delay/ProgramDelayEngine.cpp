@@ -419,11 +419,14 @@ void ProgramDelayEngine::tick() {
             playFrom(clock_.frame(t), t);
             setState(ProgramDelayState::onAir());
         }
-        if (!shownFrame() || kept != *shownFrame()) show(kept);
-        // The next frame is decoded now, between its ticks, so that its own tick only publishes
-        // it: decoded on that tick, each picture would reach Program late by its decode, which
-        // varies with the machine's load, and a late one airs twice with the next left out.
-        if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
+        if (!shownFrame() || kept != *shownFrame()) {
+            show(kept);
+        } else if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
+            // The tick between two frames decodes the next one, so that its own tick only
+            // publishes it: decoded on that tick, each picture would reach Program late by its
+            // decode, which varies with the machine's load, and a late one airs twice with the
+            // next left out. Half a frame away from the publishing, the decode does not land on
+            // the moment Program's outputs take the picture just published.
             const int64_t next = timeline_->nextKept(kept + 1);
             if (next <= safeLimit && !playhead_.isCached(next)) playhead_.picture(next);
         }

@@ -399,8 +399,8 @@ TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
     DelayFixture f;
     f.record(1000);
     f.engine->start(1000, false);  // from frame 0
-    for (int i = 1; i < 7; ++i) f.tick(1);
-    EXPECT_EQ(f.decodes, 8) << "frames 0 to 6 shown, 7 decoded ahead";
+    for (int i = 1; i < 8; ++i) f.tick(1);
+    EXPECT_EQ(f.decodes, 8);
 
     // Showing frame 0 again is a hit and does not make it younger.
     f.engine->stop();
@@ -412,15 +412,14 @@ TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
 
     for (int i = 0; i < 8; ++i) f.tick(1);
     EXPECT_EQ(f.published(), 8);
-    EXPECT_EQ(f.decodes, 10) << "8 and 9 decoded ahead, pushing out 0 and 1";
+    EXPECT_EQ(f.decodes, 9);
     EXPECT_FALSE(f.onQueue([&] { return f.engine->isCached(0); }));
-    EXPECT_FALSE(f.onQueue([&] { return f.engine->isCached(1); }));
-    EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2); }));
+    EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(1); }));
 }
 
-// On air each tick decodes the next frame after publishing its own, so a frame's tick only
-// publishes it: the picture goes out at the tick's time, whatever its decode costs.
-TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedAheadOfItsTick) {
+// On air the tick between two frames decodes the next one, so a frame's own tick only publishes
+// it: the picture goes out at the tick's time, whatever its decode costs.
+TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedBetweenTicks) {
     for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
         SCOPED_TRACE(rate.timescale);
         DelayFixture f(rate);
@@ -428,18 +427,19 @@ TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedAheadOfItsTick) {
         f.engine->start(600, false);
         f.run();
         EXPECT_EQ(f.published(), 2400);
-        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401); }));
-        EXPECT_EQ(f.decodes, 2);
-
         f.decodeCost = int64_t(0.4 * 1e9 / rate.fps());  // each decode takes 0.4 of a frame
+        f.tick(0.5);  // between two frames: the next one is decoded
+        EXPECT_EQ(f.published(), 2400);
+        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401); }));
+        const int decoded = f.decodes;
+
         f.run();
-        f.clock.advance(int64_t(std::ceil(1e9 / rate.fps())));
+        f.clock.advance(int64_t(std::ceil(0.5 * 1e9 / rate.fps())));
         const MediaTime tickTime = HostTime::toMediaTime(f.clock.now());
         f.engine->queue().sync([&] { f.engine->tick(); });
         EXPECT_EQ(f.published(), 2401);
-        EXPECT_EQ(f.output->frame()->hostTime, tickTime) << "published before any decode";
-        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2402); }));
-        EXPECT_EQ(f.decodes, 3);
+        EXPECT_EQ(f.output->frame()->hostTime, tickTime) << "published without a decode";
+        EXPECT_EQ(f.decodes, decoded);
         EXPECT_EQ(f.engine->status().lateFrames, 0);
     }
 }
@@ -451,11 +451,9 @@ TEST(ProgramDelayEngine, CountsFramesShownLate) {
     f.run();
     EXPECT_EQ(f.engine->status().lateFrames, 0);
     f.decodeCost = 100'000'000;  // 2.5 frames
-    // Frame 701 was decoded ahead and airs on time; decoding 702 ahead takes so long that
-    // Program must jump to 704, which is decoded on its own tick and shown late.
-    f.tick(1);
+    f.tick(1);  // frame 701, decoded between the start's ticks: on time
     EXPECT_EQ(f.engine->status().lateFrames, 0);
-    f.tick(1);
+    f.tick(1);  // frame 702, with no tick between to decode it ahead
     EXPECT_EQ(f.engine->status().lateFrames, 1);
 }
 
