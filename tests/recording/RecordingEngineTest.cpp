@@ -395,27 +395,6 @@ TEST(RecordingEngine, SegmentsAreCutByFrameNumberAndFinishedTwoFramesLater) {
     EXPECT_FALSE(h.engine->statistics().isRecording);
 }
 
-// Pictures the encoder lost before the series' first written one are in no segment's file: the
-// first segment begins at the series' first picture and lists them missing, as a cut does.
-TEST(RecordingEngine, PicturesLostBeforeTheFirstWrittenOneLeadTheFirstSegmentAsMissing) {
-    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
-        SCOPED_TRACE(rate.timescale);
-        Harness h;
-        h.backend->drops = [](int64_t frame) { return frame == 4 || frame == 5 || frame == 7; };
-        h.start(rate);
-        h.frames(4, 20);
-        h.end();
-        const SegmentIndex index = SegmentIndex::read(h.session());
-        ASSERT_FALSE(index.segments.empty());
-        const RecordingSegment& first = index.segments.front();
-        EXPECT_EQ(first.firstFrame, 4);
-        EXPECT_EQ(first.lastFrame, 20);
-        EXPECT_EQ(first.missingFrames, (std::vector<FrameRange>{{4, 5}, {7, 7}}));
-        EXPECT_EQ(first.pictureCount(), 14);
-        EXPECT_EQ(h.engine->statistics().encoderDropped, 3);
-    }
-}
-
 TEST(RecordingEngine, TheRollingBufferExpiresWholeSegmentsBehindTheCutoff) {
     // 30 fps, 1 s segments (30 frames), 2 s buffer (60 frames).
     Harness h;
@@ -708,6 +687,42 @@ TEST(RecordingEngine, SoundStaysWholeAndInStepWithThePicturesAtEveryRate) {
 // ends with both at its last frame and is finished in the index while paused; sound of the pause
 // goes nowhere; the pause is listed as the first missing frames of the segment that resumes, and
 // that segment's sound begins with its first picture. Recording resumes by itself.
+// Pictures the encoder lost before the series' first written one are in no segment's file: the
+// first segment begins at the series' first picture and lists them missing, as a cut does, and
+// its sound covers the whole range, those frames included.
+TEST(RecordingEngine, PicturesLostBeforeTheFirstWrittenOneLeadTheFirstSegmentAsMissing) {
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        SCOPED_TRACE(rate.timescale);
+        Harness h;
+        h.backend->drops = [](int64_t frame) { return frame == 4 || frame == 5 || frame == 7; };
+        h.start(rate, engineStereo32);
+        test::ToneFeed feed(rate, engineStereo32);
+        for (int64_t f = 0; f < 4; ++f) feed.packet(f);  // before the source started
+        for (int64_t f = 4; f <= 20; ++f) {
+            h.frame(f);
+            h.engine->receiveAudio(feed.packet(f));
+        }
+        h.end();
+        const SegmentIndex index = SegmentIndex::read(h.session());
+        ASSERT_FALSE(index.segments.empty());
+        const RecordingSegment& first = index.segments.front();
+        EXPECT_EQ(first.firstFrame, 4);
+        EXPECT_EQ(first.lastFrame, 20);
+        EXPECT_EQ(first.missingFrames, (std::vector<FrameRange>{{4, 5}, {7, 7}}));
+        EXPECT_EQ(first.pictureCount(), 14);
+        EXPECT_EQ(h.engine->statistics().encoderDropped, 3);
+
+        const auto streams = test::demux(first.url);
+        ASSERT_EQ(streams.size(), 2u);
+        EXPECT_EQ(streams[0].pts.size(), 14u);
+        const PlacedSound sound(streams[1]);
+        const int64_t rangeStart = feed.samplesBefore(4);
+        EXPECT_EQ(sound.holes, 0);
+        EXPECT_LE(std::abs(sound.start - rangeStart), 1);
+        EXPECT_LE(std::abs(sound.samples - (feed.samplesBefore(21) - rangeStart)), sound.largestPacket);
+    }
+}
+
 TEST(RecordingEngine, ADriveThatFillsStopsPicturesAndSoundTogetherAndListsThePause) {
     struct Case {
         const char* name;
