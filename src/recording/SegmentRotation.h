@@ -9,9 +9,10 @@
 // exactly once. A frame number inside a segment's range that did not reach its file is listed
 // among the segment's `missingFrames`, so the index never claims a picture the file lacks.
 // Pictures lost at a cut are listed too: the segment that follows begins where the one before it
-// ended, its first frames missing; the same for those lost before a series' first picture. So is a pause (no segment could take pictures: a full drive),
-// whatever its length; a stretch of frame numbers without pictures longer than a segment (an
-// outage of the signal) stays a gap between two segments. A segment is cut `framesPerSegment`
+// ended, its first frames missing; the same for those lost before a series' first picture. So
+// is a pause (no segment could take pictures: a full drive), whatever its length; a stretch of
+// frame numbers without pictures longer than a segment (an outage of the signal) stays a gap
+// between two segments. A segment is cut `framesPerSegment`
 // frames after its first picture.
 //
 // Each file's sound spans its frames, missing ones included. When no segment can take pictures
