@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "app/AppController.h"
 #include "app/AppServices.h"
 #include "app/DBusStayAwake.h"
@@ -41,6 +43,7 @@
 #include "audio/AudioDevices.h"
 #include "audio/qt/QtAudioOutputDirectory.h"
 #include "base/MainScheduler.h"
+#include "base/ThreadPriority.h"
 #include "capture/CaptureDeviceInfo.h"
 #include "capture/CaptureDeviceManager.h"
 #include "capture/MockCaptureProvider.h"
@@ -154,6 +157,17 @@ int main(int argc, char** argv) {
         if (auto ended = claimInstance(launchMode, files, instance, instanceProblem)) return *ended;
     // The operator suite's read-only view from outside; inert unless its variable is set.
     const std::unique_ptr<StateDump> stateDump = StateDump::fromEnvironment();
+    // Capture, switching, the encoders and the stream above the machine's other work, where the
+    // system lets threads be raised, and the interface between them and it.
+    const int mediaNice = ThreadPriority::enable();
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::interface);
+    AppLog::shared().notice(LogCategory::app, [mediaNice] {
+        if (mediaNice >= 0)
+            return std::string("Thread priorities: this system does not let the media threads run above normal "
+                               "(CAP_SYS_NICE or a nice limit allows it); with other work on the machine the "
+                               "recordings share the cores with it");
+        return fmt::format("Thread priorities: the media threads run at nice {} and above", mediaNice);
+    });
     if (!instanceProblem.empty())
         AppLog::shared().warning(LogCategory::app, [&] {
             return "Single instance: " + instanceProblem + "; a second launch may not find this one";

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include "base/SerialQueue.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 
@@ -140,6 +141,8 @@ void RepeatingTimer::fire(const std::shared_ptr<Shared>& run) {
 
 void RepeatingTimer::run(const std::shared_ptr<Shared>& run) {
     pthread_setname_np(pthread_self(), SerialQueue::threadName(label_).c_str());
+    // A tick that comes late is late for everything it drives.
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
     Shared& shared = *run;
     currentRun = &shared;
     std::unique_lock lock(shared.mutex);

@@ -32,7 +32,7 @@ public:
     /// advisory (the wait already ends within microseconds of the deadline).
     /// When `queue` is given the handler runs on it; while a call is still queued or running,
     /// further due ticks are held back and handed to the next call. Without a queue the handler
-    /// runs on the timer's own thread, named after `label`.
+    /// runs on the timer's own thread, named after `label`, at the user-interactive priority.
     RepeatingTimer(std::string label, int64_t intervalNumerator, int64_t intervalDenominator,
                    int64_t leewayNanos, Handler handler, HostClock& clock = HostClock::system(),
                    SerialQueue* queue = nullptr);

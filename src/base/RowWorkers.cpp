@@ -7,10 +7,11 @@
 
 namespace velmorant {
 
-RowWorkers::RowWorkers(int threads) {
+RowWorkers::RowWorkers(int threads, ThreadPriority::Class priority) {
     for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this, i] {
+        threads_.emplace_back([this, i, priority] {
             pthread_setname_np(pthread_self(), ("rows-" + std::to_string(i)).c_str());
+            ThreadPriority::applyToCurrentThread(priority);
             work();
         });
 }
@@ -25,7 +26,7 @@ RowWorkers::~RowWorkers() {
 }
 
 RowWorkers& RowWorkers::shared() {
-    static RowWorkers pool(3);
+    static RowWorkers pool(3, ThreadPriority::Class::userInteractive);
     return pool;
 }
 

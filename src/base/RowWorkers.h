@@ -8,17 +8,20 @@
 #include <thread>
 #include <vector>
 
+#include "base/ThreadPriority.h"
+
 namespace velmorant {
 
 class RowWorkers {
 public:
-    /// A pool with `threads` workers (0: every band runs on the caller).
-    explicit RowWorkers(int threads);
+    /// A pool with `threads` workers (0: every band runs on the caller), running at `priority`.
+    explicit RowWorkers(int threads, ThreadPriority::Class priority = ThreadPriority::Class::userInitiated);
     ~RowWorkers();
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
 
     /// The process-wide pool: three workers, so that with the caller four bands run at once.
+    /// Program's compositing uses it, so it runs at the Program clock's priority.
     static RowWorkers& shared();
 
     /// Cores this process may run on (its affinity mask), at least 1.

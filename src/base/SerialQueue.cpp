@@ -17,9 +17,10 @@ struct SerialQueue::State {
         uint64_t order;
         std::function<void()> work;
     };
-    explicit State(HostClock& c, std::string n) : clock(c), threadName(std::move(n)) {}
+    State(HostClock& c, std::string n, Priority p) : clock(c), threadName(std::move(n)), priority(p) {}
     HostClock& clock;
     std::string threadName;
+    Priority priority;
     std::mutex mutex;
     std::condition_variable cv;
     std::deque<std::function<void()>> queue;
@@ -32,9 +33,8 @@ struct SerialQueue::State {
     bool started = false;
 };
 
-SerialQueue::SerialQueue(std::string label, Priority, HostClock& clock)
-    : label_(std::move(label)), state_(std::make_shared<State>(clock, threadName(label_))) {
-    // Priority is advisory here: worker threads run at the default scheduling class.
+SerialQueue::SerialQueue(std::string label, Priority priority, HostClock& clock)
+    : label_(std::move(label)), state_(std::make_shared<State>(clock, threadName(label_), priority)) {
     worker_ = std::thread(&SerialQueue::run, state_, this);
     std::unique_lock lock(state_->mutex);
     state_->cv.wait(lock, [this] { return state_->started; });
@@ -104,6 +104,7 @@ void SerialQueue::drain() { sync([] {}); }
 
 void SerialQueue::run(std::shared_ptr<State> state, SerialQueue* owner) {
     pthread_setname_np(pthread_self(), state->threadName.c_str());
+    ThreadPriority::applyToCurrentThread(state->priority);
     currentQueue = owner;
     std::unique_lock lock(state->mutex);
     state->started = true;

@@ -12,14 +12,16 @@
 #include <vector>
 
 #include "base/HostTime.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 
 class SerialQueue {
 public:
-    enum class Priority { userInteractive, userInitiated, utility, background };
+    using Priority = ThreadPriority::Class;
 
     /// `label` names the worker thread after its last dot-separated component (15 chars max).
+    /// The worker runs at `priority` once the process has enabled thread priorities.
     /// Delayed work (`asyncAfter`) is timed on `clock`.
     explicit SerialQueue(std::string label, Priority priority = Priority::userInitiated,
                          HostClock& clock = HostClock::system());

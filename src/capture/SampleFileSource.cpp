@@ -1,5 +1,7 @@
 #include "capture/SampleFileSource.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,6 +17,7 @@
 
 #include "base/FFmpeg.h"
 #include "base/SwsConverter.h"
+#include "base/ThreadPriority.h"
 #include "capture/CaptureError.h"
 #include "capture/ColorMatrix.h"
 #include "diagnostics/AppLog.h"
@@ -39,6 +42,10 @@ constexpr size_t outputBytesPerFrame = outputChannels * 4;
 constexpr size_t maxVideoReadAhead = 256;
 // Sound read ahead while only pictures are taken; beyond this the oldest packets go.
 constexpr size_t maxAudioReadAhead = 1024;
+// Pictures decoded ahead of the caller: enough to cover starting the file over (the decoder
+// refills its pipeline and decodes a key picture), which takes a few frame periods.
+constexpr size_t picturesAhead = 6;
+constexpr int decoderThreads = 4;
 
 /// An axis-aligned display transform as integers: x' = a·x + c·y, y' = b·x + d·y (plus the
 /// offset that keeps the picture at the origin). Absent for any other transform.
@@ -190,34 +197,43 @@ struct SwrDeleter {
 }  // namespace
 
 // One pass over the file: a demuxer whose packets go to a video and an audio queue, so that
-// pictures and sound can be taken independently, as two outputs of one reader.
+// pictures and sound can be taken independently, as two outputs of one reader. Without a video
+// stream it reads sound only and the demuxer skips the pictures.
 class SampleFileSource::Reader {
 public:
-    Reader(const std::filesystem::path& url, int videoStream, std::optional<int> audioStream, Orientation orientation,
-           const CaptureFormat& format)
-        : videoStream_(videoStream), orientation_(orientation), format_(format) {
+    Reader(const std::filesystem::path& url, std::optional<int> videoStream, std::optional<int> audioStream,
+           Orientation orientation, const CaptureFormat& format)
+        : orientation_(orientation), format_(format) {
         std::string error;
         ctx_ = ffmpeg::openInput(url.string(), &error);
         if (!ctx_) throw CaptureError::startFailed(error.empty() ? "reader failed" : error);
-        if (videoStream < 0 || unsigned(videoStream) >= ctx_->nb_streams ||
-            ctx_->streams[videoStream]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
-            throw CaptureError::startFailed("reader failed");
-        int rc = openDecoder(ctx_->streams[videoStream]->codecpar, video_);
-        if (rc < 0) throw CaptureError::startFailed(ffmpeg::errorText(rc));
+        if (videoStream) {
+            if (*videoStream < 0 || unsigned(*videoStream) >= ctx_->nb_streams ||
+                ctx_->streams[*videoStream]->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+                throw CaptureError::startFailed("reader failed");
+            int rc = openDecoder(ctx_->streams[*videoStream]->codecpar, video_);
+            if (rc < 0) throw CaptureError::startFailed(ffmpeg::errorText(rc));
+            videoStream_ = *videoStream;
+        }
         if (audioStream && unsigned(*audioStream) < ctx_->nb_streams) {
             if (openDecoder(ctx_->streams[*audioStream]->codecpar, audio_) >= 0) {
                 audioStream_ = *audioStream;
-            } else {
+            } else if (!videoStream) {
                 AppLog::shared().warning(LogCategory::capture, [&] {
                     return fmt::format("The sound of {} cannot be decoded; it plays silent", url.filename().string());
                 });
             }
         }
-        pool_ = PixelBufferPool::create(PixelFormat::uyvy422, int(format.width), int(format.height), 4);
+        for (unsigned i = 0; i < ctx_->nb_streams; ++i)
+            if (int(i) != videoStream_ && int(i) != audioStream_) ctx_->streams[i]->discard = AVDISCARD_ALL;
+        if (video_) pool_ = PixelBufferPool::create(PixelFormat::uyvy422, int(format.width), int(format.height), poolSize);
         packet_ = ffmpeg::makePacket();
         videoFrame_ = ffmpeg::makeFrame();
         audioFrame_ = ffmpeg::makeFrame();
     }
+
+    /// Pictures a reader's pool keeps for reuse: those read ahead and the one being copied out.
+    static constexpr size_t poolSize = picturesAhead + 2;
 
     bool hasAudio() const { return audioStream_ >= 0; }
 
@@ -225,7 +241,7 @@ public:
     bool rewind() {
         int64_t start = ctx_->start_time != AV_NOPTS_VALUE ? ctx_->start_time : 0;
         if (avformat_seek_file(ctx_.get(), -1, INT64_MIN, start, start, 0) < 0) return false;
-        avcodec_flush_buffers(video_.get());
+        if (video_) avcodec_flush_buffers(video_.get());
         if (audio_) avcodec_flush_buffers(audio_.get());
         videoQueue_.clear();
         audioQueue_.clear();
@@ -235,7 +251,7 @@ public:
     }
 
     PixelBufferRef nextPicture() {
-        if (!decodeVideo()) return nullptr;
+        if (!video_ || !decodeVideo()) return nullptr;
         auto picture = convert(videoFrame_.get());
         av_frame_unref(videoFrame_.get());
         return picture;
@@ -272,7 +288,9 @@ private:
         int rc = avcodec_parameters_to_context(ctx.get(), par);
         if (rc < 0) return rc;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-            ctx->thread_count = 0;  // as many as the machine has
+            // A few threads are many times the file's own rate; each more deepens the pipeline
+            // the decoder refills where the file starts over (16 of them took over 100 ms).
+            ctx->thread_count = decoderThreads;
             ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
         }
         rc = avcodec_open2(ctx.get(), codec, nullptr);
@@ -448,43 +466,116 @@ SampleFileSource::SampleFileSource(std::filesystem::path url) : url_(std::move(u
     if (!audioTracks.empty()) audioTrack_ = audioTracks.front();
     format_ = formatFor(videoInfo_);
     if (audioTrack_) audioFormat_ = AudioFormat{outputSampleRate, outputChannels, 32};
-    openReader();
+    pictures_ = openReader(true);
+    if (audioTrack_) sound_ = openReader(false);
 }
 
-SampleFileSource::~SampleFileSource() = default;
+SampleFileSource::~SampleFileSource() {
+    {
+        std::lock_guard lock(aheadMutex_);
+        stopping_ = true;
+    }
+    aheadChanged_.notify_all();
+    if (reader_.joinable()) reader_.join();
+}
 
-void SampleFileSource::openReader() {
+std::unique_ptr<SampleFileSource::Reader> SampleFileSource::openReader(bool pictures) const {
     auto orientation = orientationOf(videoInfo_.preferredTransform).value_or(Orientation{});
-    std::optional<int> audioStream;
-    if (audioTrack_) audioStream = audioTrack_->streamIndex;
-    reader_ = std::make_unique<Reader>(url_, videoTrack_.streamIndex, audioStream, orientation, format_);
+    std::optional<int> videoStream, audioStream;
+    if (pictures) videoStream = videoTrack_.streamIndex;
+    else if (audioTrack_) audioStream = audioTrack_->streamIndex;
+    return std::make_unique<Reader>(url_, videoStream, audioStream, orientation, format_);
 }
 
-bool SampleFileSource::loop() {
-    audioFIFO_.clear();
-    if (reader_ && reader_->rewind()) return true;
+PixelBufferRef SampleFileSource::readPicture(uint64_t& pass) {
+    const auto startOver = [&] {
+        ++pass;
+        if (pictures_ && pictures_->rewind()) return true;
+        try {
+            pictures_ = openReader(true);
+            return true;
+        } catch (const std::exception&) {
+            pictures_.reset();
+            return false;
+        }
+    };
+    if (pictures_)
+        if (auto picture = pictures_->nextPicture()) return picture;
+    if (!startOver()) return nullptr;
+    if (auto picture = pictures_->nextPicture()) return picture;
+    startOver();
+    return nullptr;
+}
+
+void SampleFileSource::readAhead() {
+    pthread_setname_np(pthread_self(), "sample-file");
+    // The file stands in for a capture card: its pictures are due at the card's pace.
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
+    // The decoder's own threads start with it and take this thread's priority: the reader the
+    // constructor opened to check the file is opened again here.
     try {
-        openReader();
-        return true;
+        pictures_ = openReader(true);
     } catch (const std::exception&) {
-        return false;
+        pictures_.reset();  // tried again below, as at the end of the file
+    }
+    uint64_t pass = 0;
+    std::unique_lock lock(aheadMutex_);
+    for (;;) {
+        aheadChanged_.wait(lock, [&] { return stopping_ || retry_ || (!unreadable_ && ahead_.size() < picturesAhead); });
+        if (stopping_) return;
+        retry_ = false;
+        lock.unlock();
+        PixelBufferRef picture = readPicture(pass);
+        lock.lock();
+        unreadable_ = !picture;
+        if (picture) ahead_.push_back({std::move(picture), pass});
+        aheadChanged_.notify_all();
+    }
+}
+
+void SampleFileSource::restartSound() {
+    audioFIFO_.clear();
+    if (!audioTrack_) return;
+    if (sound_ && sound_->rewind()) return;
+    try {
+        sound_ = openReader(false);
+    } catch (const std::exception&) {
+        sound_.reset();
     }
 }
 
 PixelBufferRef SampleFileSource::nextPixelBuffer() {
-    if (reader_)
-        if (auto picture = reader_->nextPicture()) return picture;
-    if (!loop()) return nullptr;
-    if (auto picture = reader_->nextPicture()) return picture;
-    loop();
-    return nullptr;
+    std::unique_lock lock(aheadMutex_);
+    if (!reader_.joinable()) reader_ = std::thread([this] { readAhead(); });
+    if (ahead_.empty() && unreadable_) {
+        // Nothing could be read last time: one more try, as a caller that asks again expects.
+        unreadable_ = false;
+        retry_ = true;
+        aheadChanged_.notify_all();
+    }
+    aheadChanged_.wait(lock, [&] { return !ahead_.empty() || unreadable_; });
+    if (ahead_.empty()) return nullptr;
+    Ahead next = std::move(ahead_.front());
+    ahead_.pop_front();
+    lock.unlock();
+    aheadChanged_.notify_all();
+    if (next.pass != pass_) {
+        pass_ = next.pass;
+        restartSound();
+    }
+    return std::move(next.picture);
+}
+
+size_t SampleFileSource::picturesReady() {
+    std::lock_guard lock(aheadMutex_);
+    return ahead_.size();
 }
 
 std::optional<std::vector<uint8_t>> SampleFileSource::nextAudio(int64_t frames) {
-    if (!audioFormat_ || !reader_ || !reader_->hasAudio()) return std::nullopt;
+    if (!audioFormat_ || !sound_ || !sound_->hasAudio()) return std::nullopt;
     const size_t needed = size_t(std::max<int64_t>(frames, 0)) * outputBytesPerFrame;
     while (audioFIFO_.size() < needed)
-        if (!reader_->decodeAudio(audioFIFO_)) break;
+        if (!sound_->decodeAudio(audioFIFO_)) break;
     if (audioFIFO_.size() < needed) audioFIFO_.resize(needed, 0);
     std::vector<uint8_t> out(audioFIFO_.begin(), audioFIFO_.begin() + ptrdiff_t(needed));
     audioFIFO_.erase(audioFIFO_.begin(), audioFIFO_.begin() + ptrdiff_t(needed));

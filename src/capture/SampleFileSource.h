@@ -9,11 +9,17 @@
 // BT.2020 above); the file's own range and matrix are read from its pictures, guessed from the
 // height (the same rule) when it does not say.
 //
-// Not thread-safe: one thread uses a source at a time.
+// Pictures are decoded ahead on a thread of the source's own, a few at a time, so that the
+// caller's pace does not stall where the file starts over. Not thread-safe otherwise: one thread
+// uses a source at a time.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "base/PixelBuffer.h"
@@ -37,7 +43,10 @@ public:
     const std::optional<AudioFormat>& audioFormat() const { return audioFormat_; }
 
     /// The next picture, starting over after the last; null when the file cannot be read now.
+    /// Waits while the picture is still being decoded.
     PixelBufferRef nextPixelBuffer();
+    /// Pictures decoded ahead and waiting to be taken (none before the first is asked for).
+    size_t picturesReady();
     /// Exactly `frames` sample frames (silence where the file's sound has run out); absent when
     /// there is no sound to read.
     std::optional<std::vector<uint8_t>> nextAudio(int64_t frames);
@@ -48,10 +57,22 @@ public:
 
 private:
     class Reader;
-    /// Replaces the reader with a fresh one at the start of the file; throws CaptureError.
-    void openReader();
-    /// Starts the file over; false when that failed (the error is dropped).
-    bool loop();
+    /// A picture read ahead, with the pass over the file it belongs to.
+    struct Ahead {
+        PixelBufferRef picture;
+        uint64_t pass = 0;
+    };
+
+    /// A fresh reader at the start of the file, of its pictures or of its sound only; throws
+    /// CaptureError.
+    std::unique_ptr<Reader> openReader(bool pictures) const;
+    /// Decodes pictures ahead until stopped (the read-ahead thread).
+    void readAhead();
+    /// The next picture of the pictures reader and the pass it belongs to, starting the file
+    /// over after its last; null when the file cannot be read now (read-ahead thread).
+    PixelBufferRef readPicture(uint64_t& pass);
+    /// Starts the sound over with a new pass of the pictures.
+    void restartSound();
 
     std::filesystem::path url_;
     CaptureFormat format_;
@@ -59,8 +80,21 @@ private:
     AVSync::AssetTrack videoTrack_;
     std::optional<AVSync::AssetTrack> audioTrack_;
     AVSync::VideoTrackInfo videoInfo_;
-    std::unique_ptr<Reader> reader_;
+    /// Touched by the read-ahead thread only once it runs.
+    std::unique_ptr<Reader> pictures_;
+    std::unique_ptr<Reader> sound_;
     std::vector<uint8_t> audioFIFO_;
+    /// The pass of the last picture handed out.
+    uint64_t pass_ = 0;
+
+    std::mutex aheadMutex_;
+    std::condition_variable aheadChanged_;
+    std::deque<Ahead> ahead_;
+    /// The read-ahead thread found nothing to read; it tries again when asked.
+    bool unreadable_ = false;
+    bool retry_ = false;
+    bool stopping_ = false;
+    std::thread reader_;  // started with the first picture asked for
 };
 
 }  // namespace velmorant

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "media/StillImage.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 
@@ -137,6 +138,7 @@ void ThumbnailImageCache::enqueue(std::function<void()> job) {
 }
 
 void ThumbnailImageCache::work() {
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::utility);
     for (;;) {
         std::function<void()> job;
         {

@@ -20,6 +20,7 @@ extern "C" {
 
 #include "base/FFmpeg.h"
 #include "base/RowWorkers.h"
+#include "base/ThreadPriority.h"
 #include "capture/AVSync.h"
 #include "recording/EncoderInputConverter.h"
 
@@ -417,6 +418,7 @@ struct Workers {
 
     void run(Lane& lane) {
         pthread_setname_np(pthread_self(), "frame-encoder");
+        ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInitiated);
         for (;;) {
             std::optional<LaneJob> job;
             {

@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "base/RowWorkers.h"
+#include "base/ThreadPriority.h"
 #include "recording/FfmpegCompressionBackend.h"
 #include "recording/ProResEncoder.h"
 
@@ -75,6 +76,7 @@ struct Worker {
 
     void run() {
         pthread_setname_np(pthread_self(), "prores-encoder");
+        ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInitiated);
         for (;;) {
             Job job;
             {
@@ -278,7 +280,7 @@ RowWorkers& ProResCompressionBackend::sliceWorkers() {
     // With each session's worker taking bands too, one helper fewer than the cores fills them.
     // Never destroyed: a worker left to finish its picture after its session ended may still
     // run bands on it while the process exits.
-    static RowWorkers* pool = new RowWorkers(RowWorkers::processCores() - 1);
+    static RowWorkers* pool = new RowWorkers(RowWorkers::processCores() - 1, ThreadPriority::Class::userInitiated);
     return *pool;
 }
 

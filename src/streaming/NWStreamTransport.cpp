@@ -24,6 +24,7 @@
 #include <openssl/x509v3.h>
 
 #include "base/SerialQueue.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 
@@ -368,6 +369,7 @@ private:
 void runConnection(std::shared_ptr<NWStreamTransport::Core> core, NWStreamTransport::Options options, std::string host,
                    int port, bool tls) {
     pthread_setname_np(pthread_self(), SerialQueue::threadName(NWStreamTransport::queueLabel).c_str());
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInitiated);
     // A write to a peer that has gone must not raise SIGPIPE in the process (OpenSSL writes
     // without MSG_NOSIGNAL); a signal blocked here dies with the thread.
     sigset_t pipe;

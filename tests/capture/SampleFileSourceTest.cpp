@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <thread>
+
+#include <chrono>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -146,6 +152,26 @@ TEST(SampleFileSource, LoopsToTheFirstPictureAndDropsTheSoundItHeld) {
         }
     }
     EXPECT_EQ(source.nextAudio(100), first);  // from the start again, not what was left
+}
+
+// The pictures after the one asked for are decoded without waiting to be asked, so starting
+// the file over (the decoder refills) does not hold up a caller at the card's pace.
+TEST(SampleFileSource, DecodesThePicturesAheadOfTheCaller) {
+    test::TemporaryFolder dir;
+    test::MovieFixtureOptions o;
+    o.frames = 30;
+    auto source = std::make_unique<SampleFileSource>(movie(dir, "ahead.mov", o));
+    EXPECT_EQ(source->picturesReady(), 0u);
+    ASSERT_TRUE(source->nextPixelBuffer());
+    for (int i = 0; i < 500 && source->picturesReady() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(source->picturesReady(), 4u);
+    // Still in file order after the wait, and across the end of the file.
+    for (int n = 1; n < 35; ++n) {
+        auto picture = source->nextPixelBuffer();
+        ASSERT_TRUE(picture);
+        EXPECT_NEAR(sampleLumaAt(*picture, 32, 18), 16 + 8 * (n % 30 % 25), 2) << n;
+    }
+    source.reset();  // while it reads ahead
 }
 
 TEST(SampleFileSource, SoundShorterThanThePicturesEndsInSilenceOfFullLength) {

@@ -1,4 +1,5 @@
 #include "devices/aja/AJACaptureDevice.h"
+#include "base/ThreadPriority.h"
 
 #include <unistd.h>
 
@@ -218,6 +219,7 @@ bool AJACaptureDevice::start(uint32_t formatID, uint32_t pixelFormat, bool autoD
     std::weak_ptr<AJACaptureDevice> weak = weak_from_this();
     thread_ = std::thread([weak, card = card_, quit = quit_, generation, formatID, sdkPixelFormat, autoDetect,
                            channels] {
+        ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
         if (auto self = weak.lock())
             self->captureLoop(card, quit, generation, formatID, sdkPixelFormat, autoDetect, channels);
         auto& count = loops();

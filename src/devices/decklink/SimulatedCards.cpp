@@ -14,6 +14,7 @@
 #include <pthread.h>
 
 #include "diagnostics/AppLog.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant::decklink {
 
@@ -197,6 +198,7 @@ private:
 
     void run() {
         pthread_setname_np(pthread_self(), "decklink.feed");
+        ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
         const auto start = std::chrono::steady_clock::now();
         for (int64_t tick = 0;; ++tick) {
             {

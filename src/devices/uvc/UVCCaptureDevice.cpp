@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/EngineOwnership.h"
+#include "base/ThreadPriority.h"
 #include "capture/CaptureError.h"
 #include "diagnostics/AppLog.h"
 
@@ -324,6 +325,7 @@ void UVCCaptureDevice::handleVideo(const UvcSample& sample) {
 }
 
 void UVCCaptureDevice::runAudio(std::stop_token stop, uint64_t run) {
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
     while (!stop.stop_requested() && run == run_.load()) {
         auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(audioBlockFrames) * UvcAudioSource::bytesPerFrame);
         const int64_t got = audio_->read(bytes->data(), audioBlockFrames, readTimeoutMs);

@@ -6,6 +6,7 @@
 #include "base/Cancellation.h"
 #include "base/HTTPClient.h"
 #include "base/Utf8.h"
+#include "base/ThreadPriority.h"
 #include "ingest/ts/PTSFrameRate.h"
 #include "ingest/ts/PackedAudio.h"
 
@@ -164,6 +165,8 @@ std::optional<HLSMediaPlaylist> HLSLiveReader::playlist(const std::string& url) 
 }
 
 void HLSLiveReader::run() {
+    // The sound reader started below inherits this priority.
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
     const auto initial = playlist(videoURL_);
     if (!initial) {
         report(Event::restart("its playlist could not be read", true));

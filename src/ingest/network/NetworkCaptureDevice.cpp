@@ -14,6 +14,7 @@
 #include "base/RepeatingTimer.h"
 #include "base/Utf8.h"
 #include "base/Uuid.h"
+#include "base/ThreadPriority.h"
 #include "capture/CaptureDeviceDelegate.h"
 #include "capture/CaptureError.h"
 #include "capture/SwitcherAudioPacket.h"
@@ -334,6 +335,7 @@ std::stop_source NetworkCaptureDevice::runTask(std::function<void(std::stop_toke
     std::stop_source stop;
     auto task = std::make_unique<Task>();
     task->thread = std::thread([body = std::move(body), token = stop.get_token(), done = task->done] {
+        ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
         body(token);
         done->store(true);
     });

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "base/SerialQueue.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 
@@ -76,6 +77,7 @@ public:
 
 private:
     static void watch(const std::shared_ptr<ReadState>& state, int fd, int wake, SerialQueue& queue) {
+        ThreadPriority::applyToCurrentThread(ThreadPriority::Class::userInteractive);
         while (!state->stopped) {
             pollfd fds[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
             if (::poll(fds, 2, -1) < 0) {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "program/VideoRenderer.h"
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 
@@ -106,6 +107,9 @@ MonitorPictureWorker::Picture MonitorPictureWorker::draw(const Request& request,
 
 void MonitorPictureWorker::work() {
     pthread_setname_np(pthread_self(), "monitor");
+    // The interface's priority, whichever thread started the worker: a monitor may fall behind
+    // on a busy machine, the pictures it shows must not.
+    ThreadPriority::applyToCurrentThread(ThreadPriority::Class::interface);
     VideoRenderer renderer;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "base/RepeatingTimer.h"
+#include "base/RowWorkers.h"
+#include "base/SerialQueue.h"
+#include "base/ThreadPriority.h"
+
+using namespace velmorant;
+
+namespace {
+
+using Class = ThreadPriority::Class;
+
+int threadNice() { return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))); }
+
+int queueNice(SerialQueue& queue) { return queue.syncResult([] { return threadNice(); }).value(); }
+
+/// The nice values of the pool's own threads, each found while every band runs at once (so
+/// that the workers, not only the caller, took one).
+std::set<int> poolNices(RowWorkers& workers) {
+    const int bands = workers.threadCount() + 1;
+    const auto caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable all;
+    int running = 0;
+    std::set<int> nices;
+    workers.run(bands, bands, [&](int, int, int) {
+        std::unique_lock lock(mutex);
+        if (std::this_thread::get_id() != caller) nices.insert(threadNice());
+        ++running;
+        all.notify_all();
+        all.wait_for(lock, std::chrono::seconds(5), [&] { return running == bands; });
+    });
+    return nices;
+}
+
+/// Whether this process may raise a thread to every class (root, or CAP_SYS_NICE).
+bool processMayRaiseFully() {
+    int reached = 0;
+    std::thread([&] { reached = setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -11) == 0 ? -11 : 0; }).join();
+    return reached == -11;
+}
+
+/// In a child process: gives up root, with a nice limit that reaches −5 where the container lets
+/// root set one (else the limit it has), then checks where each class lands. Its exit code
+/// names the first check that failed.
+[[noreturn]] void unprivilegedPriorities() {
+    const rlimit wanted{25, 25};
+    setrlimit(RLIMIT_NICE, &wanted);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) != 0) std::_Exit(9);
+    // The highest an unprivileged thread may go: 20 − the limit, and never above normal here.
+    const int reach = std::min(0, std::max(-20, 20 - int(std::min<rlim_t>(limit.rlim_cur, 40))));
+    if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(10);
+    if (ThreadPriority::enable() != std::max(reach, -11)) std::_Exit(11);
+    for (Class c : {Class::userInteractive, Class::userInitiated, Class::interface, Class::utility, Class::background}) {
+        SerialQueue queue("test.queue", c);
+        if (queueNice(queue) != std::max(ThreadPriority::niceValue(c), reach)) std::_Exit(12 + int(c));
+    }
+    std::_Exit(0);
+}
+
+}  // namespace
+
+// Before the process turns them on, classes change nothing: libraries and their tests keep
+// the normal priority. (Runs before the tests below, which turn them on for the process.)
+TEST(ThreadPriority, WithoutEnableEveryThreadKeepsTheNormalPriority) {
+    ASSERT_FALSE(ThreadPriority::isEnabled());
+    SerialQueue capture("test.capture", Class::userInteractive);
+    EXPECT_EQ(queueNice(capture), 0);
+    RowWorkers workers(2, Class::userInitiated);
+    EXPECT_EQ(poolNices(workers), std::set<int>{0});
+    EXPECT_EQ(ThreadPriority::applyToCurrentThread(Class::userInteractive), threadNice());
+}
+
+TEST(ThreadPriority, EachClassRunsAtItsOwnValueAndDoesNotInheritItsCreators) {
+    if (!processMayRaiseFully()) GTEST_SKIP() << "this process may not raise a thread's priority";
+    EXPECT_EQ(ThreadPriority::enable(), -11);
+
+    // The media above the interface, the interface above the machine's other work.
+    EXPECT_LT(ThreadPriority::niceValue(Class::userInteractive), ThreadPriority::niceValue(Class::userInitiated));
+    EXPECT_LT(ThreadPriority::niceValue(Class::userInitiated), ThreadPriority::niceValue(Class::interface));
+    EXPECT_LT(ThreadPriority::niceValue(Class::interface), 0);
+    EXPECT_EQ(ThreadPriority::niceValue(Class::utility), 0);
+    EXPECT_GT(ThreadPriority::niceValue(Class::background), 0);
+
+    for (Class c : {Class::userInteractive, Class::userInitiated, Class::interface, Class::utility, Class::background}) {
+        SCOPED_TRACE(int(c));
+        SerialQueue queue("test.queue", c);
+        EXPECT_EQ(queueNice(queue), ThreadPriority::niceValue(c));
+        // A queue made from a raised thread takes its own class, not its creator's.
+        SerialQueue raised("test.raised", Class::userInteractive);
+        const int nested = raised.syncResult([c] {
+            SerialQueue inner("test.inner", c);
+            return queueNice(inner);
+        }).value();
+        EXPECT_EQ(nested, ThreadPriority::niceValue(c));
+    }
+
+    RowWorkers encoders(3, Class::userInitiated);
+    EXPECT_EQ(poolNices(encoders), std::set<int>{ThreadPriority::niceValue(Class::userInitiated)});
+
+    // A timer on its own thread is on time for whatever it drives.
+    std::atomic<int> timerNice{99};
+    std::atomic<bool> fired{false};
+    RepeatingTimer timer("test.timer", 1, 1000, 0, [&](uint64_t) {
+        timerNice = threadNice();
+        fired = true;
+    });
+    timer.start();
+    for (int i = 0; i < 500 && !fired.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    timer.stop();
+    ASSERT_TRUE(fired.load());
+    EXPECT_EQ(timerNice.load(), ThreadPriority::niceValue(Class::userInteractive));
+
+    // The caller's own thread is left as it was by enable.
+    EXPECT_EQ(threadNice(), 0);
+}
+
+// Without the privilege, a thread goes as high as the nice limit allows and no higher (with no
+// limit, nowhere above normal); classes at or below normal are exact.
+TEST(ThreadPriority, AnUnprivilegedProcessGoesAsHighAsItsNiceLimit) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to set a nice limit and then give up its privileges";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(unprivilegedPriorities(), testing::ExitedWithCode(0), "");
+}
