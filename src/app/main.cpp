@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
             return std::string("Thread priorities: this system does not let the media threads run above normal "
                                "(CAP_SYS_NICE or a nice limit allows it); with other work on the machine the "
                                "recordings share the cores with it");
-        return fmt::format("Thread priorities: the media threads run at nice {} and above", mediaNice);
+        return fmt::format("Thread priorities: the media threads run raised above other work, up to nice {}", mediaNice);
     });
     if (!instanceProblem.empty())
         AppLog::shared().warning(LogCategory::app, [&] {

@@ -63,13 +63,20 @@ bool processMayRaiseFully() {
     setrlimit(RLIMIT_NICE, &wanted);
     rlimit limit{};
     if (getrlimit(RLIMIT_NICE, &limit) != 0) std::_Exit(9);
-    // The highest an unprivileged thread may go: 20 − the limit, and never above normal here.
-    const int reach = std::min(0, std::max(-20, 20 - int(std::min<rlim_t>(limit.rlim_cur, 40))));
     if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(10);
-    if (ThreadPriority::enable() != std::max(reach, -11)) std::_Exit(11);
+    // An unprivileged thread may lower its priority freely, and raise it only down to
+    // 20 − the limit.
+    const int inherited = threadNice();
+    const int floor = 20 - int(std::min<rlim_t>(limit.rlim_cur, 40));
+    const auto expected = [&](Class c) {
+        const int value = ThreadPriority::niceValue(c);
+        if (value >= inherited) return value;
+        return floor < inherited ? std::max(value, floor) : inherited;
+    };
+    if (ThreadPriority::enable() != std::min(expected(Class::userInteractive), 0)) std::_Exit(11);
     for (Class c : {Class::userInteractive, Class::userInitiated, Class::interface, Class::utility, Class::background}) {
         SerialQueue queue("test.queue", c);
-        if (queueNice(queue) != std::max(ThreadPriority::niceValue(c), reach)) std::_Exit(12 + int(c));
+        if (queueNice(queue) != expected(c)) std::_Exit(12 + int(c));
     }
     std::_Exit(0);
 }
@@ -80,15 +87,17 @@ bool processMayRaiseFully() {
 // the normal priority. (Runs before the tests below, which turn them on for the process.)
 TEST(ThreadPriority, WithoutEnableEveryThreadKeepsTheNormalPriority) {
     ASSERT_FALSE(ThreadPriority::isEnabled());
+    const int inherited = threadNice();  // 0 unless the tests themselves run niced
     SerialQueue capture("test.capture", Class::userInteractive);
-    EXPECT_EQ(queueNice(capture), 0);
+    EXPECT_EQ(queueNice(capture), inherited);
     RowWorkers workers(2, Class::userInitiated);
-    EXPECT_EQ(poolNices(workers), std::set<int>{0});
+    EXPECT_EQ(poolNices(workers), std::set<int>{inherited});
     EXPECT_EQ(ThreadPriority::applyToCurrentThread(Class::userInteractive), threadNice());
 }
 
 TEST(ThreadPriority, EachClassRunsAtItsOwnValueAndDoesNotInheritItsCreators) {
     if (!processMayRaiseFully()) GTEST_SKIP() << "this process may not raise a thread's priority";
+    const int callerNice = threadNice();
     EXPECT_EQ(ThreadPriority::enable(), -11);
 
     // The media above the interface, the interface above the machine's other work.
@@ -128,7 +137,7 @@ TEST(ThreadPriority, EachClassRunsAtItsOwnValueAndDoesNotInheritItsCreators) {
     EXPECT_EQ(timerNice.load(), ThreadPriority::niceValue(Class::userInteractive));
 
     // The caller's own thread is left as it was by enable.
-    EXPECT_EQ(threadNice(), 0);
+    EXPECT_EQ(threadNice(), callerNice);
 }
 
 // Without the privilege, a thread goes as high as the nice limit allows and no higher (with no
