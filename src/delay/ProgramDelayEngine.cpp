@@ -87,9 +87,20 @@ void ProgramDelayEngine::freeze(const MediaTime& t) {
 }
 
 void ProgramDelayEngine::playFrom(int64_t frame, const MediaTime& t) {
-    // A quarter frame in: `frame` is due at once, the next one a full period later.
+    // A quarter frame in: `frame` is due at once, the next one three quarters of a period
+    // later, midway between two ticks. Counted from the tick's deadline rather than from when
+    // the tick ran: one that ran late (a busy machine) would put every later frame's start
+    // that much nearer a tick, where the ticks' own lateness moves the publishing of a frame
+    // by half a period, back and forth.
+    MediaTime anchor = t;
+    if (const auto deadline = playhead_.timer().lastDeadline()) {
+        const MediaTime tick = HostTime::toMediaTime(*deadline);
+        const FrameRate rate = playhead_.format().frameRate;
+        const double halfPeriod = 0.5 * double(rate.duration) / double(rate.timescale);
+        if (tick <= t && (t - tick).seconds() < halfPeriod) anchor = tick;
+    }
     clock_.anchorPosition = double(frame) + 0.25;
-    clock_.anchorHost = t;
+    clock_.anchorHost = anchor;
     clock_.rate = playRate_;
 }
 
@@ -419,14 +430,15 @@ void ProgramDelayEngine::tick() {
             playFrom(clock_.frame(t), t);
             setState(ProgramDelayState::onAir());
         }
-        if (!shownFrame() || kept != *shownFrame()) {
-            show(kept);
-        } else if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
-            // The tick between two frames decodes the next one, so that its own tick only
+        if (!shownFrame() || kept != *shownFrame()) show(kept);
+        if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
+            // The next frame is decoded as soon as this one is out, so that its own tick only
             // publishes it: decoded on that tick, each picture would reach Program late by its
             // decode, which varies with the machine's load, and a late one airs twice with the
-            // next left out. Half a frame away from the publishing, the decode does not land on
-            // the moment Program's outputs take the picture just published.
+            // next left out. Right after the publishing it has a whole frame before the next
+            // one is due (decoded on the tick between, a slow decode held that tick's successor
+            // on this queue), and it is away from the moment Program takes the picture, midway
+            // between two of them. The tick between decodes it when this one could not.
             const int64_t next = timeline_->nextKept(kept + 1);
             if (next <= safeLimit && !playhead_.isCached(next)) playhead_.picture(next);
         }

@@ -26,6 +26,13 @@ void PlayoutTimer::start(bool tickAtOnce) {
     timer_->start();
 }
 
+std::optional<int64_t> PlayoutTimer::lastDeadline() const {
+    if (!timer_ || !timer_->isRunning()) return std::nullopt;
+    const uint64_t ticks = timer_->ticksEmitted();
+    if (ticks == 0) return std::nullopt;
+    return timer_->deadline(ticks);
+}
+
 void PlayoutTimer::stop() {
     active_ = false;
     // On the queue: no further call starts, and stop returns without waiting for itself.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/HostTime.h"
@@ -31,6 +32,10 @@ public:
     /// Stops for good: a later `start` does nothing. For the owner's destructor.
     void shutDown();
     bool active() const { return active_; }
+    /// The deadline (host nanoseconds) of the newest tick handed to the engine, which the
+    /// ticks after it keep to in steps of half a frame; absent without a running timer thread
+    /// or before its first tick.
+    std::optional<int64_t> lastDeadline() const;
 
 private:
     std::string label_;

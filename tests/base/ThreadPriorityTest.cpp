@@ -51,8 +51,9 @@ std::set<int> poolNices(RowWorkers& workers) {
 /// Whether this process may raise a thread to every class (root, or CAP_SYS_NICE).
 bool processMayRaiseFully() {
     int reached = 0;
-    std::thread([&] { reached = setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), -11) == 0 ? -11 : 0; }).join();
-    return reached == -11;
+    const int top = ThreadPriority::niceValue(Class::userInteractive);
+    std::thread([&] { reached = setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), top) == 0 ? top : 0; }).join();
+    return reached == top;
 }
 
 /// In a child process: gives up root, with a nice limit that reaches −5 where the container lets
@@ -98,7 +99,7 @@ TEST(ThreadPriority, WithoutEnableEveryThreadKeepsTheNormalPriority) {
 TEST(ThreadPriority, EachClassRunsAtItsOwnValueAndDoesNotInheritItsCreators) {
     if (!processMayRaiseFully()) GTEST_SKIP() << "this process may not raise a thread's priority";
     const int callerNice = threadNice();
-    EXPECT_EQ(ThreadPriority::enable(), -11);
+    EXPECT_EQ(ThreadPriority::enable(), ThreadPriority::niceValue(Class::userInteractive));
 
     // The media above the interface, the interface above the machine's other work.
     EXPECT_LT(ThreadPriority::niceValue(Class::userInteractive), ThreadPriority::niceValue(Class::userInitiated));

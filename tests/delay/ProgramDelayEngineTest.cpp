@@ -399,8 +399,8 @@ TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
     DelayFixture f;
     f.record(1000);
     f.engine->start(1000, false);  // from frame 0
-    for (int i = 1; i < 8; ++i) f.tick(1);
-    EXPECT_EQ(f.decodes, 8);
+    for (int i = 1; i < 7; ++i) f.tick(1);
+    EXPECT_EQ(f.decodes, 8);  // frames 0-6 shown, 7 decoded ahead
 
     // Showing frame 0 again is a hit and does not make it younger.
     f.engine->stop();
@@ -410,16 +410,16 @@ TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
     EXPECT_EQ(tagOf(f.output->frame()->pixelBuffer), 0);
     EXPECT_EQ(f.decodes, 8);
 
-    for (int i = 0; i < 8; ++i) f.tick(1);
-    EXPECT_EQ(f.published(), 8);
-    EXPECT_EQ(f.decodes, 9);
+    for (int i = 0; i < 7; ++i) f.tick(1);
+    EXPECT_EQ(f.published(), 7);
+    EXPECT_EQ(f.decodes, 9);  // 8, decoded ahead of it, took the oldest place
     EXPECT_FALSE(f.onQueue([&] { return f.engine->isCached(0); }));
     EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(1); }));
 }
 
-// On air the tick between two frames decodes the next one, so a frame's own tick only publishes
+// On air the next frame is decoded as soon as one is out, so a frame's own tick only publishes
 // it: the picture goes out at the tick's time, whatever its decode costs.
-TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedBetweenTicks) {
+TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedRightAfterTheOneShown) {
     for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
         SCOPED_TRACE(rate.timescale);
         DelayFixture f(rate);
@@ -427,19 +427,20 @@ TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedBetweenTicks) {
         f.engine->start(600, false);
         f.run();
         EXPECT_EQ(f.published(), 2400);
-        f.decodeCost = int64_t(0.4 * 1e9 / rate.fps());  // each decode takes 0.4 of a frame
-        f.tick(0.5);  // between two frames: the next one is decoded
-        EXPECT_EQ(f.published(), 2400);
         EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401); }));
+        f.decodeCost = int64_t(0.4 * 1e9 / rate.fps());  // each decode takes 0.4 of a frame
         const int decoded = f.decodes;
+        f.tick(0.5);  // between two frames: nothing left to decode
+        EXPECT_EQ(f.published(), 2400);
+        EXPECT_EQ(f.decodes, decoded);
 
-        f.run();
         f.clock.advance(int64_t(std::ceil(0.5 * 1e9 / rate.fps())));
         const MediaTime tickTime = HostTime::toMediaTime(f.clock.now());
         f.engine->queue().sync([&] { f.engine->tick(); });
         EXPECT_EQ(f.published(), 2401);
-        EXPECT_EQ(f.output->frame()->hostTime, tickTime) << "published without a decode";
-        EXPECT_EQ(f.decodes, decoded);
+        EXPECT_EQ(f.output->frame()->hostTime, tickTime) << "published without a decode before it";
+        EXPECT_EQ(f.decodes, decoded + 1);
+        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2402); }));
         EXPECT_EQ(f.engine->status().lateFrames, 0);
     }
 }
@@ -451,9 +452,9 @@ TEST(ProgramDelayEngine, CountsFramesShownLate) {
     f.run();
     EXPECT_EQ(f.engine->status().lateFrames, 0);
     f.decodeCost = 100'000'000;  // 2.5 frames
-    f.tick(1);  // frame 701, decoded between the start's ticks: on time
+    f.tick(1);  // frame 701, decoded right after 700: on time
     EXPECT_EQ(f.engine->status().lateFrames, 0);
-    f.tick(1);  // frame 702, with no tick between to decode it ahead
+    f.tick(1);  // frame 702, whose decode after 701 ran past its own time
     EXPECT_EQ(f.engine->status().lateFrames, 1);
 }
 
