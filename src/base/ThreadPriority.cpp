@@ -36,7 +36,7 @@ int niceFloor() {
 
 int ThreadPriority::niceValue(Class priority) {
     switch (priority) {
-        case Class::userInteractive: return -15;
+        case Class::userInteractive: return -11;
         case Class::userInitiated: return -10;
         case Class::interface: return -5;
         case Class::utility: return 0;
