@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,12 +60,15 @@ bool processMayRaiseFully() {
 /// In a child process: gives up root, with a nice limit that reaches −5 where the container lets
 /// root set one (else the limit it has), then checks where each class lands. Its exit code
 /// names the first check that failed.
+/// The child's exit code where this container does not let root give up its privileges.
+constexpr int cannotDropPrivileges = 77;
+
 [[noreturn]] void unprivilegedPriorities() {
     const rlimit wanted{25, 25};
     setrlimit(RLIMIT_NICE, &wanted);
     rlimit limit{};
     if (getrlimit(RLIMIT_NICE, &limit) != 0) std::_Exit(9);
-    if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(10);
+    if (setgid(65534) != 0 || setuid(65534) != 0) std::_Exit(cannotDropPrivileges);
     // An unprivileged thread may lower its priority freely, and raise it only down to
     // 20 − the limit.
     const int inherited = threadNice();
@@ -145,6 +149,12 @@ TEST(ThreadPriority, EachClassRunsAtItsOwnValueAndDoesNotInheritItsCreators) {
 // limit, nowhere above normal); classes at or below normal are exact.
 TEST(ThreadPriority, AnUnprivilegedProcessGoesAsHighAsItsNiceLimit) {
     if (getuid() != 0) GTEST_SKIP() << "needs root to set a nice limit and then give up its privileges";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(unprivilegedPriorities(), testing::ExitedWithCode(0), "");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) unprivilegedPriorities();
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == cannotDropPrivileges) GTEST_SKIP() << "root may not give up its privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the first check that failed";
 }
