@@ -95,8 +95,7 @@ void ProgramDelayEngine::playFrom(int64_t frame, const MediaTime& t) {
     MediaTime anchor = t;
     if (const auto deadline = playhead_.timer().lastDeadline()) {
         const MediaTime tick = HostTime::toMediaTime(*deadline);
-        const FrameRate rate = playhead_.format().frameRate;
-        const double halfPeriod = 0.5 * double(rate.duration) / double(rate.timescale);
+        const double halfPeriod = 0.5 * playhead_.format().frameRate.seconds(1);
         if (tick <= t && (t - tick).seconds() < halfPeriod) anchor = tick;
     }
     clock_.anchorPosition = double(frame) + 0.25;

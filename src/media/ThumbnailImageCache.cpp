@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "media/StillImage.h"
 #include "base/ThreadPriority.h"
+#include "media/StillImage.h"
 
 namespace velmorant {
 

@@ -1,5 +1,4 @@
 #include "devices/aja/AJACaptureDevice.h"
-#include "base/ThreadPriority.h"
 
 #include <unistd.h>
 
@@ -8,6 +7,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+
+#include "base/ThreadPriority.h"
 
 namespace velmorant {
 

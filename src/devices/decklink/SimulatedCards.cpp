@@ -13,8 +13,8 @@
 
 #include <pthread.h>
 
-#include "diagnostics/AppLog.h"
 #include "base/ThreadPriority.h"
+#include "diagnostics/AppLog.h"
 
 namespace velmorant::decklink {
 

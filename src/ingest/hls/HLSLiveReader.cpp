@@ -5,8 +5,8 @@
 
 #include "base/Cancellation.h"
 #include "base/HTTPClient.h"
-#include "base/Utf8.h"
 #include "base/ThreadPriority.h"
+#include "base/Utf8.h"
 #include "ingest/ts/PTSFrameRate.h"
 #include "ingest/ts/PackedAudio.h"
 

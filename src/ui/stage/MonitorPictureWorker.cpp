@@ -4,8 +4,8 @@
 
 #include <QPainter>
 
-#include "program/VideoRenderer.h"
 #include "base/ThreadPriority.h"
+#include "program/VideoRenderer.h"
 
 namespace velmorant {
 
