@@ -14,7 +14,8 @@ The application runs on VELMORANT_WINDOW_CPUS (taskset, "7-14" by default); with
 VELMORANT_WINDOW_BUSY=1 a busy loop runs on each of those cores too.
 
 Once live it measures for VELMORANT_WINDOW_SECONDS (60): the process's cores and the main
-thread's (from /proc), the main thread's busy fraction each second and its stalls as the deck's
+thread's (from /proc; per input beyond the encoders, and beyond the encoders, the decoders and the
+simulated cards), the main thread's busy fraction each second and its stalls as the deck's
 own monitor counts them (the state dump's "mainThread", the figures Diagnostics shows), the load
 average; then it stops recording and reads the pictures each recording lost (the indexes on disk),
 the pictures each input recording holds against the time it recorded, and nginx's file: its
@@ -279,10 +280,19 @@ def run(sc):
     result["coresPerInputBeyondEncoders"] = round((result["cpuCores"] - encoders) / 4, 2)
     # The simulated cards draw and copy the pictures a card's own hardware would deliver.
     result["coresPerInputBeyondEncodersAndCards"] = round((result["cpuCores"] - encoders - groups["cards"]) / 4, 2)
+    # The decoders: the threads that decode the delay's ProRes and the looped file's and the SRT
+    # input's H.264 (with their libavcodec workers, which bear their names), each with its
+    # conversion to the deck's pictures.
+    decoders = sum(result["coresByThread"].get(name, 0.0) for name in DECODER_THREADS)
+    result["decoderCores"] = round(decoders, 2)
+    result["coresPerInputBeyondCodecs"] = round((result["cpuCores"] - encoders - decoders - groups["cards"]) / 4, 2)
     print(json.dumps(result), flush=True)
     print(table_row(result), flush=True)
     with open(sc.work.parent / f"window-load-{SOURCES}{'-busy' if BUSY else ''}.json", "w") as f:
         json.dump(result, f, indent=2)
+
+
+DECODER_THREADS = ("programdelay", "sample-file", "decode")
 
 
 def program_recording(lines):
@@ -305,7 +315,8 @@ def table_row(r):
     return (f"| {r['sources']}{' + busy loops' if r['busyLoops'] else ''} | {r['cpus']} | "
             f"{r['loadBefore'][0]} → {r['loadAfter'][0]} | {r['cpuCores']} "
             f"({r['encoderCores']} enc) | {r['coresPerInputBeyondEncoders']} "
-            f"({r['coresPerInputBeyondEncodersAndCards']} without the cards) | "
+            f"({r['coresPerInputBeyondEncodersAndCards']} without the cards, {r['coresPerInputBeyondCodecs']} beyond "
+            f"the codecs, decoders {r['decoderCores']}) | "
             f"{r['mainThreadCores']} (+{r['mainThreadWaitingForCore']} waiting) | "
             f"{r['mainThreadBusyMean'] * 100:.0f} % (max {r['mainThreadBusyMax'] * 100:.0f} %) | "
             f"{stalls}; longest {longest} | {missing} | {s.get('fps')} ({s.get('fpsErrorPercent')} %) |")

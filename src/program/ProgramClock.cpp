@@ -556,8 +556,12 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     double v;
     double primingWait = (double(cushion()) + double(packetFrames_) / 2) / double(sampleRate);
     if (arrival) {
+        // Smoothed from the wait the cushion gives: the sound that primes the queue often comes
+        // in one burst (a source going on air), so its first wait is short of the steady one, and
+        // a due line moved by it would leave pictures due in pairs until the figure settled.
         v = std::min(std::max(t - *arrival, 0.0), 0.5);
-        if (soundWait_) v = *soundWait_ + (v - *soundWait_) * 0.05;
+        const double from = soundWait_.value_or(primingWait);
+        v = from + (v - from) * 0.05;
         soundWait_ = v;
     } else if (!primed_) {
         soundWait_.reset();

@@ -137,3 +137,57 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         clock->shutdown();
     }
 }
+
+TEST(ProgramClockCadence, ASourceWhoseSoundStartsInABurstAirsEveryPictureOnce) {
+    // A source going on air (the delay after it has built) sends its pictures at their steady
+    // times from the start, but its first few frames of sound all at once: the first wait the
+    // clock measures is short of the steady one. Every picture must still air once.
+    for (FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        for (int64_t burst : {3, 4, 6}) {
+            SCOPED_TRACE(fmt::format("{} fps, sound of {} frames at once", ProgramClock::fpsText(rate), burst));
+            TestHostClock host{HostTime::fromSeconds(9.0)};
+            const double t0 = 10.0;
+            auto clock = ProgramClock::create(rate, std::make_shared<VideoFrameStore>(), nullptr, host);
+            auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
+            clock->setBus(bus);
+            auto out = std::make_shared<RecordingClockOutput>();
+            Connection connection = clock->connect(out);
+            clock->setTickOrigin(t0);
+            const double period = double(rate.duration) / double(rate.timescale);
+
+            int64_t sent = 0, sounded = 0;
+            std::optional<int64_t> last;
+            int64_t repeats = 0, skips = 0;
+            for (int64_t k = 0; k < 600; ++k) {
+                const double due = t0 + double(k) * period;
+                while (true) {
+                    const double arrival = t0 + (double(sent) - 0.5) * period;
+                    if (arrival > due) break;
+                    host.set(HostTime::fromSeconds(arrival));
+                    bus->submitFrame(displayFrame(sent), ProgramSource::live);
+                    // The sound is held back until `burst` frames of it can go together.
+                    for (; sent + 1 >= burst && sounded <= sent; ++sounded)
+                        bus->submitAudio(silentPacket(ProgramClock::sampleFrames(rate, sounded)), ProgramSource::live);
+                    ++sent;
+                }
+                host.set(HostTime::fromSeconds(due));
+                clock->tickAt(due);
+                for (const ProgramTick& tick : out->take()) {
+                    if (!tick.frame) continue;
+                    const int64_t index = tick.frame->frameIndex.value_or(-1);
+                    // Repeats are counted once the sound flows; before, the first picture holds.
+                    if (last && index == *last && sounded > burst) ++repeats;
+                    if (last && index > *last + 1) skips += index - *last - 1;
+                    last = index;
+                }
+            }
+            EXPECT_EQ(skips, 0);
+            EXPECT_EQ(clock->stats().skippedFrames, 0);
+            // Sound held back beyond the cushion comes later than its pictures: they wait for it
+            // (repeats) to stay in sync. Within the cushion nothing needs to wait.
+            if (burst <= 4) EXPECT_EQ(repeats, 0);
+            connection.disconnect();
+            clock->shutdown();
+        }
+    }
+}

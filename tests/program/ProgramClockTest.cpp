@@ -133,8 +133,11 @@ TEST_F(Clock, SilenceUntilOneCushionHasArrivedThenAFadeIn) {
     EXPECT_FLOAT_EQ(left(second, 119), 0.25f);
     EXPECT_FLOAT_EQ(left(second, 239), 0.5f);
     EXPECT_FLOAT_EQ(left(second, 1919), 0.5f);
-    // Measured from the packet that holds the middle of the tick's sound.
-    EXPECT_NEAR(clock->stats().latencySeconds, due(1) - (t0 - 0.01), 1e-9);
+    // Measured from the packet that holds the middle of the tick's sound, and smoothed from the
+    // wait the cushion gives (the figure while priming): 5 % of the way.
+    const double priming = (4800 + 480) / 48000.0;
+    const double smoothed = priming + ((due(1) - (t0 - 0.01)) - priming) * 0.05;
+    EXPECT_NEAR(clock->stats().latencySeconds, smoothed, 1e-9);
 
     feed(1920);
     at(due(2) - 0.002);
@@ -142,8 +145,7 @@ TEST_F(Clock, SilenceUntilOneCushionHasArrivedThenAFadeIn) {
     tick(2);
     // Smoothed: 5 % of the way from the last figure towards the new one.
     // (the middle of this tick's sound came in the packets fed at t0)
-    double previous = due(1) - (t0 - 0.01);
-    EXPECT_NEAR(clock->stats().latencySeconds, previous + ((due(2) - t0) - previous) * 0.05, 1e-9);
+    EXPECT_NEAR(clock->stats().latencySeconds, smoothed + ((due(2) - t0) - smoothed) * 0.05, 1e-9);
 }
 
 TEST_F(Clock, StaleSoundIsDroppedBeforePriming) {
