@@ -103,6 +103,16 @@ void ProgramDelayEngine::playFrom(int64_t frame, const MediaTime& t) {
     clock_.rate = playRate_;
 }
 
+void ProgramDelayEngine::startPlaying(int64_t frame) {
+    // Decoded on their own ticks, the first frame would go out late by its decode and the next
+    // by its own (one queue, which a loaded machine slows to a frame's worth): Program airs that
+    // as a repeat and, once it has held two pictures due for a while, a skip.
+    playhead_.picture(frame);
+    const int64_t next = timeline_->nextKept(frame + 1);
+    if (locator_.sample(next)) playhead_.picture(next);
+    playFrom(frame, now());
+}
+
 void ProgramDelayEngine::parkAt(int64_t frame, const MediaTime& t) {
     clock_.anchorPosition = double(frame);
     clock_.anchorHost = t;
@@ -148,7 +158,7 @@ void ProgramDelayEngine::start(int64_t delayFrames, bool waitForGo) {
             return;
         }
         const int64_t from = timeline_->nextKept(std::max(std::max<int64_t>(0, live - delayFrames), oldestReadable()));
-        playFrom(from, t);
+        startPlaying(from);
         setState(ProgramDelayState::onAir());
         tick();
         AppLog::shared().notice(LogCategory::replay, [&] {
@@ -206,7 +216,7 @@ void ProgramDelayEngine::resumeAfterMedia() {
         if (state_ != ProgramDelayState::hold(HoldReason::mediaOnProgram)) return;
         const auto t = now();
         const int64_t lastAired = shownFrame().value_or(clock_.frame(t));
-        playFrom(timeline_->nextKept(lastAired + 1), t);
+        startPlaying(timeline_->nextKept(lastAired + 1));
         setState(ProgramDelayState::onAir());
         tick();
     });
@@ -222,8 +232,7 @@ void ProgramDelayEngine::resume() {
             tick();
             return;
         }
-        const auto t = now();
-        playFrom(timeline_->nextKept(shownFrame().value_or(clock_.frame(t))), t);
+        startPlaying(timeline_->nextKept(shownFrame().value_or(clock_.frame(now()))));
         setState(ProgramDelayState::onAir());
         tick();
     });
@@ -246,7 +255,7 @@ void ProgramDelayEngine::goToProgram() {
         readyForGo_ = false;
         pendingDelayIncrease_.reset();
         awaitingGo_ = false;
-        playFrom(from, t);
+        startPlaying(from);
         setState(ProgramDelayState::onAir());
         AppLog::shared().notice(LogCategory::replay, [&] {
             return fmt::format("Go To Program at ISO frame {}, live {}, delay {} frames", from, live, live - from);

@@ -129,6 +129,8 @@ private:
     int64_t oldestReadable() const;
     void freeze(const MediaTime& t);
     void playFrom(int64_t frame, const MediaTime& t);
+    /// Plays from `frame` from now on, it and the frame after it decoded before the clock starts.
+    void startPlaying(int64_t frame);
     void parkAt(int64_t frame, const MediaTime& t);
     void setState(ProgramDelayState state);
     void publishStatus(std::optional<int64_t> live);

@@ -392,6 +392,7 @@ std::optional<double> ProgramClock::takeSound(int64_t n, double t, std::vector<f
         }
     }
     const int64_t a = sound_.size();
+    takenFromDepth_ = a;
     const int64_t c = cushion();
     int64_t g = n;
     if (2 * a < c) g = n - 1;
@@ -556,11 +557,13 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     double v;
     double primingWait = (double(cushion()) + double(packetFrames_) / 2) / double(sampleRate);
     if (arrival) {
-        // Smoothed from the wait the cushion gives: the sound that primes the queue often comes
-        // in one burst (a source going on air), so its first wait is short of the steady one, and
-        // a due line moved by it would leave pictures due in pairs until the figure settled.
+        // Smoothed from the wait of the depth the sound primed at, which a steady flow keeps:
+        // the sound that primes the queue often comes in one burst (a source going on air) and
+        // waits less than it will, and a due line moved by that would hold pictures due in
+        // pairs until the figure settled, and then skip one.
         v = std::min(std::max(t - *arrival, 0.0), 0.5);
-        const double from = soundWait_.value_or(primingWait);
+        const double depthWait = double(takenFromDepth_ - n / 2) / double(sampleRate);
+        const double from = soundWait_.value_or(std::clamp(depthWait, 0.0, 0.5));
         v = from + (v - from) * 0.05;
         soundWait_ = v;
     } else if (!primed_) {

@@ -246,6 +246,8 @@ private:
     /// they do: what they publish then arrives at that time.
     std::optional<double> drivingDue_;
     std::optional<double> soundWait_;
+    /// The sound queued when the last tick took its own.
+    int64_t takenFromDepth_ = 0;
     std::pair<float, float> lastRaw_{0, 0};
     ProgramClockStatistics stats_;
     std::pair<float, float> peak_{0, 0};

@@ -7,6 +7,8 @@
 #include <set>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "delay/ProgramDelayEngine.h"
 #include "recording/FrameSource.h"
 #include "support/ConnectionContract.h"
@@ -442,6 +444,31 @@ TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedRightAfterTheOneShown) {
         EXPECT_EQ(f.decodes, decoded + 1);
         EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2402); }));
         EXPECT_EQ(f.engine->status().lateFrames, 0);
+    }
+}
+
+// Going on air (Go To Program, a start, a resume) decodes the first frame and the one after it
+// before the delay's clock starts: the first goes out as the clock starts, the second is ready
+// for its own tick, however long a decode takes.
+TEST(ProgramDelayEngine, GoingOnAirDecodesItsFirstTwoFramesBeforeTheClockStarts) {
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        for (bool go : {true, false}) {
+            SCOPED_TRACE(fmt::format("{} {}", rate.timescale, go ? "Go To Program" : "start"));
+            DelayFixture f(rate);
+            f.record(3000);
+            f.engine->start(600, go);
+            f.run();
+            f.decodeCost = int64_t(0.8 * 1e9 / rate.fps());  // each decode takes 0.8 of a frame
+            if (go) f.engine->goToProgram();
+            f.run();
+            ASSERT_EQ(f.published(), 2400);
+            const MediaTime started = f.onQueue([&] { return f.engine->clock().anchorHost; });
+            EXPECT_EQ(f.output->frame()->hostTime, started) << "the first frame out as the clock starts";
+            EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401); }));
+            f.tick(1);
+            EXPECT_EQ(f.published(), 2401);
+            EXPECT_EQ(f.engine->status().lateFrames, 0);
+        }
     }
 }
 

@@ -134,9 +134,9 @@ TEST_F(Clock, SilenceUntilOneCushionHasArrivedThenAFadeIn) {
     EXPECT_FLOAT_EQ(left(second, 239), 0.5f);
     EXPECT_FLOAT_EQ(left(second, 1919), 0.5f);
     // Measured from the packet that holds the middle of the tick's sound, and smoothed from the
-    // wait the cushion gives (the figure while priming): 5 % of the way.
-    const double priming = (4800 + 480) / 48000.0;
-    const double smoothed = priming + ((due(1) - (t0 - 0.01)) - priming) * 0.05;
+    // wait of the depth it primed at (4800 frames, the tick's middle at 960): 5 % of the way.
+    const double depthWait = (4800 - 960) / 48000.0;
+    const double smoothed = depthWait + ((due(1) - (t0 - 0.01)) - depthWait) * 0.05;
     EXPECT_NEAR(clock->stats().latencySeconds, smoothed, 1e-9);
 
     feed(1920);
