@@ -51,6 +51,8 @@ BUSY = os.environ.get("VELMORANT_WINDOW_BUSY") == "1"
 DELAY_SECONDS = 20
 RATE = 60000 / 1001
 SRT_ID = "7E57A11E-0000-4000-8000-00000000005A"
+# The threads that decode a codec: the delay's, the sample file device's and the SRT input's.
+DECODER_THREADS = ("programdelay", "sample-file", "decode")
 
 
 def cpu_list(text):
@@ -290,9 +292,6 @@ def run(sc):
     print(table_row(result), flush=True)
     with open(sc.work.parent / f"window-load-{SOURCES}{'-busy' if BUSY else ''}.json", "w") as f:
         json.dump(result, f, indent=2)
-
-
-DECODER_THREADS = ("programdelay", "sample-file", "decode")
 
 
 def program_recording(lines):

@@ -108,8 +108,7 @@ void ProgramDelayEngine::startPlaying(int64_t frame) {
     // by its own (one queue, which a loaded machine slows to a frame's worth): Program airs that
     // as a repeat and, once it has held two pictures due for a while, a skip.
     playhead_.picture(frame);
-    const int64_t next = timeline_->nextKept(frame + 1);
-    if (locator_.sample(next)) playhead_.picture(next);
+    playhead_.picture(timeline_->nextKept(frame + 1));
     playFrom(frame, now());
 }
 

@@ -372,7 +372,7 @@ void ProgramClock::soundBoundary() {
     fadeInNext_ = true;
 }
 
-std::optional<double> ProgramClock::takeSound(int64_t n, double t, std::vector<float>& out) {
+ProgramClock::TakenSound ProgramClock::takeSound(int64_t n, double t, std::vector<float>& out) {
     out.resize(size_t(n) * 2);
     float* o = out.data();
     const bool wasPrimed = primed_;
@@ -388,11 +388,10 @@ std::optional<double> ProgramClock::takeSound(int64_t n, double t, std::vector<f
         } else {
             if (sound_.empty()) packetFrames_ = 0;
             std::fill(out.begin(), out.end(), 0.0f);
-            return std::nullopt;
+            return {};
         }
     }
     const int64_t a = sound_.size();
-    takenFromDepth_ = a;
     const int64_t c = cushion();
     int64_t g = n;
     if (2 * a < c) g = n - 1;
@@ -424,7 +423,7 @@ std::optional<double> ProgramClock::takeSound(int64_t n, double t, std::vector<f
         }
         wasSounding_ = true;
         if (n > 0) lastRaw_ = {o[n * 2 - 2], o[n * 2 - 1]};
-        return arrival;
+        return TakenSound{arrival, a};
     }
 
     // Underrun: what is queued, then silence. The end of the real sound decays instead of
@@ -451,7 +450,7 @@ std::optional<double> ProgramClock::takeSound(int64_t n, double t, std::vector<f
         if (newSourceTicks_ == 0) dryWatch_ = DryWatch{0, arrivals_};
     }
     wasSounding_ = false;
-    return std::nullopt;
+    return {};
 }
 
 // MARK: Ticks
@@ -551,7 +550,7 @@ void ProgramClock::prepareSources(double t) {
 ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     Due due;
     std::lock_guard g(lock_);
-    auto arrival = takeSound(n, t, tick_.audio);
+    const auto [arrival, depth] = takeSound(n, t, tick_.audio);
     if (newSourceTicks_ > 0) --newSourceTicks_;
 
     double v;
@@ -562,7 +561,7 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
         // waits less than it will, and a due line moved by that would hold pictures due in
         // pairs until the figure settled, and then skip one.
         v = std::min(std::max(t - *arrival, 0.0), 0.5);
-        const double depthWait = double(takenFromDepth_ - n / 2) / double(sampleRate);
+        const double depthWait = double(depth - n / 2) / double(sampleRate);
         const double from = soundWait_.value_or(std::clamp(depthWait, 0.0, 0.5));
         v = from + (v - from) * 0.05;
         soundWait_ = v;

@@ -211,7 +211,13 @@ private:
     void removeSound(int64_t frames);
     void appendSound(std::span<const float> samples, double arrival);
     void soundBoundary();
-    std::optional<double> takeSound(int64_t n, double t, std::vector<float>& out);
+    /// The sound a tick took: when the packet holding its middle arrived (none while priming or
+    /// at an underrun), and how much was queued before it was taken.
+    struct TakenSound {
+        std::optional<double> arrival;
+        int64_t depth = 0;
+    };
+    TakenSound takeSound(int64_t n, double t, std::vector<float>& out);
 
     // On the queue.
     const std::optional<ProgramFrame>& blackPicture();
@@ -246,8 +252,6 @@ private:
     /// they do: what they publish then arrives at that time.
     std::optional<double> drivingDue_;
     std::optional<double> soundWait_;
-    /// The sound queued when the last tick took its own.
-    int64_t takenFromDepth_ = 0;
     std::pair<float, float> lastRaw_{0, 0};
     ProgramClockStatistics stats_;
     std::pair<float, float> peak_{0, 0};
