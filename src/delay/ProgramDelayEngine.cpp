@@ -439,15 +439,17 @@ void ProgramDelayEngine::tick() {
         }
         if (!shownFrame() || kept != *shownFrame()) show(kept);
         if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
-            // The next frame is decoded as soon as this one is out, so that its own tick only
-            // publishes it: decoded on that tick, each picture would reach Program late by its
-            // decode, which varies with the machine's load, and a late one airs twice with the
-            // next left out. Right after the publishing it has a whole frame before the next
-            // one is due (decoded on the tick between, a slow decode held that tick's successor
-            // on this queue), and it is away from the moment Program takes the picture, midway
-            // between two of them. The tick between decodes it when this one could not.
-            const int64_t next = timeline_->nextKept(kept + 1);
-            if (next <= safeLimit && !playhead_.isCached(next)) playhead_.picture(next);
+            // The next frames are decoded ahead, off this queue, as soon as this one is out, so
+            // that their own ticks only publish them: decoded on those ticks, each picture would
+            // reach Program late by its decode, which varies with the machine's load, and a late
+            // one airs twice with the next left out. Two ahead, a decode may take up to two frame
+            // periods before the tick that shows it waits for it.
+            int64_t next = kept;
+            for (size_t ahead = 0; ahead < Playhead::maxDecodesAhead; ++ahead) {
+                next = timeline_->nextKept(next + 1);
+                if (next > safeLimit) break;
+                playhead_.prefetch(next);
+            }
         }
     }
 

@@ -5,8 +5,8 @@
 // due; a strict timer ticks twice per frame period on the engine's serial queue; each tick keeps
 // Program out of footage the rolling buffer has dropped, jumps over removed ranges, holds
 // Program when it would come closer to live than the safety buffer allows, and shows the due
-// frame through the Playhead (decoded once, kept in an 8-frame cache, published into the output
-// VideoFrameStore and to the output listeners).
+// frame through the Playhead (decoded once, the next two ahead on its decode thread, kept in an
+// 8-frame cache, published into the output VideoFrameStore and to the output listeners).
 //
 // The delay can be armed to wait until enough is recorded, and then for Go To Program; it can
 // be held by the operator, an emergency cut or media on Program, and follows a target delay.
@@ -109,6 +109,8 @@ public:
     double playRate() const { return playRate_; }
     bool hasTimer() const { return playhead_.timer().active(); }
     bool isCached(int64_t frame) const { return playhead_.isCached(frame); }
+    /// Waits for the frames being decoded ahead and caches them.
+    void finishDecoding() { playhead_.finishDecoding(); }
     const FrameDecoder& decoder() const { return playhead_.decoder(); }
 
 private:

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
+#include "base/EncodedSample.h"
 #include "base/PixelBuffer.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
@@ -20,11 +22,19 @@ public:
     /// The picture of `frame`, decoded (with the samples it depends on, when its codec needs
     /// them) unless cached; null when the frame is not recorded or does not decode.
     PixelBufferRef picture(int64_t frame, FrameLocator& locator, FrameDecoder& decoder);
+    /// The cached picture of `frame`, or null.
+    PixelBufferRef find(int64_t frame) const;
     bool contains(int64_t frame) const { return pictures_.contains(frame); }
-
-private:
+    /// Keeps `picture` (decoded elsewhere) as `frame`'s, the youngest entry.
     void insert(int64_t frame, PixelBufferRef picture);
 
+    /// What `decoder` needs to decode `frame`, whose own compressed picture is `sample`: the
+    /// run from its key frame when it cannot decode alone now, else just `sample`. Empty when
+    /// the run is not found.
+    static std::vector<EncodedSample> samplesToDecode(int64_t frame, EncodedSample sample, FrameLocator& locator,
+                                                      const FrameDecoder& decoder);
+
+private:
     size_t limit_;
     std::unordered_map<int64_t, PixelBufferRef> pictures_;
     std::deque<int64_t> order_;

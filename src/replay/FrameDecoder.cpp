@@ -354,8 +354,12 @@ void FrameDecoder::discardSession(const std::string& why) {
     lastDecodedTime_.reset();
 }
 
+bool FrameDecoder::decodesAlone(const EncodedSample& sample) {
+    return sample.keyFrame || !sample.description || isIntraOnlyCodec(sample.description->codecName);
+}
+
 bool FrameDecoder::needsPrecedingSamples(const EncodedSample& sample) const {
-    if (sample.keyFrame || !sample.description || isIntraOnlyCodec(sample.description->codecName)) return false;
+    if (decodesAlone(sample)) return false;
     bool follows = session_ && formatDescription_ && sameStream(*formatDescription_, *sample.description) &&
                    lastDecodedTime_ && sample.duration.isNumeric() && *lastDecodedTime_ + sample.duration == sample.pts;
     return !follows;
@@ -400,8 +404,9 @@ PixelBufferRef FrameDecoder::decode(std::span<const EncodedSample> run) {
         consecutiveFailures_ = 0;
         lastDecodedTime_ = sample.pts;
     }
-    lastDecodeMilliseconds_ =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    lastDecodeMilliseconds_.store(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+        std::memory_order_relaxed);
     return answer.picture;
 }
 

@@ -9,8 +9,9 @@
 // (`needsPrecedingSamples`, `decode(run)`). All recording codecs are intra-only.
 //
 // Decoding runs on the caller's thread and returns when libavcodec answers: nothing is left
-// behind that a late answer could write into. Owned by one caller and called from its serial
-// queue only.
+// behind that a late answer could write into. Owned by one caller and called by one thread at a
+// time (its owner hands decodes to a worker thread and waits for them before decoding itself);
+// only `lastDecodeMilliseconds` may be read meanwhile.
 //
 // Status codes are FFmpeg's (AVERROR). How they map onto the session's fate:
 // - refused (the decoder would not take the picture: AVERROR(EINVAL), AVERROR(EAGAIN) or
@@ -19,6 +20,7 @@
 //   AVERROR_EXTERNAL): the picture fails and the session is discarded at once;
 // - any other failure (AVERROR_INVALIDDATA, no picture out, …): the session is kept until the
 //   third failure in a row.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -71,10 +73,13 @@ public:
     /// True when `sample` cannot decode alone now: it is not a key frame of a codec with
     /// inter-frame prediction and does not follow the picture decoded last.
     bool needsPrecedingSamples(const EncodedSample& sample) const;
+    /// True when `sample` decodes alone whatever was decoded before it: a key frame, or a
+    /// picture of an intra-only codec.
+    static bool decodesAlone(const EncodedSample& sample);
 
     PixelFormat outputPixelFormat() const { return outputPixelFormat_; }
-    /// Wall time of the last decode that got an answer.
-    double lastDecodeMilliseconds() const { return lastDecodeMilliseconds_; }
+    /// Wall time of the last decode that got an answer. May be read from any thread.
+    double lastDecodeMilliseconds() const { return lastDecodeMilliseconds_.load(std::memory_order_relaxed); }
     bool isHardwareAccelerated() const { return isHardwareAccelerated_; }
     /// Pictures that failed since construction.
     int64_t failureCount() const { return failureCount_; }
@@ -102,7 +107,7 @@ private:
     std::shared_ptr<const CodecDescription> formatDescription_;
     /// Time of the picture decoded last by the session, while its references are held.
     std::optional<MediaTime> lastDecodedTime_;
-    double lastDecodeMilliseconds_ = 0;
+    std::atomic<double> lastDecodeMilliseconds_{0};
     bool isHardwareAccelerated_ = false;
     int64_t failureCount_ = 0;
     int64_t consecutiveFailures_ = 0;

@@ -8,10 +8,13 @@
 // `queue`, `async`, `connectOutput` and `shutdown` may be used from any thread; everything else
 // belongs to the queue. Output listeners are called on the queue, inside the tick.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -64,20 +67,43 @@ public:
     const ReplayClock& clock() const { return clock_; }
     PlayoutTimer& timer() { return timer_; }
     const PlayoutTimer& timer() const { return timer_; }
+    /// Its figures; only `lastDecodeMilliseconds` while decodes are under way (`finishDecoding`).
     const FrameDecoder& decoder() const { return decoder_; }
     std::optional<int64_t> shownFrame() const { return shownFrame_; }
     /// What the engine counts as on Program without showing it anew (none: nothing shown yet).
     void setShownFrame(std::optional<int64_t> frame) { shownFrame_ = frame; }
+    /// Whether `frame`'s picture is decoded and collected (not while its decode is under way).
     bool isCached(int64_t frame) const { return decodedCache_.contains(frame); }
 
-    /// The picture of `frame`, decoded unless cached; null when it cannot be read or decoded.
+    /// Frames decoded ahead at most at once.
+    static constexpr size_t maxDecodesAhead = 2;
+    /// The picture of `frame`: cached, else collected from its decode ahead (waiting for it),
+    /// else decoded here; null when it cannot be read or decoded.
     PixelBufferRef picture(int64_t frame);
+    /// Reads `frame`'s compressed picture and hands its decoding to the decode thread, unless it
+    /// is cached or under way already, `maxDecodesAhead` are under way, or it is not recorded.
+    void prefetch(int64_t frame);
+    /// Waits for the decodes under way and caches their pictures.
+    void finishDecoding();
     /// Puts `picture` of `frame` on the output (store, then listeners); it becomes the shown frame.
     void present(int64_t frame, PixelBufferRef picture);
     /// Whether `frame`, just shown, lies more than 1.5 frames from where the running clock is.
     bool isLate(int64_t frame) const;
 
 private:
+    /// A decode handed to the decode thread, filled in there.
+    struct PendingDecode {
+        int64_t frame = 0;
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        PixelBufferRef picture;
+    };
+    bool isPending(int64_t frame) const;
+    /// Waits for the oldest decode under way and caches its picture.
+    void collectOldest();
+
+    std::string label_;
     std::shared_ptr<FrameLocator> locator_;
     std::shared_ptr<VideoFrameStore> output_;
     CaptureFormat format_;
@@ -90,6 +116,10 @@ private:
     std::atomic<bool> shuttingDown_{false};
     bool stopped_ = false;  // on the queue: set by shutdown's last work
     PlayoutTimer timer_;
+    std::deque<std::shared_ptr<PendingDecode>> pending_;  // oldest first
+    // Made by the first prefetch. Destroyed after the queue, whose work may wait for it, and
+    // before the decoder it uses.
+    std::unique_ptr<SerialQueue> decodeQueue_;
 
     // Last member: destroyed first, so work still queued finds every other member alive.
     SerialQueue queue_;

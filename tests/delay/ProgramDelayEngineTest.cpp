@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -97,6 +102,9 @@ struct DelayFixture {
     std::atomic<int64_t> decodeCost{0};
     std::mutex failLock;
     std::set<int64_t> failDecode;
+    // Called by each decode before it answers (on the delay's decode thread for a frame decoded
+    // ahead); set and cleared while nothing decodes.
+    std::function<void(int64_t)> beforeDecode;
     std::shared_ptr<ProgramDelayEngine> engine;
     std::vector<ProgramDelayEngine::Event> events;
     std::vector<ProgramDelayState> states;
@@ -115,6 +123,7 @@ struct DelayFixture {
                     ++f->decodes;
                     f->clock.advance(f->decodeCost.load());
                     const int64_t frame = frameOf(run.back());
+                    if (f->beforeDecode) f->beforeDecode(frame);
                     {
                         std::lock_guard g(f->failLock);
                         if (f->failDecode.contains(frame)) return Answer{0, AVERROR_INVALIDDATA, nullptr};
@@ -149,12 +158,27 @@ struct DelayFixture {
         source->setRange(FrameRange{oldest, newest});
         live = newest;
     }
-    void run() { engine->queue().drain(); }
-    // Moves the clock on by `frames` frame periods (rounded up to the nanosecond) and ticks.
+    // Records frames 0…3000 and starts the delay 600 frames behind the live head.
+    void startOnAirAt2400() {
+        record(3000);
+        engine->start(600, false);
+        run();
+        ASSERT_EQ(published(), 2400);
+    }
+    // Runs what is queued, and the decodes ahead it started.
+    void run() {
+        engine->queue().drain();
+        engine->queue().sync([&] { engine->finishDecoding(); });
+    }
+    // Moves the clock on by `frames` frame periods (rounded up to the nanosecond) and ticks; the
+    // tick's decodes ahead are done when it returns.
     void tick(double frames = 0) {
         run();
         clock.advance(int64_t(std::ceil(frames * 1e9 / rate.fps())));
-        engine->queue().sync([&] { engine->tick(); });
+        engine->queue().sync([&] {
+            engine->tick();
+            engine->finishDecoding();
+        });
     }
     template <class F>
     auto onQueue(F&& f) {
@@ -401,8 +425,8 @@ TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
     DelayFixture f;
     f.record(1000);
     f.engine->start(1000, false);  // from frame 0
-    for (int i = 1; i < 7; ++i) f.tick(1);
-    EXPECT_EQ(f.decodes, 8);  // frames 0-6 shown, 7 decoded ahead
+    for (int i = 1; i < 6; ++i) f.tick(1);
+    EXPECT_EQ(f.decodes, 8);  // frames 0-5 shown, 6 and 7 decoded ahead
 
     // Showing frame 0 again is a hit and does not make it younger.
     f.engine->stop();
@@ -412,24 +436,21 @@ TEST(ProgramDelayEngine, DecodeCacheKeepsTheEightNewestDecodesFirstInFirstOut) {
     EXPECT_EQ(tagOf(f.output->frame()->pixelBuffer), 0);
     EXPECT_EQ(f.decodes, 8);
 
-    for (int i = 0; i < 7; ++i) f.tick(1);
-    EXPECT_EQ(f.published(), 7);
-    EXPECT_EQ(f.decodes, 9);  // 8, decoded ahead of it, took the oldest place
+    for (int i = 0; i < 6; ++i) f.tick(1);
+    EXPECT_EQ(f.published(), 6);
+    EXPECT_EQ(f.decodes, 9);  // 8, decoded ahead of 6, took the oldest place
     EXPECT_FALSE(f.onQueue([&] { return f.engine->isCached(0); }));
     EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(1); }));
 }
 
-// On air the next frame is decoded as soon as one is out, so a frame's own tick only publishes
-// it: the picture goes out at the tick's time, whatever its decode costs.
-TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedRightAfterTheOneShown) {
+// On air the next two frames are decoded ahead as soon as one is out, so a frame's own tick
+// only publishes it: the picture goes out at the tick's time, whatever its decode costs.
+TEST(ProgramDelayEngine, OnAirTheNextFramesAreDecodedRightAfterTheOneShown) {
     for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
         SCOPED_TRACE(rate.timescale);
         DelayFixture f(rate);
-        f.record(3000);
-        f.engine->start(600, false);
-        f.run();
-        EXPECT_EQ(f.published(), 2400);
-        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401); }));
+        f.startOnAirAt2400();
+        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401) && f.engine->isCached(2402); }));
         f.decodeCost = int64_t(0.4 * 1e9 / rate.fps());  // each decode takes 0.4 of a frame
         const int decoded = f.decodes;
         f.tick(0.5);  // between two frames: nothing left to decode
@@ -438,12 +459,59 @@ TEST(ProgramDelayEngine, OnAirTheNextFrameIsDecodedRightAfterTheOneShown) {
 
         f.clock.advance(int64_t(std::ceil(0.5 * 1e9 / rate.fps())));
         const MediaTime tickTime = HostTime::toMediaTime(f.clock.now());
-        f.engine->queue().sync([&] { f.engine->tick(); });
+        f.engine->queue().sync([&] {
+            f.engine->tick();
+            f.engine->finishDecoding();
+        });
         EXPECT_EQ(f.published(), 2401);
         EXPECT_EQ(f.output->frame()->hostTime, tickTime) << "published without a decode before it";
         EXPECT_EQ(f.decodes, decoded + 1);
-        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2402); }));
+        EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2403); }));
         EXPECT_EQ(f.engine->status().lateFrames, 0);
+    }
+}
+
+// The frames ahead decode on the delay's own decode thread: a decode slower than a frame, which
+// a loaded machine makes of any, holds neither the tick that shows a frame nor the one between.
+TEST(ProgramDelayEngine, ASlowDecodeAheadHoldsNoTick) {
+    for (const FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        SCOPED_TRACE(rate.timescale);
+        DelayFixture f(rate);
+        f.startOnAirAt2400();
+
+        // The decode of 2403, started ahead by the tick that shows 2401, lasts until let go.
+        std::mutex gateLock;
+        std::condition_variable gateOpened;
+        bool open = false;
+        f.beforeDecode = [&](int64_t frame) {
+            std::unique_lock lock(gateLock);
+            if (frame == 2403) gateOpened.wait(lock, [&] { return open; });
+        };
+        auto tickWithin = [&](double frames) {
+            f.clock.advance(int64_t(std::ceil(frames * 1e9 / rate.fps())));
+            auto ticked = std::make_shared<std::promise<void>>();
+            f.engine->queue().async([&f, ticked] {
+                f.engine->tick();
+                ticked->set_value();
+            });
+            return ticked->get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        };
+        EXPECT_TRUE(tickWithin(1));
+        EXPECT_EQ(f.published(), 2401);
+        EXPECT_TRUE(tickWithin(0.5)) << "the tick between waited for the decode of 2403";
+        EXPECT_TRUE(tickWithin(0.5)) << "the tick that shows 2402 waited for the decode of 2403";
+        EXPECT_EQ(f.published(), 2402);
+        EXPECT_TRUE(tickWithin(0.5)) << "the tick between waited for the decode of 2403";
+        {
+            std::lock_guard lock(gateLock);
+            open = true;
+        }
+        gateOpened.notify_all();
+        f.tick(0.5);
+        EXPECT_EQ(f.published(), 2403);
+        EXPECT_EQ(f.engine->status().lateFrames, 0);
+        EXPECT_EQ(f.engine->status().missingFrames, 0);
+        f.beforeDecode = nullptr;
     }
 }
 
@@ -458,6 +526,7 @@ TEST(ProgramDelayEngine, GoingOnAirDecodesItsFirstTwoFramesBeforeTheClockStarts)
             f.record(3000);
             f.engine->start(600, go);
             f.run();
+            const int64_t period = int64_t(std::ceil(1e9 / rate.fps()));
             f.decodeCost = int64_t(0.8 * 1e9 / rate.fps());  // each decode takes 0.8 of a frame
             if (go) f.engine->goToProgram();
             f.run();
@@ -465,7 +534,9 @@ TEST(ProgramDelayEngine, GoingOnAirDecodesItsFirstTwoFramesBeforeTheClockStarts)
             const MediaTime started = f.onQueue([&] { return f.engine->clock().anchorHost; });
             EXPECT_EQ(f.output->frame()->hostTime, started) << "the first frame out as the clock starts";
             EXPECT_TRUE(f.onQueue([&] { return f.engine->isCached(2401); }));
-            f.tick(1);
+            // The next tick comes a frame after the start, whatever the decode ahead took meanwhile.
+            f.clock.set(started.value + period);
+            f.tick();
             EXPECT_EQ(f.published(), 2401);
             EXPECT_EQ(f.engine->status().lateFrames, 0);
         }
