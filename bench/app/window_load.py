@@ -51,8 +51,9 @@ BUSY = os.environ.get("VELMORANT_WINDOW_BUSY") == "1"
 DELAY_SECONDS = 20
 RATE = 60000 / 1001
 SRT_ID = "7E57A11E-0000-4000-8000-00000000005A"
-# The threads that decode a codec: the delay's, the sample file device's and the SRT input's.
-DECODER_THREADS = ("programdelay", "sample-file", "decode")
+# The threads that decode a codec: the delay's (its queue and the decode thread it decodes ahead
+# on), the sample file device's and the SRT input's.
+DECODER_THREADS = ("programdelay", "programdelaydec", "sample-file", "decode")
 
 
 def cpu_list(text):

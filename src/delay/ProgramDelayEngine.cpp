@@ -176,7 +176,7 @@ void ProgramDelayEngine::stop() {
         setState(ProgramDelayState::off());
         // A stopped delay reads nothing until it starts again: its segment files, on a drive the
         // operator may change or unmount now, are closed.
-        locator_.closeAll();
+        playhead_.closeFiles();
         publishStatus();
     });
 }

@@ -73,9 +73,12 @@ void DelayChannelService::startEngine(const FrameRate& rate, bool waitForGo) {
 void DelayChannelService::stopEngine() {
     if (!engine_) return;
     engine_->stop();
-    // Its sound is fed on the engine's queue, after the stop: the file it read goes with it.
-    engine_->queue().async([feeder = std::weak_ptr<ReplayAudioFeeder>(feeder_)] {
-        if (const auto held = feeder.lock()) held->closeFile();
+    // After the stop, and after the sound of every frame it showed before: the file its sound
+    // was read from goes with it.
+    engine_->queue().async([sound = soundQueue_, feeder = std::weak_ptr<ReplayAudioFeeder>(feeder_)] {
+        sound->async([feeder] {
+            if (const auto held = feeder.lock()) held->closeFile();
+        });
     });
 }
 
@@ -134,18 +137,28 @@ void DelayChannelService::wireEngine(const RecordingSeries& series,
     // nothing in it was removed) so that the stretcher has it to compress.
     const std::optional<AudioFormat> audio = series.audio;
     const FrameRate rate = series.format.frameRate;
+    // The sound is read on a queue of its own: opening the next segment's sound can take longer
+    // than a frame on a loaded machine, and on the engine's queue it held the next picture.
+    if (!soundQueue_)
+        soundQueue_ =
+            std::make_shared<SerialQueue>("com.torvanel.Velmorant.delaysound", SerialQueue::Priority::userInteractive);
     auto lastFed = std::make_shared<std::optional<int64_t>>();
-    connections_.add(engine.connectFrameShown([feeder = std::weak_ptr<ReplayAudioFeeder>(feeder), stage, audio, rate,
-                                               lastFed, list = std::weak_ptr<ProgramTimeline>(timeline_)](int64_t frame) {
-        const auto held = feeder.lock();
-        if (!audio || !held) return;
-        const auto frames = delaySoundFrames(*lastFed, frame, stage->ratio(), [&](FrameRange skipped) {
-            // Read under the edit list's own lock; a list already replaced removes nothing.
-            const auto timeline = list.lock();
-            return timeline && timeline->removedFrames(skipped) > 0;
+    connections_.add(engine.connectFrameShown([sound = soundQueue_, feeder = std::weak_ptr<ReplayAudioFeeder>(feeder),
+                                               stage, audio, rate, lastFed,
+                                               list = std::weak_ptr<ProgramTimeline>(timeline_)](int64_t frame) {
+        if (!audio) return;
+        const double ratio = stage->ratio();
+        sound->async([feeder, audio, rate, lastFed, list, frame, ratio] {
+            const auto held = feeder.lock();
+            if (!held) return;
+            const auto frames = delaySoundFrames(*lastFed, frame, ratio, [&](FrameRange skipped) {
+                // Read under the edit list's own lock; a list already replaced removes nothing.
+                const auto timeline = list.lock();
+                return timeline && timeline->removedFrames(skipped) > 0;
+            });
+            *lastFed = frame;
+            for (int64_t fed : frames) held->feed(fed, rate, *audio);
         });
-        *lastFed = frame;
-        for (int64_t fed : frames) held->feed(fed, rate, *audio);
     }));
 
     // The tasks below reach the service only while its hop has not ended.

@@ -4,15 +4,15 @@
 // feeder in front of a time-stretch stage) that lets the delay play faster or slower with its
 // pitch kept, and the steering of that play rate toward the set delay or, on a return, toward
 // live. The service owns the engine, the feeder, the stage, their connections, the steering's
-// memory, the queue that writes the edit list into the session folder and the holding
-// automation, which hears every state of the current engine. Its status tick catches up at
+// memory, the queue that writes the edit list into the session folder, the queue its sound is
+// read and fed on and the holding automation, which hears every state of the current engine. Its status tick catches up at
 // pauses, watches the Program buffer and steers the speed; its edits change the edit list of the
 // current series, never what has aired. What they read of the show comes through the
 // `DelayChannelShow` it is given; what they change there goes out through its signals.
 //
-// Main thread, apart from `snapshot()`. The engine's picture and sound callbacks stay on their
-// queues and touch only the bus, the feeder, the stage (under its lock) and the edit list (under
-// its lock); its state changes, expired-footage events and edit-list changes hop to the main
+// Main thread, apart from `snapshot()`. The engine's picture callback stays on its queue and the
+// sound of each frame shown is fed on the sound queue; they touch only the bus, the feeder, the
+// stage (under its lock) and the edit list (under its lock); its state changes, expired-footage events and edit-list changes hop to the main
 // thread through the executor the service is given, and are told there through its signals.
 #include <cstdint>
 #include <filesystem>
@@ -140,6 +140,8 @@ public:
     ProgramTimeline* timeline() const { return timeline_.get(); }
     const std::shared_ptr<ProgramTimeline>& sharedTimeline() const { return timeline_; }
     ReplayAudioFeeder* feeder() const { return feeder_.get(); }
+    /// Where the feeder runs; absent before the first series.
+    SerialQueue* soundQueue() const { return soundQueue_.get(); }
     VarispeedAudioStage* speedStage() const { return stage_.get(); }
 
     /// The play rate the steering set; `setSpeed` gives it to the stage and the engine.
@@ -258,6 +260,7 @@ private:
     std::shared_ptr<ReplayAudioFeeder> feeder_;
     std::shared_ptr<VarispeedAudioStage> stage_;
     std::shared_ptr<SerialQueue> editWriter_;
+    std::shared_ptr<SerialQueue> soundQueue_;
     double speed_ = 1;
     bool growing_ = false;
     std::optional<double> safetyOverride_;

@@ -545,6 +545,11 @@ void ProgramClock::prepareSources(double t) {
     drivingDue_.reset();
 }
 
+bool ProgramClock::followsLastTaken(const ProgramFrame& picture) const {
+    return lastTaken_ && picture.frameIndex && !picture.isComposited && picture.source == lastTaken_->first &&
+           *picture.frameIndex == lastTaken_->second + 1;
+}
+
 // Under one lock: the tick's sound, the latency it sets, the picture that is due by it, the dry
 // watch, and the settings this tick uses.
 ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
@@ -579,6 +584,14 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     const double dueBy = line + phaseLock_.lead();
     size_t j = 0;
     while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
+    if (j == 0 && !pictures_.empty() && pictures_.front().arrival <= dueBy + period() / 2 &&
+        followsLastTaken(pictures_.front().frame)) {
+        // The picture after the one aired last, published a little late (its thread woke late
+        // on a loaded machine), is this tick's: aired now rather than repeating the last one,
+        // which would leave a picture in hand and skip one eight ticks later. Half a period
+        // after the line it would be the next tick's.
+        j = 1;
+    }
     size_t drop = 0;
     if (j <= 1) {
         backlogTicks_ = 0;
@@ -598,6 +611,9 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
         phaseLock_.taken(line, pictures_.front().arrival, period());
         due.picture = std::move(pictures_.front().frame);
         pictures_.pop_front();
+        lastTaken_.reset();
+        if (due.picture->frameIndex && !due.picture->isComposited)
+            lastTaken_.emplace(due.picture->source, *due.picture->frameIndex);
     }
 
     if (dryWatch_) {

@@ -201,6 +201,8 @@ private:
     void emitTick(double t);
     void prepareSources(double t);
     Due takeDue(double t, int64_t n);
+    /// Whether `picture` is the one after the picture taken last, of the same source.
+    bool followsLastTaken(const ProgramFrame& picture) const;
     Shown choosePicture(std::optional<ProgramFrame> newPicture, const TickSettings& settings);
     void shapeSound(int64_t n, const TickSettings& settings);
     void meter(int64_t n, bool isNew);
@@ -247,6 +249,8 @@ private:
     int newSourceTicks_ = 0;
     int backlogTicks_ = 0;
     PicturePhaseLock phaseLock_;
+    /// The source and recorded frame number of the picture taken last, when it had one.
+    std::optional<std::pair<ProgramSource, int64_t>> lastTaken_;
     int64_t skippedSinceTick_ = 0;
     /// The due time of the tick the switcher and the bus's transition are preparing, while
     /// they do: what they publish then arrives at that time.

@@ -65,6 +65,7 @@ public:
     void closeReadersOutside(const SegmentIndex& index);
 
     const std::shared_ptr<FrameSource>& source() const { return source_; }
+    SegmentAssetCache& assets() const { return assets_; }
     size_t openReaderCount() const { return readers_.size(); }
     /// Open readers' segments, least recently used first.
     const std::vector<Uuid>& lru() const { return lru_; }

@@ -54,8 +54,10 @@ Connection Playhead::connectOutput(std::function<void(const DisplayFrame&)> list
 PixelBufferRef Playhead::picture(int64_t frame) {
     if (auto cached = decodedCache_.find(frame)) return cached;
     if (isPending(frame)) {
-        while (!decodedCache_.contains(frame) && isPending(frame)) collectOldest();
-        return decodedCache_.find(frame);
+        bool found = false;
+        while (!decodedCache_.contains(frame) && isPending(frame)) found = collectOldest(frame) || found;
+        // Read too early (not yet recorded then), it is looked for again here.
+        if (found || decodedCache_.contains(frame)) return decodedCache_.find(frame);
     }
     // The decoder serves one thread at a time.
     finishDecoding();
@@ -64,24 +66,28 @@ PixelBufferRef Playhead::picture(int64_t frame) {
 
 void Playhead::prefetch(int64_t frame) {
     if (decodedCache_.contains(frame) || isPending(frame) || pending_.size() >= maxDecodesAhead) return;
-    auto sample = locator_->sample(frame);
-    if (!sample) return;
-    // Whether a picture needs the ones before it depends on what the decoder decoded last:
-    // known only once it is idle.
-    if (!FrameDecoder::decodesAlone(*sample)) finishDecoding();
-    auto samples = DecodedFrameCache::samplesToDecode(frame, std::move(*sample), *locator_, decoder_);
-    if (samples.empty()) return;
     if (!decodeQueue_) {
+        aheadLocator_ = std::make_unique<FrameLocator>(locator_->source(), locator_->assets());
         // The queue's name with "dec" after it ("programdelaydec"): the thread's name.
         decodeQueue_ = std::make_unique<SerialQueue>(label_ + "dec", SerialQueue::Priority::userInteractive);
     }
     auto pending = std::make_shared<PendingDecode>();
     pending->frame = frame;
     pending_.push_back(pending);
-    decodeQueue_->async([this, pending, samples = std::move(samples)] {
-        PixelBufferRef picture = decoder_.decode(std::span<const EncodedSample>(samples));
+    decodeQueue_->async([this, pending] {
+        // The decoder is this thread's while a decode is pending: the queue waits for them all
+        // before it decodes itself.
+        PixelBufferRef picture;
+        auto sample = aheadLocator_->sample(pending->frame);
+        const bool found = sample.has_value();
+        if (sample) {
+            const auto samples =
+                DecodedFrameCache::samplesToDecode(pending->frame, std::move(*sample), *aheadLocator_, decoder_);
+            if (!samples.empty()) picture = decoder_.decode(std::span<const EncodedSample>(samples));
+        }
         {
             std::lock_guard guard(pending->lock);
+            pending->found = found;
             pending->picture = std::move(picture);
             pending->done = true;
         }
@@ -97,12 +103,19 @@ bool Playhead::isPending(int64_t frame) const {
     return std::any_of(pending_.begin(), pending_.end(), [&](const auto& p) { return p->frame == frame; });
 }
 
-void Playhead::collectOldest() {
+bool Playhead::collectOldest(int64_t frame) {
     const auto pending = std::move(pending_.front());
     pending_.pop_front();
     std::unique_lock lock(pending->lock);
     pending->finished.wait(lock, [&] { return pending->done; });
     if (pending->picture) decodedCache_.insert(pending->frame, std::move(pending->picture));
+    return pending->frame == frame && pending->found;
+}
+
+void Playhead::closeFiles() {
+    finishDecoding();
+    locator_->closeAll();
+    if (aheadLocator_) aheadLocator_->closeAll();
 }
 
 void Playhead::present(int64_t frame, PixelBufferRef picture) {

@@ -5,6 +5,11 @@
 // decodes, published into the output store and to the output's listeners). The engines differ
 // only in how each tick chooses the frame to show.
 //
+// A frame wanted soon can be read and decoded ahead on the playhead's own decode thread
+// (`prefetch`), through a locator of its own, so that a slow read or decode, which a loaded
+// machine makes longer than a frame, holds none of the queue's ticks: the tick that shows the
+// frame only collects its picture.
+//
 // `queue`, `async`, `connectOutput` and `shutdown` may be used from any thread; everything else
 // belongs to the queue. Output listeners are called on the queue, inside the tick.
 #include <atomic>
@@ -80,11 +85,13 @@ public:
     /// The picture of `frame`: cached, else collected from its decode ahead (waiting for it),
     /// else decoded here; null when it cannot be read or decoded.
     PixelBufferRef picture(int64_t frame);
-    /// Reads `frame`'s compressed picture and hands its decoding to the decode thread, unless it
-    /// is cached or under way already, `maxDecodesAhead` are under way, or it is not recorded.
+    /// Has the decode thread read and decode `frame`, unless it is cached or under way already
+    /// or `maxDecodesAhead` are under way.
     void prefetch(int64_t frame);
     /// Waits for the decodes under way and caches their pictures.
     void finishDecoding();
+    /// Closes every segment file the playhead reads, once the decodes under way are done.
+    void closeFiles();
     /// Puts `picture` of `frame` on the output (store, then listeners); it becomes the shown frame.
     void present(int64_t frame, PixelBufferRef picture);
     /// Whether `frame`, just shown, lies more than 1.5 frames from where the running clock is.
@@ -97,11 +104,14 @@ private:
         std::mutex lock;
         std::condition_variable finished;
         bool done = false;
+        /// Whether the frame was readable.
+        bool found = false;
         PixelBufferRef picture;
     };
     bool isPending(int64_t frame) const;
-    /// Waits for the oldest decode under way and caches its picture.
-    void collectOldest();
+    /// Waits for the oldest decode under way and caches its picture; true when it was `frame`'s
+    /// and `frame` was readable.
+    bool collectOldest(int64_t frame = -1);
 
     std::string label_;
     std::shared_ptr<FrameLocator> locator_;
@@ -117,8 +127,9 @@ private:
     bool stopped_ = false;  // on the queue: set by shutdown's last work
     PlayoutTimer timer_;
     std::deque<std::shared_ptr<PendingDecode>> pending_;  // oldest first
-    // Made by the first prefetch. Destroyed after the queue, whose work may wait for it, and
-    // before the decoder it uses.
+    // Made by the first prefetch, used on the decode thread. The thread is destroyed after the
+    // queue, whose work may wait for it, and before the locator and decoder it uses.
+    std::unique_ptr<FrameLocator> aheadLocator_;
     std::unique_ptr<SerialQueue> decodeQueue_;
 
     // Last member: destroyed first, so work still queued finds every other member alive.

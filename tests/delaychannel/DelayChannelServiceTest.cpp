@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/MainExecutor.h"
+#include "base/SerialQueue.h"
 #include "capture/RecordingSeries.h"
 #include "capture/VideoFrameStore.h"
 #include "delay/ProgramDelayEngine.h"
@@ -109,12 +110,15 @@ TEST_F(DelayChannelServiceTest, StoppingTheEngineClosesTheFileItsSoundWasReadFro
     ProgramDelayEngine* engine = service->engine();
     ASSERT_NE(engine, nullptr);
     ReplayAudioFeeder* feeder = service->feeder();
-    engine->queue().sync([&] { feeder->feed(2, FrameRate(1, 25), stereo); });
-    engine->queue().sync([&] { EXPECT_TRUE(feeder->hasOpenFile()); });
+    SerialQueue* sound = service->soundQueue();
+    ASSERT_NE(sound, nullptr);
+    sound->sync([&] { feeder->feed(2, FrameRate(1, 25), stereo); });
+    sound->sync([&] { EXPECT_TRUE(feeder->hasOpenFile()); });
 
     service->stopEngine();
     settle();
-    engine->queue().sync([&] { EXPECT_FALSE(feeder->hasOpenFile()); });
+    engine->queue().drain();
+    sound->sync([&] { EXPECT_FALSE(feeder->hasOpenFile()); });
 }
 
 TEST_F(DelayChannelServiceTest, EachSeriesGetsAFreshChannelAtItsRateWithTheSteeringStartedAgain) {

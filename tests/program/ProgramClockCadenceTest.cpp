@@ -1,6 +1,7 @@
 // A source at Program's own rate airs every picture once, whatever the phase of its arrivals
-// against the ticks, as long as each arrives within half a frame of its steady time, and
-// through the bursts of ticks a late timer gives.
+// against the ticks, as long as each arrives within half a frame of its steady time or, now and
+// then, up to a frame after it (its thread woke late) but before its tick, and through the
+// bursts of ticks a late timer gives.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,11 +36,13 @@ struct Case {
     FrameRate rate;
     Feed feed;
     double phase;  // of the source's own clock, in frames after the tick
+    bool lateNowAndThen = false;  // every 40th picture, with its sound, half a frame later still
 };
 
 std::string name(const Case& c) {
     const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
-    return fmt::format("{} fps {} phase {}", ProgramClock::fpsText(c.rate), feed, c.phase);
+    return fmt::format("{} fps {} phase {}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
+                       c.lateNowAndThen ? " late now and then" : "");
 }
 
 /// Pictures of a source that the clock ticks, each delayed by up to a third of a frame.
@@ -73,6 +76,8 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         cases.push_back({rate, Feed::driven, 0});
         cases.push_back({rate, Feed::drivenSilent, 0});
         for (double phase : {0.0, 0.2, 0.45, 0.5, 0.7, 0.95}) cases.push_back({rate, Feed::ownClock, phase});
+        // Late pictures still arrive before their tick at these phases.
+        for (double phase : {0.0, 0.1}) cases.push_back({rate, Feed::ownClock, phase, true});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(name(c));
@@ -107,7 +112,8 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
                 // Every picture of the source due before this tick (its steady time plus up to a
                 // third of a frame) arrives, with its sound, before the tick runs.
                 while (true) {
-                    const double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
+                    double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
+                    if (c.lateNowAndThen && sent % 40 == 39) delay += period / 2;
                     const double arrival = t0 + (double(sent) + c.phase - 1) * period + delay;
                     if (arrival > due) break;
                     host.set(HostTime::fromSeconds(arrival));
