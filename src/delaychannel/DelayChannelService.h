@@ -5,15 +5,16 @@
 // pitch kept, and the steering of that play rate toward the set delay or, on a return, toward
 // live. The service owns the engine, the feeder, the stage, their connections, the steering's
 // memory, the queue that writes the edit list into the session folder, the queue its sound is
-// read and fed on and the holding automation, which hears every state of the current engine. Its status tick catches up at
-// pauses, watches the Program buffer and steers the speed; its edits change the edit list of the
-// current series, never what has aired. What they read of the show comes through the
+// read and fed on and the holding automation, which hears every state of the current engine.
+// Its status tick catches up at pauses, watches the Program buffer and steers the speed; its
+// edits change the edit list of the current series, never what has aired. What they read of the show comes through the
 // `DelayChannelShow` it is given; what they change there goes out through its signals.
 //
 // Main thread, apart from `snapshot()`. The engine's picture callback stays on its queue and the
 // sound of each frame shown is fed on the sound queue; they touch only the bus, the feeder, the
-// stage (under its lock) and the edit list (under its lock); its state changes, expired-footage events and edit-list changes hop to the main
-// thread through the executor the service is given, and are told there through its signals.
+// stage (under its lock) and the edit list (under its lock); its state changes, expired-footage
+// events and edit-list changes hop to the main thread through the executor the service is
+// given, and are told there through its signals.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
-#include <vector>
 
-#include "base/EncodedSample.h"
 #include "base/PixelBuffer.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
@@ -25,14 +23,18 @@ public:
     /// The cached picture of `frame`, or null.
     PixelBufferRef find(int64_t frame) const;
     bool contains(int64_t frame) const { return pictures_.contains(frame); }
-    /// Keeps `picture` (decoded elsewhere) as `frame`'s, the youngest entry.
+    /// Keeps `picture` (decoded elsewhere) of a frame not cached as its, the youngest entry.
     void insert(int64_t frame, PixelBufferRef picture);
 
-    /// What `decoder` needs to decode `frame`, whose own compressed picture is `sample`: the
-    /// run from its key frame when it cannot decode alone now, else just `sample`. Empty when
-    /// the run is not found.
-    static std::vector<EncodedSample> samplesToDecode(int64_t frame, EncodedSample sample, FrameLocator& locator,
-                                                      const FrameDecoder& decoder);
+    struct Decoded {
+        /// Whether the locator had the frame.
+        bool recorded = false;
+        /// Null when it was not recorded or did not decode.
+        PixelBufferRef picture;
+    };
+    /// Reads `frame` through `locator` and decodes it (with the samples it depends on, when its
+    /// codec needs them), caching nothing.
+    static Decoded decode(int64_t frame, FrameLocator& locator, FrameDecoder& decoder);
 
 private:
     size_t limit_;

@@ -354,12 +354,8 @@ void FrameDecoder::discardSession(const std::string& why) {
     lastDecodedTime_.reset();
 }
 
-bool FrameDecoder::decodesAlone(const EncodedSample& sample) {
-    return sample.keyFrame || !sample.description || isIntraOnlyCodec(sample.description->codecName);
-}
-
 bool FrameDecoder::needsPrecedingSamples(const EncodedSample& sample) const {
-    if (decodesAlone(sample)) return false;
+    if (sample.keyFrame || !sample.description || isIntraOnlyCodec(sample.description->codecName)) return false;
     bool follows = session_ && formatDescription_ && sameStream(*formatDescription_, *sample.description) &&
                    lastDecodedTime_ && sample.duration.isNumeric() && *lastDecodedTime_ + sample.duration == sample.pts;
     return !follows;

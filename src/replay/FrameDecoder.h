@@ -73,9 +73,6 @@ public:
     /// True when `sample` cannot decode alone now: it is not a key frame of a codec with
     /// inter-frame prediction and does not follow the picture decoded last.
     bool needsPrecedingSamples(const EncodedSample& sample) const;
-    /// True when `sample` decodes alone whatever was decoded before it: a key frame, or a
-    /// picture of an intra-only codec.
-    static bool decodesAlone(const EncodedSample& sample);
 
     PixelFormat outputPixelFormat() const { return outputPixelFormat_; }
     /// Wall time of the last decode that got an answer. May be read from any thread.

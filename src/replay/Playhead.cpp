@@ -2,25 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <span>
 #include <utility>
-#include <vector>
 
 namespace velmorant {
 
 Playhead::Playhead(std::string label, std::shared_ptr<FrameLocator> locator, std::shared_ptr<VideoFrameStore> output,
                    CaptureFormat format, size_t decodedCacheLimit, PlayoutOptions options,
                    std::function<void()> tick)
-    : label_(std::move(label)),
-      locator_(std::move(locator)),
+    : locator_(std::move(locator)),
       output_(std::move(output)),
       format_(format),
       hostClock_(options.clock ? *options.clock : HostClock::system()),
       decoder_(pixelBufferFormat(format.pixelFormat), std::move(options.decoderSessions)),
       clock_(format.frameRate, HostTime::toMediaTime(hostClock_.now())),
       decodedCache_(decodedCacheLimit),
-      timer_(label_, format.frameRate, hostClock_, queue_, options.runsTimer, std::move(tick)),
-      queue_(label_, SerialQueue::Priority::userInteractive, hostClock_) {}
+      timer_(label, format.frameRate, hostClock_, queue_, options.runsTimer, std::move(tick)),
+      queue_(label, SerialQueue::Priority::userInteractive, hostClock_) {}
 
 Playhead::~Playhead() { shutdown(); }
 
@@ -54,10 +51,11 @@ Connection Playhead::connectOutput(std::function<void(const DisplayFrame&)> list
 PixelBufferRef Playhead::picture(int64_t frame) {
     if (auto cached = decodedCache_.find(frame)) return cached;
     if (isPending(frame)) {
-        bool found = false;
-        while (!decodedCache_.contains(frame) && isPending(frame)) found = collectOldest(frame) || found;
+        // The decodes are collected in order: the last one collected is this frame's.
+        bool recorded = false;
+        while (isPending(frame)) recorded = collectOldest(frame);
         // Read too early (not yet recorded then), it is looked for again here.
-        if (found || decodedCache_.contains(frame)) return decodedCache_.find(frame);
+        if (recorded) return decodedCache_.find(frame);
     }
     // The decoder serves one thread at a time.
     finishDecoding();
@@ -69,7 +67,7 @@ void Playhead::prefetch(int64_t frame) {
     if (!decodeQueue_) {
         aheadLocator_ = std::make_unique<FrameLocator>(locator_->source(), locator_->assets());
         // The queue's name with "dec" after it ("programdelaydec"): the thread's name.
-        decodeQueue_ = std::make_unique<SerialQueue>(label_ + "dec", SerialQueue::Priority::userInteractive);
+        decodeQueue_ = std::make_unique<SerialQueue>(queue_.label() + "dec", SerialQueue::Priority::userInteractive);
     }
     auto pending = std::make_shared<PendingDecode>();
     pending->frame = frame;
@@ -77,18 +75,10 @@ void Playhead::prefetch(int64_t frame) {
     decodeQueue_->async([this, pending] {
         // The decoder is this thread's while a decode is pending: the queue waits for them all
         // before it decodes itself.
-        PixelBufferRef picture;
-        auto sample = aheadLocator_->sample(pending->frame);
-        const bool found = sample.has_value();
-        if (sample) {
-            const auto samples =
-                DecodedFrameCache::samplesToDecode(pending->frame, std::move(*sample), *aheadLocator_, decoder_);
-            if (!samples.empty()) picture = decoder_.decode(std::span<const EncodedSample>(samples));
-        }
+        auto decoded = DecodedFrameCache::decode(pending->frame, *aheadLocator_, decoder_);
         {
             std::lock_guard guard(pending->lock);
-            pending->found = found;
-            pending->picture = std::move(picture);
+            pending->decoded = std::move(decoded);
             pending->done = true;
         }
         pending->finished.notify_all();
@@ -108,8 +98,8 @@ bool Playhead::collectOldest(int64_t frame) {
     pending_.pop_front();
     std::unique_lock lock(pending->lock);
     pending->finished.wait(lock, [&] { return pending->done; });
-    if (pending->picture) decodedCache_.insert(pending->frame, std::move(pending->picture));
-    return pending->frame == frame && pending->found;
+    if (pending->decoded.picture) decodedCache_.insert(pending->frame, std::move(pending->decoded.picture));
+    return pending->frame == frame && pending->decoded.recorded;
 }
 
 void Playhead::closeFiles() {

@@ -104,16 +104,13 @@ private:
         std::mutex lock;
         std::condition_variable finished;
         bool done = false;
-        /// Whether the frame was readable.
-        bool found = false;
-        PixelBufferRef picture;
+        DecodedFrameCache::Decoded decoded;
     };
     bool isPending(int64_t frame) const;
     /// Waits for the oldest decode under way and caches its picture; true when it was `frame`'s
-    /// and `frame` was readable.
+    /// and `frame` was recorded.
     bool collectOldest(int64_t frame = -1);
 
-    std::string label_;
     std::shared_ptr<FrameLocator> locator_;
     std::shared_ptr<VideoFrameStore> output_;
     CaptureFormat format_;
