@@ -6,11 +6,18 @@
 // their sound therefore sits right on that line: a picture a little later than the sound it
 // came with misses its tick, airs one tick late and leaves two pictures due on the next one,
 // so arrival jitter of a few milliseconds turns into repeat-then-skip pairs. This lock learns
-// the phase of the arrivals against the line and moves the line by a lead of up to three
-// quarters of a frame so that it falls midway between two arrivals: then every picture that
-// arrives within half a frame of its steady time airs once, on its own tick. A picture airs
-// at most a quarter of a frame before, and a frame and a quarter after, its sound. Sources at another rate have no steady phase; the lead is
-// then held where it was.
+// the phase of the arrivals against the line and moves the line by a lead so that it falls
+// midway between two arrivals: then every picture that arrives within half a frame of its
+// steady time airs once, on its own tick.
+//
+// A phase learnt anew (a source going on air) takes the lead nearest half a frame: a picture
+// that comes with its sound then airs on its sound's tick. From there the lead follows the
+// phase continuously, so that a lag between pictures and sound that wanders (a thread that
+// hands one of them on wakes later on a loaded machine) keeps every picture on the same tick
+// against its sound, until it has wandered by three quarters of a frame one way or a frame
+// and a quarter the other, the furthest a picture then airs from the tick of its sound being
+// one tick. Beyond that the line moves by a whole frame, which costs one repeat or skip.
+// Sources at another rate have no steady phase; the lead is then held where it was.
 namespace velmorant {
 
 class PicturePhaseLock {
@@ -25,13 +32,18 @@ public:
     /// at a frame period of `period` seconds.
     void taken(double line, double arrival, double period);
     /// Forgets the phase learnt (another source); the lead stays until a new one is learnt.
-    void forgetPhase() { cosine_ = sine_ = 0; }
+    void forgetPhase() {
+        cosine_ = sine_ = 0;
+        locked_ = false;
+    }
 
 private:
     double lead_ = initialLead;
     // The arrivals' phase as a smoothed unit vector: its angle is the mean wait past the line
     // modulo a period, its length how steady that wait is.
     double cosine_ = 0, sine_ = 0;
+    // Whether the lead follows a phase learnt (rather than one held from before).
+    bool locked_ = false;
 };
 
 }  // namespace velmorant

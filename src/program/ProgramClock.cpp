@@ -360,7 +360,7 @@ void ProgramClock::appendSound(std::span<const float> samples, double arrival) {
         samples = samples.subspan(size_t(skip) * 2);
     }
     sound_.append(samples);
-    soundArrivals_.push_back(SoundArrival{soundBase_ + sound_.size(), arrival});
+    soundArrivals_.push_back(SoundArrival{soundBase_ + sound_.size(), arrival, int64_t(samples.size() / 2)});
 }
 
 void ProgramClock::soundBoundary() {
@@ -398,10 +398,18 @@ ProgramClock::TakenSound ProgramClock::takeSound(int64_t n, double t, std::vecto
     else if (a > std::max(packetFrames_, n) + c) g = n + 1;
 
     if (g <= a) {
+        // When the middle of this tick's sound arrived: its packet's arrival, moved by where in
+        // the packet it lies, as if the packet's frames had come evenly over its length around
+        // that time. The packet's arrival alone would make the wait step by a packet whenever
+        // the middle crosses into the next one (as the queue's depth shifts by a few frames a
+        // tick), and the pictures' due line with it.
         std::optional<double> arrival;
         for (size_t i = 0; i < soundArrivals_.size(); ++i) {
-            if (2 * (soundArrivals_[i].end - soundBase_) > g) {
-                arrival = soundArrivals_[i].arrival;
+            const SoundArrival& packet = soundArrivals_[i];
+            const int64_t through = packet.end - soundBase_;
+            if (2 * through > g) {
+                const double after = double(through) - double(g) / 2 - double(packet.frames) / 2;
+                arrival = packet.arrival - after / double(sampleRate);
                 break;
             }
         }

@@ -162,6 +162,7 @@ private:
     struct SoundArrival {
         int64_t end = 0;  // absolute sample frame just after the packet
         double arrival = 0;
+        int64_t frames = 0;  // of the packet
     };
     struct DryWatch {
         int ticks = 0;

@@ -1,12 +1,16 @@
 // A source at Program's own rate airs every picture once, whatever the phase of its arrivals
 // against the ticks, as long as each arrives within half a frame of its steady time or, now and
-// then, up to a frame after it (its thread woke late) but before its tick, and through the
-// bursts of ticks a late timer gives.
+// then, up to a frame after it (its thread woke late) but before its tick, while its sound's lag
+// behind its pictures wanders by a third of a frame, and through the bursts of ticks a late
+// timer gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <random>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -37,12 +41,16 @@ struct Case {
     Feed feed;
     double phase;  // of the source's own clock, in frames after the tick
     bool lateNowAndThen = false;  // every 40th picture, with its sound, half a frame later still
+    // The sound comes up to this many frames after its picture and, as far, before it; the lag
+    // wanders slowly between the two (the thread handing on the sound wakes later under load).
+    double soundLagSwing = 0;
 };
 
 std::string name(const Case& c) {
     const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
-    return fmt::format("{} fps {} phase {}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
-                       c.lateNowAndThen ? " late now and then" : "");
+    return fmt::format("{} fps {} phase {}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
+                       c.lateNowAndThen ? " late now and then" : "",
+                       c.soundLagSwing > 0 ? fmt::format(" sound lag within {} frames", c.soundLagSwing) : "");
 }
 
 /// Pictures of a source that the clock ticks, each delayed by up to a third of a frame.
@@ -78,6 +86,7 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         for (double phase : {0.0, 0.2, 0.45, 0.5, 0.7, 0.95}) cases.push_back({rate, Feed::ownClock, phase});
         // Late pictures still arrive before their tick at these phases.
         for (double phase : {0.0, 0.1}) cases.push_back({rate, Feed::ownClock, phase, true});
+        for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, false, 0.35});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(name(c));
@@ -99,27 +108,38 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         driven->period = period;
         if (c.feed != Feed::ownClock) clock->setDriven(driven);
 
-        std::mt19937 random{11};
-        int64_t sent = 0;
         // Up to here the clock settles (priming, locking on); from here every tick must air the
         // next picture.
         const int64_t settled = 120, ticks = 3000;
+        // When each picture of the source, and its sound, arrive: its steady time plus up to a
+        // third of a frame.
+        std::mt19937 random{11};
+        std::vector<double> pictureAt, soundAt;
+        for (int64_t f = 0; f < ticks + 8; ++f) {
+            double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
+            if (c.lateNowAndThen && f % 40 == 39) delay += period / 2;
+            pictureAt.push_back(t0 + (double(f) + c.phase - 1) * period + delay);
+            const double lag = c.soundLagSwing * period * std::sin(2 * std::numbers::pi * double(f) / 900);
+            soundAt.push_back(std::max(pictureAt.back() + lag, soundAt.empty() ? 0.0 : soundAt.back()));
+        }
+        size_t sentPictures = 0, sentSounds = 0;
         std::optional<int64_t> last;
         int64_t repeats = 0, skips = 0;
         for (int64_t k = 0; k < ticks; ++k) {
             const double due = t0 + double(k) * period;
             if (c.feed == Feed::ownClock) {
-                // Every picture of the source due before this tick (its steady time plus up to a
-                // third of a frame) arrives, with its sound, before the tick runs.
+                // Every picture and sound of the source that arrives before this tick, in order.
                 while (true) {
-                    double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
-                    if (c.lateNowAndThen && sent % 40 == 39) delay += period / 2;
-                    const double arrival = t0 + (double(sent) + c.phase - 1) * period + delay;
+                    const bool picture = pictureAt[sentPictures] <= soundAt[sentSounds];
+                    const double arrival = picture ? pictureAt[sentPictures] : soundAt[sentSounds];
                     if (arrival > due) break;
                     host.set(HostTime::fromSeconds(arrival));
-                    bus->submitFrame(displayFrame(sent), ProgramSource::live);
-                    bus->submitAudio(silentPacket(ProgramClock::sampleFrames(c.rate, sent)), ProgramSource::live);
-                    ++sent;
+                    if (picture) {
+                        bus->submitFrame(displayFrame(int64_t(sentPictures++)), ProgramSource::live);
+                    } else {
+                        const int64_t f = int64_t(sentSounds++);
+                        bus->submitAudio(silentPacket(ProgramClock::sampleFrames(c.rate, f)), ProgramSource::live);
+                    }
                 }
             }
             // Now and then the timer is late by three periods; the next event emits the ticks due.

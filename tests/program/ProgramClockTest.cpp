@@ -133,19 +133,21 @@ TEST_F(Clock, SilenceUntilOneCushionHasArrivedThenAFadeIn) {
     EXPECT_FLOAT_EQ(left(second, 119), 0.25f);
     EXPECT_FLOAT_EQ(left(second, 239), 0.5f);
     EXPECT_FLOAT_EQ(left(second, 1919), 0.5f);
-    // Measured from the packet that holds the middle of the tick's sound, and smoothed from the
-    // wait of the depth it primed at (4800 frames, the tick's middle at 960): 5 % of the way.
+    // Measured from when the middle of the tick's sound arrived, and smoothed from the wait of
+    // the depth it primed at (4800 frames, the tick's middle at 960): 5 % of the way. The middle
+    // starts the second packet, which counts as having come over its 20 ms around its arrival,
+    // so it came 10 ms before that packet.
     const double depthWait = (4800 - 960) / 48000.0;
-    const double smoothed = depthWait + ((due(1) - (t0 - 0.01)) - depthWait) * 0.05;
+    const double smoothed = depthWait + ((due(1) - (t0 - 0.01 - 0.01)) - depthWait) * 0.05;
     EXPECT_NEAR(clock->stats().latencySeconds, smoothed, 1e-9);
 
     feed(1920);
     at(due(2) - 0.002);
     feed(1920);
     tick(2);
-    // Smoothed: 5 % of the way from the last figure towards the new one.
-    // (the middle of this tick's sound came in the packets fed at t0)
-    EXPECT_NEAR(clock->stats().latencySeconds, smoothed + ((due(2) - t0) - smoothed) * 0.05, 1e-9);
+    // Smoothed: 5 % of the way from the last figure towards the new one (the middle of this
+    // tick's sound starts the second of the packets fed at t0).
+    EXPECT_NEAR(clock->stats().latencySeconds, smoothed + ((due(2) - (t0 - 0.01)) - smoothed) * 0.05, 1e-9);
 }
 
 TEST_F(Clock, StaleSoundIsDroppedBeforePriming) {
