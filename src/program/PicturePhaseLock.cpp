@@ -11,9 +11,8 @@ namespace {
 constexpr double smoothing = 0.1;
 /// Below this length of the smoothed vector the arrivals have no steady phase.
 constexpr double steadiness = 0.5;
-/// The lead keeps between these many frames. Below none, a picture that comes with its sound
-/// airs a tick after it; from one up, a tick before it.
-constexpr double lowest = -0.75, highest = 1.25;
+/// The lead never moves the line further than this many frames from the sound's.
+constexpr double furthest = 1.25;
 
 }  // namespace
 
@@ -26,17 +25,14 @@ void PicturePhaseLock::taken(double line, double arrival, double period) {
     sine_ += (std::sin(angle) - sine_) * smoothing;
     if (std::hypot(cosine_, sine_) < steadiness) return;
     // The mean wait of a picture past the line, modulo a period; the line belongs half a
-    // period past the arrivals. A phase learnt anew takes the lead that does so nearest half a
-    // frame, where a picture that comes with its sound belongs (it then airs on its sound's
-    // tick). After that the lead follows the phase continuously, so that a lag that wanders
-    // does not move the line by a frame, until it leaves its bounds.
+    // period past the arrivals: of the leads that put it there, the one nearest the current,
+    // which moves the line past no picture.
     const double wait = std::atan2(sine_, cosine_) / (2 * std::numbers::pi) * period;
     double lead = period / 2 - wait;
-    if (locked_) lead += period * std::round((lead_ - lead) / period);
-    while (lead > highest * period) lead -= period;
-    while (lead < lowest * period) lead += period;
+    lead += period * std::round((lead_ - lead) / period);
+    while (lead > furthest * period) lead -= period;
+    while (lead < -furthest * period) lead += period;
     lead_ = lead;
-    locked_ = true;
 }
 
 }  // namespace velmorant

@@ -10,14 +10,13 @@
 // midway between two arrivals: then every picture that arrives within half a frame of its
 // steady time airs once, on its own tick.
 //
-// A phase learnt anew (a source going on air) takes the lead nearest half a frame: a picture
-// that comes with its sound then airs on its sound's tick. From there the lead follows the
-// phase continuously, so that a lag between pictures and sound that wanders (a thread that
-// hands one of them on wakes later on a loaded machine) keeps every picture on the same tick
-// against its sound, until it has wandered by three quarters of a frame one way or a frame
-// and a quarter the other, the furthest a picture then airs from the tick of its sound being
-// one tick. Beyond that the line moves by a whole frame, which costs one repeat or skip.
-// Sources at another rate have no steady phase; the lead is then held where it was.
+// The lead follows the phase continuously, so that a lag between pictures and sound that
+// wanders (a thread that hands one of them on wakes later on a loaded machine) keeps every
+// picture on the same tick against its sound. It may move the line up to a frame and a quarter
+// either way, so that a lead that settled half a frame from the sound's line still has three
+// quarters of a frame to wander; beyond that the line moves by a whole frame, which costs one
+// repeat or skip. Sources at another rate have no steady phase; the lead is then held where it
+// was.
 namespace velmorant {
 
 class PicturePhaseLock {
@@ -32,18 +31,13 @@ public:
     /// at a frame period of `period` seconds.
     void taken(double line, double arrival, double period);
     /// Forgets the phase learnt (another source); the lead stays until a new one is learnt.
-    void forgetPhase() {
-        cosine_ = sine_ = 0;
-        locked_ = false;
-    }
+    void forgetPhase() { cosine_ = sine_ = 0; }
 
 private:
     double lead_ = initialLead;
     // The arrivals' phase as a smoothed unit vector: its angle is the mean wait past the line
     // modulo a period, its length how steady that wait is.
     double cosine_ = 0, sine_ = 0;
-    // Whether the lead follows a phase learnt (rather than one held from before).
-    bool locked_ = false;
 };
 
 }  // namespace velmorant

@@ -263,6 +263,7 @@ void ProgramClock::clearPicture() {
         primed_ = false;
         dryWatch_.reset();
         phaseLock_.forgetPhase();
+        takenRun_ = 0;
     }
     enqueue([this] {
         current_.reset();
@@ -326,6 +327,7 @@ void ProgramClock::didSwitchTo(ProgramBus&, ProgramSource) {
     newSourceTicks_ = 15;
     dryWatch_.reset();
     phaseLock_.forgetPhase();
+    takenRun_ = 0;
 }
 
 void ProgramClock::programBusAudioDiscontinuity(ProgramBus&) {
@@ -592,14 +594,17 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
     const double dueBy = line + phaseLock_.lead();
     size_t j = 0;
     while (j < pictures_.size() && pictures_[j].arrival <= dueBy) ++j;
-    if (j == 0 && !pictures_.empty() && pictures_.front().arrival <= dueBy + period() / 2 &&
+    if (j == 0 && takenRun_ >= atRateRun && !pictures_.empty() && pictures_.front().arrival <= dueBy + period() &&
         followsLastTaken(pictures_.front().frame)) {
-        // The picture after the one aired last, published a little late (its thread woke late
-        // on a loaded machine), is this tick's: aired now rather than repeating the last one,
-        // which would leave a picture in hand and skip one eight ticks later. Half a period
-        // after the line it would be the next tick's.
+        // The picture after the one aired last, published late (its thread woke late on a
+        // loaded machine), is this tick's: aired now rather than repeating the last one, which
+        // would leave a picture in hand and skip one eight ticks later. Only for a source that
+        // has given a new picture every tick: a slower one's next picture (a replay in slow
+        // motion publishes each for several ticks) is not due yet. A frame after the line the
+        // source has fallen behind, and the repeat keeps it in step.
         j = 1;
     }
+    takenRun_ = j >= 1 ? std::min(takenRun_ + 1, atRateRun) : 0;
     size_t drop = 0;
     if (j <= 1) {
         backlogTicks_ = 0;

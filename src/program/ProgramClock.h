@@ -59,6 +59,9 @@ public:
     static constexpr int64_t maxQueuedFrames = 48000;
     /// Most pictures kept queued.
     static constexpr size_t maxQueuedPictures = 64;
+    /// Ticks in a row, each taking a new picture, after which a source counts as at Program's
+    /// rate, and a picture of it that comes late airs on its own tick.
+    static constexpr int atRateRun = 8;
 
     static std::shared_ptr<ProgramClock> create(FrameRate frameRate, std::shared_ptr<VideoFrameStore> store,
                                                 std::shared_ptr<ProgramCompositor> compositor = nullptr,
@@ -252,6 +255,8 @@ private:
     PicturePhaseLock phaseLock_;
     /// The source and recorded frame number of the picture taken last, when it had one.
     std::optional<std::pair<ProgramSource, int64_t>> lastTaken_;
+    /// Ticks in a row that each took a new picture: a source at Program's rate gives one a tick.
+    int takenRun_ = 0;
     int64_t skippedSinceTick_ = 0;
     /// The due time of the tick the switcher and the bus's transition are preparing, while
     /// they do: what they publish then arrives at that time.

@@ -1,15 +1,18 @@
 // A source at Program's own rate airs every picture once, whatever the phase of its arrivals
 // against the ticks, as long as each arrives within half a frame of its steady time or, now and
-// then, up to a frame after it (its thread woke late) but before its tick, while its sound's lag
-// behind its pictures wanders by a third of a frame, and through the bursts of ticks a late
-// timer gives.
+// then, up to a frame later still (its thread woke late) but before its tick, while the lag between
+// its pictures and its sound wanders by a third of a frame either way, and through the bursts of
+// ticks a late timer gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <numbers>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include <fmt/format.h>
@@ -30,6 +33,23 @@ CaptureAudioPacket silentPacket(int64_t frames) {
     return p;
 }
 
+/// Sound whose every sample carries `mark`, to tell which picture's sound a tick airs.
+CaptureAudioPacket markedPacket(int64_t frames, int64_t mark) {
+    const int32_t level = int32_t((mark % 1000 + 1) << 20);
+    auto data = std::make_shared<std::vector<uint8_t>>(size_t(frames) * 2 * 4);
+    for (size_t i = 0; i < size_t(frames) * 2; ++i) std::memcpy(data->data() + i * 4, &level, 4);
+    CaptureAudioPacket p = silentPacket(frames);
+    p.data = std::move(data);
+    return p;
+}
+
+/// The mark of the sound in the middle of a tick.
+int64_t markOf(const ProgramTick& tick) {
+    if (tick.audio.empty()) return -1;
+    const float middle = tick.audio[tick.audio.size() / 2 & ~size_t(1)];
+    return std::lround(double(middle) * 2048) - 1;
+}
+
 enum class Feed {
     driven,        // the switcher: ticked by the clock, submits picture and sound within the tick
     drivenSilent,  // the same without sound
@@ -40,7 +60,7 @@ struct Case {
     FrameRate rate;
     Feed feed;
     double phase;  // of the source's own clock, in frames after the tick
-    bool lateNowAndThen = false;  // every 40th picture, with its sound, half a frame later still
+    double lateNowAndThen = 0;  // frames every 40th picture, with its sound, comes later still
     // The sound comes up to this many frames after its picture and, as far, before it; the lag
     // wanders slowly between the two (the thread handing on the sound wakes later under load).
     double soundLagSwing = 0;
@@ -49,9 +69,35 @@ struct Case {
 std::string name(const Case& c) {
     const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
     return fmt::format("{} fps {} phase {}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
-                       c.lateNowAndThen ? " late now and then" : "",
+                       c.lateNowAndThen > 0 ? fmt::format(" {} frames late now and then", c.lateNowAndThen) : "",
                        c.soundLagSwing > 0 ? fmt::format(" sound lag within {} frames", c.soundLagSwing) : "");
 }
+
+/// A clock at `rate` fed by a bus, and what it airs, on a test clock.
+struct ClockRig {
+    explicit ClockRig(FrameRate rate)
+        : clock(ProgramClock::create(rate, std::make_shared<VideoFrameStore>(), nullptr, host)),
+          bus(std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host)),
+          period(double(rate.duration) / double(rate.timescale)) {
+        clock->setBus(bus);
+        connection = clock->connect(out);
+        clock->setTickOrigin(t0);
+    }
+    ~ClockRig() {
+        connection.disconnect();
+        clock->shutdown();
+    }
+    ClockRig(const ClockRig&) = delete;
+    ClockRig& operator=(const ClockRig&) = delete;
+
+    static constexpr double t0 = 10.0;
+    TestHostClock host{HostTime::fromSeconds(9.0)};
+    std::shared_ptr<ProgramClock> clock;
+    std::shared_ptr<ProgramBus> bus;
+    std::shared_ptr<RecordingClockOutput> out = std::make_shared<RecordingClockOutput>();
+    Connection connection;
+    const double period;
+};
 
 /// Pictures of a source that the clock ticks, each delayed by up to a third of a frame.
 struct JitteredSwitcher : ProgramClockDriven {
@@ -85,20 +131,15 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         cases.push_back({rate, Feed::drivenSilent, 0});
         for (double phase : {0.0, 0.2, 0.45, 0.5, 0.7, 0.95}) cases.push_back({rate, Feed::ownClock, phase});
         // Late pictures still arrive before their tick at these phases.
-        for (double phase : {0.0, 0.1}) cases.push_back({rate, Feed::ownClock, phase, true});
-        for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, false, 0.35});
+        for (double late : {0.5, 1.0})
+            for (double phase : {0.0, 0.1}) cases.push_back({rate, Feed::ownClock, phase, late});
+        for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0.35});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(name(c));
-        TestHostClock host{HostTime::fromSeconds(9.0)};
-        const double t0 = 10.0;
-        auto clock = ProgramClock::create(c.rate, std::make_shared<VideoFrameStore>(), nullptr, host);
-        auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
-        clock->setBus(bus);
-        auto out = std::make_shared<RecordingClockOutput>();
-        Connection connection = clock->connect(out);
-        clock->setTickOrigin(t0);
-        const double period = double(c.rate.duration) / double(c.rate.timescale);
+        ClockRig rig(c.rate);
+        auto [host, clock, bus, out, period] = std::tie(rig.host, rig.clock, rig.bus, rig.out, rig.period);
+        const double t0 = ClockRig::t0;
 
         auto driven = std::make_shared<JitteredSwitcher>();
         driven->host = &host;
@@ -117,7 +158,7 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         std::vector<double> pictureAt, soundAt;
         for (int64_t f = 0; f < ticks + 8; ++f) {
             double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
-            if (c.lateNowAndThen && f % 40 == 39) delay += period / 2;
+            if (f % 40 == 39) delay += c.lateNowAndThen * period;
             pictureAt.push_back(t0 + (double(f) + c.phase - 1) * period + delay);
             const double lag = c.soundLagSwing * period * std::sin(2 * std::numbers::pi * double(f) / 900);
             soundAt.push_back(std::max(pictureAt.back() + lag, soundAt.empty() ? 0.0 : soundAt.back()));
@@ -159,8 +200,6 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         }
         EXPECT_EQ(repeats, 0);
         EXPECT_EQ(skips, 0);
-        connection.disconnect();
-        clock->shutdown();
     }
 }
 
@@ -171,15 +210,9 @@ TEST(ProgramClockCadence, ASourceWhoseSoundStartsInABurstAirsEveryPictureOnce) {
     for (FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
         for (int64_t burst : {3, 4, 6}) {
             SCOPED_TRACE(fmt::format("{} fps, sound of {} frames at once", ProgramClock::fpsText(rate), burst));
-            TestHostClock host{HostTime::fromSeconds(9.0)};
-            const double t0 = 10.0;
-            auto clock = ProgramClock::create(rate, std::make_shared<VideoFrameStore>(), nullptr, host);
-            auto bus = std::make_shared<ProgramBus>(std::make_shared<VideoFrameStore>(), nullptr, host);
-            clock->setBus(bus);
-            auto out = std::make_shared<RecordingClockOutput>();
-            Connection connection = clock->connect(out);
-            clock->setTickOrigin(t0);
-            const double period = double(rate.duration) / double(rate.timescale);
+            ClockRig rig(rate);
+            auto [host, clock, bus, out, period] = std::tie(rig.host, rig.clock, rig.bus, rig.out, rig.period);
+            const double t0 = ClockRig::t0;
 
             int64_t sent = 0, sounded = 0;
             std::optional<int64_t> last;
@@ -212,8 +245,51 @@ TEST(ProgramClockCadence, ASourceWhoseSoundStartsInABurstAirsEveryPictureOnce) {
             // Sound held back beyond the cushion comes later than its pictures: they wait for it
             // (repeats) to stay in sync. Within the cushion nothing needs to wait.
             if (burst <= 4) EXPECT_EQ(repeats, 0);
-            connection.disconnect();
-            clock->shutdown();
+        }
+    }
+}
+
+TEST(ProgramClockCadence, ASourceAtHalfProgramsRateAirsEachPictureTwice) {
+    // A replay at half speed publishes each recorded frame once, with the sound of two ticks,
+    // the next one two ticks later: every picture airs on two ticks in a row, none on one or
+    // three and none before its sound, whatever the phase of the replay's ticks.
+    for (FrameRate rate : {FrameRate(1001, 60000), FrameRate(1001, 30000)}) {
+        for (double phase : {0.0, 0.5, 1.0, 1.5}) {
+            SCOPED_TRACE(fmt::format("{} fps, phase {}", ProgramClock::fpsText(rate), phase));
+            ClockRig rig(rate);
+            std::mt19937 random{5};
+            int64_t sent = 0, aheadOfSound = 0;
+            std::map<int64_t, int> aired;
+            for (int64_t k = 0; k < 1200; ++k) {
+                const double due = ClockRig::t0 + double(k) * rig.period;
+                while (true) {
+                    const double delay = std::uniform_real_distribution<double>(0, rig.period / 3)(random);
+                    const double arrival = ClockRig::t0 + (double(2 * sent) + phase - 1) * rig.period + delay;
+                    if (arrival > due) break;
+                    rig.host.set(HostTime::fromSeconds(arrival));
+                    rig.bus->submitFrame(displayFrame(sent), ProgramSource::live);
+                    const int64_t frames =
+                        ProgramClock::sampleFrames(rate, 2 * sent) + ProgramClock::sampleFrames(rate, 2 * sent + 1);
+                    rig.bus->submitAudio(markedPacket(frames, sent), ProgramSource::live);
+                    ++sent;
+                }
+                rig.host.set(HostTime::fromSeconds(due));
+                rig.clock->tickAt(due);
+                for (const ProgramTick& tick : rig.out->take()) {
+                    if (k < 120 || !tick.frame) continue;
+                    aired[tick.frame->frameIndex.value_or(-1)] += 1;
+                    // Never a tick before its own sound.
+                    if (tick.frame->frameIndex.value_or(-1) > markOf(tick)) ++aheadOfSound;
+                }
+            }
+            ASSERT_GT(aired.size(), 2u);
+            // The first and last pictures counted may have aired partly outside the window.
+            aired.erase(aired.begin());
+            aired.erase(std::prev(aired.end()));
+            int64_t notTwice = 0;
+            for (const auto& [frame, ticks] : aired) notTwice += ticks != 2;
+            EXPECT_EQ(notTwice, 0) << "of " << aired.size() << " pictures";
+            EXPECT_EQ(aheadOfSound, 0);
         }
     }
 }
