@@ -7,8 +7,9 @@
 // memory, the queue that writes the edit list into the session folder, the queue its sound is
 // read and fed on and the holding automation, which hears every state of the current engine.
 // Its status tick catches up at pauses, watches the Program buffer and steers the speed; its
-// edits change the edit list of the current series, never what has aired. What they read of the show comes through the
-// `DelayChannelShow` it is given; what they change there goes out through its signals.
+// edits change the edit list of the current series, never what has aired. What they read of
+// the show comes through the `DelayChannelShow` it is given; what they change there goes out
+// through its signals.
 //
 // Main thread, apart from `snapshot()`. The engine's picture callback stays on its queue and the
 // sound of each frame shown is fed on the sound queue; they touch only the bus, the feeder, the

@@ -555,9 +555,14 @@ void ProgramClock::prepareSources(double t) {
     drivingDue_.reset();
 }
 
+std::optional<std::pair<ProgramSource, int64_t>> ProgramClock::recordedPlace(const ProgramFrame& picture) {
+    if (!picture.frameIndex || picture.isComposited) return std::nullopt;
+    return std::pair(picture.source, *picture.frameIndex);
+}
+
 bool ProgramClock::followsLastTaken(const ProgramFrame& picture) const {
-    return lastTaken_ && picture.frameIndex && !picture.isComposited && picture.source == lastTaken_->first &&
-           *picture.frameIndex == lastTaken_->second + 1;
+    const auto place = recordedPlace(picture);
+    return lastTaken_ && place && place->first == lastTaken_->first && place->second == lastTaken_->second + 1;
 }
 
 // Under one lock: the tick's sound, the latency it sets, the picture that is due by it, the dry
@@ -624,9 +629,7 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
         phaseLock_.taken(line, pictures_.front().arrival, period());
         due.picture = std::move(pictures_.front().frame);
         pictures_.pop_front();
-        lastTaken_.reset();
-        if (due.picture->frameIndex && !due.picture->isComposited)
-            lastTaken_.emplace(due.picture->source, *due.picture->frameIndex);
+        lastTaken_ = recordedPlace(*due.picture);
     }
 
     if (dryWatch_) {

@@ -205,6 +205,8 @@ private:
     void emitTick(double t);
     void prepareSources(double t);
     Due takeDue(double t, int64_t n);
+    /// The source and recorded frame number of `picture`, when it shows a recorded frame as it is.
+    static std::optional<std::pair<ProgramSource, int64_t>> recordedPlace(const ProgramFrame& picture);
     /// Whether `picture` is the one after the picture taken last, of the same source.
     bool followsLastTaken(const ProgramFrame& picture) const;
     Shown choosePicture(std::optional<ProgramFrame> newPicture, const TickSettings& settings);
