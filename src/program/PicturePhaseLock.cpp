@@ -1,5 +1,6 @@
 #include "program/PicturePhaseLock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -11,10 +12,18 @@ namespace {
 constexpr double smoothing = 0.1;
 /// Below this length of the smoothed vector the arrivals have no steady phase.
 constexpr double steadiness = 0.5;
-/// The lead never moves the line further than this many frames from the sound's.
-constexpr double furthest = 1.25;
+/// The lead never moves the line further than this from the sound's: 35 ms, which leaves sound
+/// and pictures within what viewers take as in sync, and never less than a frame and a quarter.
+constexpr double furthestSeconds = 0.035;
+constexpr double furthestFrames = 1.25;
 
 }  // namespace
+
+double PicturePhaseLock::furthest(double period) { return std::max(furthestFrames * period, furthestSeconds); }
+
+void PicturePhaseLock::moveLater(double period) {
+    if (period > 0 && lead_ + period <= furthest(period)) lead_ += period;
+}
 
 void PicturePhaseLock::taken(double line, double arrival, double period) {
     if (!(period > 0) || !std::isfinite(line) || !std::isfinite(arrival)) return;
@@ -30,8 +39,9 @@ void PicturePhaseLock::taken(double line, double arrival, double period) {
     const double wait = std::atan2(sine_, cosine_) / (2 * std::numbers::pi) * period;
     double lead = period / 2 - wait;
     lead += period * std::round((lead_ - lead) / period);
-    while (lead > furthest * period) lead -= period;
-    while (lead < -furthest * period) lead += period;
+    const double bound = furthest(period);
+    while (lead > bound) lead -= period;
+    while (lead < -bound) lead += period;
     lead_ = lead;
 }
 

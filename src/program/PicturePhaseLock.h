@@ -12,9 +12,9 @@
 //
 // The lead follows the phase continuously, so that a lag between pictures and sound that
 // wanders (a thread that hands one of them on wakes later on a loaded machine) keeps every
-// picture on the same tick against its sound. It may move the line up to a frame and a quarter
-// either way, so that a lead that settled half a frame from the sound's line still has three
-// quarters of a frame to wander; beyond that the line moves by a whole frame, which costs one
+// picture on the same tick against its sound. It may move the line up to 35 ms (at least a
+// frame and a quarter) either way, so that a lead that settled up to a frame from the sound's
+// line still has room to wander; beyond that the line moves by a whole frame, which costs one
 // repeat or skip. Sources at another rate have no steady phase; the lead is then held where it
 // was.
 namespace velmorant {
@@ -30,10 +30,15 @@ public:
     /// A picture that arrived at `arrival` was taken at a due line (before the lead) of `line`,
     /// at a frame period of `period` seconds.
     void taken(double line, double arrival, double period);
+    /// Moves the line a frame later, unless that would take it too far from the sound's.
+    void moveLater(double period);
     /// Forgets the phase learnt (another source); the lead stays until a new one is learnt.
     void forgetPhase() { cosine_ = sine_ = 0; }
 
 private:
+    /// How far the lead may move the line from the sound's at a frame period of `period`.
+    static double furthest(double period);
+
     double lead_ = initialLead;
     // The arrivals' phase as a smoothed unit vector: its angle is the mean wait past the line
     // modulo a period, its length how steady that wait is.

@@ -259,11 +259,13 @@ void ProgramClock::clearPicture() {
     {
         std::lock_guard g(lock_);
         pictures_.clear();
+        lastQueued_.reset();
         removeSound(sound_.size());
         primed_ = false;
         dryWatch_.reset();
         phaseLock_.forgetPhase();
         takenRun_ = 0;
+        lateTakes_ = 0;
     }
     enqueue([this] {
         current_.reset();
@@ -293,7 +295,18 @@ void ProgramClock::didOutputFrame(ProgramBus&, const ProgramFrame& frame) { queu
 void ProgramClock::queuePicture(ProgramFrame frame) {
     const double now = HostTime::toSeconds(clock_.now());
     std::lock_guard g(lock_);
-    const double arrival = drivingDue_.value_or(now);
+    const double came = drivingDue_.value_or(now);
+    double arrival = came;
+    // A source that hands on several pictures at once (its thread ran late, or read ahead) gives
+    // them one arrival time: taken as they came, they would all be due on one tick and all but
+    // one skipped. A recorded frame that comes within half a frame of the one before it counts
+    // as coming a frame after that one, as it would have from a steady source.
+    const auto place = recordedPlace(frame);
+    if (place && lastQueued_ && place->first == lastQueued_->source && place->second == lastQueued_->frame + 1 &&
+        came - lastQueued_->came < period() / 2)
+        arrival = std::max(came, lastQueued_->arrival + period());
+    if (place) lastQueued_ = LastQueued{place->first, place->second, came, arrival};
+    else lastQueued_.reset();
     if (pictures_.size() >= maxQueuedPictures) {
         while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
         stats_.skippedFrames += 1;
@@ -328,6 +341,7 @@ void ProgramClock::didSwitchTo(ProgramBus&, ProgramSource) {
     dryWatch_.reset();
     phaseLock_.forgetPhase();
     takenRun_ = 0;
+    lateTakes_ = 0;
 }
 
 void ProgramClock::programBusAudioDiscontinuity(ProgramBus&) {
@@ -608,6 +622,17 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
         // motion publishes each for several ticks) is not due yet. A frame after the line the
         // source has fallen behind, and the repeat keeps it in step.
         j = 1;
+        // Every picture taken so, tick after tick: the source's pictures now come half a frame
+        // and more after the line (it fell a little behind and stayed there), and the lock,
+        // following their phase, holds the line a frame early. Moved a frame later, the line
+        // takes them as they come (the same picture each tick as now) and has the rule in hand
+        // again for the next late one.
+        if (++lateTakes_ >= lateTakesToMove) {
+            phaseLock_.moveLater(period());
+            lateTakes_ = 0;
+        }
+    } else if (j >= 1) {
+        lateTakes_ = 0;
     }
     takenRun_ = j >= 1 ? std::min(takenRun_ + 1, atRateRun) : 0;
     size_t drop = 0;

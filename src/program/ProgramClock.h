@@ -259,6 +259,17 @@ private:
     std::optional<std::pair<ProgramSource, int64_t>> lastTaken_;
     /// Ticks in a row that each took a new picture: a source at Program's rate gives one a tick.
     int takenRun_ = 0;
+    /// The recorded frame queued last: when it came, and the arrival it was queued with.
+    struct LastQueued {
+        ProgramSource source = ProgramSource::live;
+        int64_t frame = 0;
+        double came = 0;
+        double arrival = 0;
+    };
+    std::optional<LastQueued> lastQueued_;
+    /// Ticks in a row that aired the late successor of the picture before.
+    static constexpr int lateTakesToMove = 4;
+    int lateTakes_ = 0;
     int64_t skippedSinceTick_ = 0;
     /// The due time of the tick the switcher and the bus's transition are preparing, while
     /// they do: what they publish then arrives at that time.

@@ -1,8 +1,9 @@
 // A source at Program's own rate airs every picture once, whatever the phase of its arrivals
 // against the ticks, as long as each arrives within half a frame of its steady time or, now and
 // then, up to a frame later still (its thread woke late) but before its tick, while the lag between
-// its pictures and its sound wanders by a third of a frame either way, and through the bursts of
-// ticks a late timer gives.
+// its pictures and its sound wanders by a third of a frame either way (at 59.94 by almost a frame),
+// when its pictures fall behind their sound for good, when it hands on a few pictures at once now
+// and then, and through the bursts of ticks a late timer gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,13 +65,21 @@ struct Case {
     // The sound comes up to this many frames after its picture and, as far, before it; the lag
     // wanders slowly between the two (the thread handing on the sound wakes later under load).
     double soundLagSwing = 0;
+    // From a thousand frames on, the pictures come this many frames later for good (their
+    // thread fell behind), the sound as before.
+    double picturesFallBehind = 0;
+    // Every 200th picture comes with this many of the next ones, and their sound, at once (the
+    // source read ahead), and nothing comes until the one after them is due.
+    int aheadNowAndThen = 0;
 };
 
 std::string name(const Case& c) {
     const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
-    return fmt::format("{} fps {} phase {}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
+    return fmt::format("{} fps {} phase {}{}{}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
                        c.lateNowAndThen > 0 ? fmt::format(" {} frames late now and then", c.lateNowAndThen) : "",
-                       c.soundLagSwing > 0 ? fmt::format(" sound lag within {} frames", c.soundLagSwing) : "");
+                       c.soundLagSwing > 0 ? fmt::format(" sound lag within {} frames", c.soundLagSwing) : "",
+                       c.picturesFallBehind > 0 ? fmt::format(" pictures {} frames behind", c.picturesFallBehind) : "",
+                       c.aheadNowAndThen > 0 ? fmt::format(" {} pictures ahead now and then", c.aheadNowAndThen) : "");
 }
 
 /// A clock at `rate` fed by a bus, and what it airs, on a test clock.
@@ -134,6 +143,12 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         for (double late : {0.5, 1.0})
             for (double phase : {0.0, 0.1}) cases.push_back({rate, Feed::ownClock, phase, late});
         for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0.35});
+        // 15 ms either way at 59.94, within the 35 ms the line may follow; at 29.97 the same
+        // share of a frame is twice as long, more than stays in sync.
+        if (rate.timescale == 60000)
+            for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0.9});
+        for (double phase : {0.0, 0.3}) cases.push_back({rate, Feed::ownClock, phase, 0.6, 0, 0.6});
+        for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0, 0, 3});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(name(c));
@@ -162,6 +177,11 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
             pictureAt.push_back(t0 + (double(f) + c.phase - 1) * period + delay);
             const double lag = c.soundLagSwing * period * std::sin(2 * std::numbers::pi * double(f) / 900);
             soundAt.push_back(std::max(pictureAt.back() + lag, soundAt.empty() ? 0.0 : soundAt.back()));
+            if (f >= 1000) pictureAt.back() += c.picturesFallBehind * period;
+            if (const int64_t into = f % 200; into >= 1 && into <= c.aheadNowAndThen) {
+                pictureAt.back() = pictureAt[size_t(f - into)];
+                soundAt.back() = soundAt[size_t(f - into)];
+            }
         }
         size_t sentPictures = 0, sentSounds = 0;
         std::optional<int64_t> last;

@@ -233,14 +233,16 @@ TEST_F(Clock, LateTimerEmitsUpToThirtyTicksAndSkipsBeyond) {
 
 TEST_F(Clock, PairsOfDuePicturesForEightTicksSkipOne) {
     // No sound: pictures wait the priming estimate (0.1 s), so one submitted at tick k is due at k + 3.
+    // Frame numbers ten apart, here and below: pictures that stand for no run of recorded frames
+    // (a run that comes at once is spread a frame apart).
     std::vector<int64_t> shown;
     int64_t next = 0;
     for (int64_t k = 0; k <= 12; ++k) {
         at(due(k));
-        picture(next++);
-        if (k == 0) picture(next++);
+        picture(10 * next++);
+        if (k == 0) picture(10 * next++);
         auto t = tick(k);
-        shown.push_back(t.isNewFrame ? *t.frame->frameIndex : -1);
+        shown.push_back(t.isNewFrame ? *t.frame->frameIndex / 10 : -1);
     }
     EXPECT_EQ(shown, (std::vector<int64_t>{-1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 8, 9, 10}));
     auto stats = clock->stats();
@@ -250,34 +252,34 @@ TEST_F(Clock, PairsOfDuePicturesForEightTicksSkipOne) {
 
 TEST_F(Clock, ABacklogOfThreeOrMoreIsCaughtUpAtOnce) {
     at(t0);
-    for (int64_t i = 0; i < 5; ++i) picture(i);
+    for (int64_t i = 0; i < 5; ++i) picture(10 * i);
     auto ticks = tickAt(due(3));
     ASSERT_EQ(ticks.size(), 4u);
-    EXPECT_EQ(ticks[3].frame->frameIndex, 3);  // 0, 1, 2 dropped; 4 stays queued
+    EXPECT_EQ(ticks[3].frame->frameIndex, 30);  // 0, 10, 20 dropped; 40 stays queued
     EXPECT_EQ(clock->stats().skippedFrames, 3);
     // The tick after the drops tells its outputs of them.
     EXPECT_EQ(ticks[3].skippedPictures, 3);
     EXPECT_EQ(ticks[2].skippedPictures, 0);
     auto t = tick(4);
-    EXPECT_EQ(t.frame->frameIndex, 4);
+    EXPECT_EQ(t.frame->frameIndex, 40);
     EXPECT_TRUE(t.isNewFrame);
     EXPECT_EQ(t.skippedPictures, 0);
     auto repeat = tick(5);
     EXPECT_FALSE(repeat.isNewFrame);
-    EXPECT_EQ(repeat.frame->frameIndex, 4);
+    EXPECT_EQ(repeat.frame->frameIndex, 40);
 }
 
 TEST_F(Clock, PictureQueueKeepsTheNewest64) {
     at(t0);
-    for (int64_t i = 0; i < 70; ++i) picture(i);
+    for (int64_t i = 0; i < 70; ++i) picture(10 * i);
     EXPECT_EQ(clock->stats().skippedFrames, 6);
     auto ticks = tickAt(due(3));
-    EXPECT_EQ(ticks.back().frame->frameIndex, 68);
+    EXPECT_EQ(ticks.back().frame->frameIndex, 680);
     EXPECT_EQ(clock->stats().skippedFrames, 6 + 62);
     // The first tick carries the overflow's drops, the one that caught up its own.
     EXPECT_EQ(ticks.front().skippedPictures, 6);
     EXPECT_EQ(ticks.back().skippedPictures, 62);
-    EXPECT_EQ(tick(4).frame->frameIndex, 69);
+    EXPECT_EQ(tick(4).frame->frameIndex, 690);
 }
 
 TEST_F(Clock, NewPicturesReachTheStoresOnce) {
