@@ -302,10 +302,9 @@ void ProgramClock::queuePicture(ProgramFrame frame) {
     // one skipped. A recorded frame that comes within half a frame of the one before it counts
     // as coming a frame after that one, as it would have from a steady source.
     const auto place = recordedPlace(frame);
-    if (place && lastQueued_ && place->first == lastQueued_->source && place->second == lastQueued_->frame + 1 &&
-        came - lastQueued_->came < period() / 2)
+    if (lastQueued_ && follows(place, lastQueued_->place) && came - lastQueued_->came < period() / 2)
         arrival = std::max(came, lastQueued_->arrival + period());
-    if (place) lastQueued_ = LastQueued{place->first, place->second, came, arrival};
+    if (place) lastQueued_ = LastQueued{*place, came, arrival};
     else lastQueued_.reset();
     if (pictures_.size() >= maxQueuedPictures) {
         while (pictures_.size() >= maxQueuedPictures) pictures_.pop_front();
@@ -569,14 +568,17 @@ void ProgramClock::prepareSources(double t) {
     drivingDue_.reset();
 }
 
-std::optional<std::pair<ProgramSource, int64_t>> ProgramClock::recordedPlace(const ProgramFrame& picture) {
+std::optional<ProgramClock::RecordedPlace> ProgramClock::recordedPlace(const ProgramFrame& picture) {
     if (!picture.frameIndex || picture.isComposited) return std::nullopt;
     return std::pair(picture.source, *picture.frameIndex);
 }
 
+bool ProgramClock::follows(const std::optional<RecordedPlace>& place, const RecordedPlace& before) {
+    return place && place->first == before.first && place->second == before.second + 1;
+}
+
 bool ProgramClock::followsLastTaken(const ProgramFrame& picture) const {
-    const auto place = recordedPlace(picture);
-    return lastTaken_ && place && place->first == lastTaken_->first && place->second == lastTaken_->second + 1;
+    return lastTaken_ && follows(recordedPlace(picture), *lastTaken_);
 }
 
 // Under one lock: the tick's sound, the latency it sets, the picture that is due by it, the dry
@@ -631,7 +633,7 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
             phaseLock_.moveLater(period());
             lateTakes_ = 0;
         }
-    } else if (j >= 1) {
+    } else {
         lateTakes_ = 0;
     }
     takenRun_ = j >= 1 ? std::min(takenRun_ + 1, atRateRun) : 0;

@@ -205,8 +205,12 @@ private:
     void emitTick(double t);
     void prepareSources(double t);
     Due takeDue(double t, int64_t n);
+    /// A source and one of its recorded frame numbers.
+    using RecordedPlace = std::pair<ProgramSource, int64_t>;
     /// The source and recorded frame number of `picture`, when it shows a recorded frame as it is.
-    static std::optional<std::pair<ProgramSource, int64_t>> recordedPlace(const ProgramFrame& picture);
+    static std::optional<RecordedPlace> recordedPlace(const ProgramFrame& picture);
+    /// Whether `place` is the frame after `before`, of the same source.
+    static bool follows(const std::optional<RecordedPlace>& place, const RecordedPlace& before);
     /// Whether `picture` is the one after the picture taken last, of the same source.
     bool followsLastTaken(const ProgramFrame& picture) const;
     Shown choosePicture(std::optional<ProgramFrame> newPicture, const TickSettings& settings);
@@ -256,13 +260,12 @@ private:
     int backlogTicks_ = 0;
     PicturePhaseLock phaseLock_;
     /// The source and recorded frame number of the picture taken last, when it had one.
-    std::optional<std::pair<ProgramSource, int64_t>> lastTaken_;
+    std::optional<RecordedPlace> lastTaken_;
     /// Ticks in a row that each took a new picture: a source at Program's rate gives one a tick.
     int takenRun_ = 0;
     /// The recorded frame queued last: when it came, and the arrival it was queued with.
     struct LastQueued {
-        ProgramSource source = ProgramSource::live;
-        int64_t frame = 0;
+        RecordedPlace place;
         double came = 0;
         double arrival = 0;
     };
