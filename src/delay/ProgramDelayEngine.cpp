@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -81,6 +82,7 @@ int64_t ProgramDelayEngine::oldestReadable() const {
 // MARK: clock moves
 
 void ProgramDelayEngine::freeze(const MediaTime& t) {
+    ++clockMoves_;
     clock_.anchorPosition = double(clock_.frame(t));
     clock_.anchorHost = t;
     clock_.rate = 0;
@@ -98,6 +100,7 @@ void ProgramDelayEngine::playFrom(int64_t frame, const MediaTime& t) {
         const double halfPeriod = 0.5 * playhead_.format().frameRate.seconds(1);
         if (tick <= t && (t - tick).seconds() < halfPeriod) anchor = tick;
     }
+    ++clockMoves_;
     clock_.anchorPosition = double(frame) + 0.25;
     clock_.anchorHost = anchor;
     clock_.rate = playRate_;
@@ -113,6 +116,7 @@ void ProgramDelayEngine::startPlaying(int64_t frame) {
 }
 
 void ProgramDelayEngine::parkAt(int64_t frame, const MediaTime& t) {
+    ++clockMoves_;
     clock_.anchorPosition = double(frame);
     clock_.anchorHost = t;
 }
@@ -401,6 +405,7 @@ void ProgramDelayEngine::tick() {
                 return fmt::format("Program's footage had expired: frames {}\u2013{} skipped", due, next - 1);
             });
             events_.emit(Event::skippedExpired(next - due));
+            ++clockMoves_;
             clock_.skip(next, t);
             due = next;
         }
@@ -437,7 +442,11 @@ void ProgramDelayEngine::tick() {
             playFrom(clock_.frame(t), t);
             setState(ProgramDelayState::onAir());
         }
-        if (!shownFrame() || kept != *shownFrame()) show(kept);
+        if (!shownFrame() || kept != *shownFrame()) {
+            showPassed(kept);
+            show(kept);
+        }
+        if (state_.kind() == ProgramDelayState::Kind::onAir) lastTickShown_ = TickShown{kept, clockMoves_};
         if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
             // The next frames are decoded ahead, off this queue, as soon as this one is out, so
             // that their own ticks only publish them: decoded on those ticks, each picture would
@@ -454,6 +463,27 @@ void ProgramDelayEngine::tick() {
     }
 
     publishStatus(live);
+}
+
+void ProgramDelayEngine::showPassed(int64_t kept) {
+    // A tick that ran late (its thread kept off the core a frame and more on a loaded machine)
+    // finds the clock past the frame after the one on show. Left out, that frame's picture and
+    // sound would be missing from Program and its recording; handed on just before the due
+    // one, Program airs them a frame apart. Only where the clock moved by time alone and no
+    // faster than the recording: a faster rate passes frames by design, and a move (a start, a
+    // hold, expired footage) passes them on purpose.
+    if (state_.kind() != ProgramDelayState::Kind::onAir || !(clock_.rate > 0) || clock_.rate > 1) return;
+    if (!lastTickShown_ || lastTickShown_->clockMoves != clockMoves_) return;
+    const std::optional<int64_t> onShow = shownFrame();
+    if (!onShow || *onShow != lastTickShown_->frame || *onShow >= kept) return;
+    std::vector<int64_t> passed;
+    for (int64_t next = timeline_->nextKept(*onShow + 1); next < kept; next = timeline_->nextKept(next + 1)) {
+        if (int64_t(passed.size()) == longestCatchUp) return;
+        passed.push_back(next);
+    }
+    // Only pictures decoded ahead: decoding one now would make the due frame later still.
+    for (int64_t frame : passed)
+        if (playhead_.isCached(frame)) show(frame);
 }
 
 void ProgramDelayEngine::show(int64_t frame) {

@@ -138,6 +138,14 @@ private:
     void publishStatus(std::optional<int64_t> live);
     void publishStatus();
     void show(int64_t frame);
+    /// Before `kept` goes out: the kept frames after the one on show that a late tick found
+    /// already past and had decoded ahead, when the clock ran on by time alone and at most
+    /// `longestCatchUp` of them.
+    void showPassed(int64_t kept);
+
+    /// Frames a late tick hands on before the due one rather than leave out; a longer stall
+    /// passes them as before.
+    static constexpr int64_t longestCatchUp = 2;
 
     // First member: its queue goes last, after every closure that may still be queued.
     Playhead playhead_;
@@ -150,6 +158,15 @@ private:
     bool awaitingGo_ = false;
     bool readyForGo_ = false;
     double playRate_ = 1.0;
+    /// Counts the moves of the clock other than by time (started, frozen, parked, skipped over
+    /// expired footage): frames passed by such a move were passed on purpose.
+    uint64_t clockMoves_ = 0;
+    /// The frame the previous tick on air showed, and `clockMoves_` then.
+    struct TickShown {
+        int64_t frame = 0;
+        uint64_t clockMoves = 0;
+    };
+    std::optional<TickShown> lastTickShown_;
     std::function<std::optional<int64_t>()> liveFrameProvider_;
 
     mutable std::mutex statusLock_;

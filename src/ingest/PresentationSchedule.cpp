@@ -6,6 +6,7 @@ namespace velmorant {
 
 int64_t PresentationSchedule::restart(int64_t stampNs, int64_t arrivalNs) {
     offset_ = arrivalNs - stampNs;
+    startedAt_ = arrivalNs;
     windowStart_ = arrivalNs;
     windowSlack_.reset();
     pastSlack_.clear();
@@ -19,8 +20,9 @@ int64_t PresentationSchedule::due(int64_t stampNs, int64_t arrivalNs) {
     if (slack > maxWaitNs || slack < -jumpNs) return restart(stampNs, arrivalNs);
     if (slack < 0) {
         // Late: the items from here on are due as late as this one came, and a margin more.
-        *offset_ += -slack + marginNs;
-        windowSlack_ = marginNs;
+        const int64_t margin = arrivalNs - startedAt_ < settleNs ? startMarginNs : marginNs;
+        *offset_ += -slack + margin;
+        windowSlack_ = margin;
         return stampNs + *offset_;
     }
     windowSlack_ = windowSlack_ ? std::min(*windowSlack_, slack) : slack;

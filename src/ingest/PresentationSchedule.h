@@ -12,6 +12,12 @@
 //
 // The offset starts at the first item's arrival (that item is due at once). An item that
 // arrives after its due time raises the offset to cover it, plus a margin, and is due then.
+// A raise after the input's sound has started moves that sound against its pictures: the
+// switcher refills its sound buffer by taking a frame less per tick, and once the sound has
+// fallen three quarters of a picture behind, it shows a picture twice to meet it, a missing
+// picture in the input's recording. Two raises of a margin and a few milliseconds do that at
+// 59.94. So in the first seconds, before the schedule has seen how late the sender's items
+// come, a raise keeps a wider margin, and the usual spread after it needs no second one.
 // When the items keep arriving well before their due time for a long while (the sender's
 // clock runs fast against ours), the offset is taken back a little each window, so the wait
 // does not grow without bound. A stamp that jumps far behind the schedule (`jumpNs`), or one that would wait
@@ -27,6 +33,11 @@ class PresentationSchedule {
 public:
     /// Kept beyond the latest arrival, against the next one being a little later.
     static constexpr int64_t marginNs = 8'000'000;
+    /// The margin of a raise within `settleNs` of the first item: the first sound of a
+    /// transport stream comes late against its first picture, and the next ones up to about
+    /// 15 ms later still.
+    static constexpr int64_t startMarginNs = 25'000'000;
+    static constexpr int64_t settleNs = 2'000'000'000;
     /// An item this far behind the schedule starts it again.
     static constexpr int64_t jumpNs = 2'000'000'000;
     /// The longest an item is held; more starts the schedule again from that item.
@@ -52,6 +63,8 @@ private:
     int64_t restart(int64_t stampNs, int64_t arrivalNs);
 
     std::optional<int64_t> offset_;
+    /// The arrival of the item the schedule (re)started from.
+    int64_t startedAt_ = 0;
     int64_t windowStart_ = 0;
     std::optional<int64_t> windowSlack_;
     /// The least spare time of each of the last windows, oldest first.

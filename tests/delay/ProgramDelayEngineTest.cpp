@@ -552,8 +552,50 @@ TEST(ProgramDelayEngine, CountsFramesShownLate) {
     f.decodeCost = 100'000'000;  // 2.5 frames
     f.tick(1);  // frame 701, decoded right after 700: on time
     EXPECT_EQ(f.engine->status().lateFrames, 0);
-    f.tick(1);  // frame 702, whose decode after 701 ran past its own time
-    EXPECT_EQ(f.engine->status().lateFrames, 1);
+    // The decodes ahead of 702 and 703 ran past their times: the tick hands them on, late, before
+    // 704, which it decodes itself, later still.
+    f.tick(1);
+    EXPECT_EQ(f.shown, (std::vector<int64_t>{700, 701, 702, 703, 704}));
+    EXPECT_EQ(f.engine->status().lateFrames, 3);
+}
+
+TEST(ProgramDelayEngine, ALateTickHandsOnTheFramesItPassedBeforeTheDueOne) {
+    // A tick the loaded machine held back a frame or two finds the clock past the frames after
+    // the one on show; they go out, in order, before the due one, with their sound (it follows
+    // the frames shown). Passed by a longer stall, a faster rate or an edit, they stay out.
+    struct Case {
+        const char* name;
+        double late;  // frames the tick after 701 comes after its time
+        double rate = 1;
+        std::optional<EditDecision> edit;
+        std::vector<int64_t> shown;  // after 701
+    } cases[] = {
+        {"a frame late", 1.2, 1, std::nullopt, {702, 703}},
+        {"two frames late", 2.2, 1, std::nullopt, {702, 703, 704}},
+        {"slower than recorded", 1.2, 0.9, std::nullopt, {702, 703}},
+        {"three frames late: a stall", 3.2, 1, std::nullopt, {705}},
+        {"faster than recorded", 1.2, 1.5, std::nullopt, {705}},
+        {"the passed frame removed", 2.2, 1, removal(702, 704), {704}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DelayFixture f;
+        if (c.edit) f.timeline->apply(*c.edit);
+        f.record(1000);
+        f.engine->start(300, false);
+        f.run();
+        ASSERT_EQ(f.published(), 700);
+        if (c.rate != 1) f.engine->setPlaybackRate(c.rate);
+        f.tick(1);
+        ASSERT_EQ(f.shown.back(), 701);
+        f.shown.clear();
+        f.tick(1 + c.late);
+        EXPECT_EQ(f.shown, c.shown);
+        EXPECT_EQ(f.published(), c.shown.back());
+        f.shown.clear();
+        f.tick(1);
+        EXPECT_EQ(f.shown.size(), 1u) << "the tick after it shows its own frame only";
+    }
 }
 
 TEST(ProgramDelayEngine, OperationsThatDoNotApplyAreIgnored) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -45,18 +46,20 @@ TEST_P(Bursts, ArePacedByTheirStampsAndNeverDueBeforeTheyArrive) {
         due.push_back(d);
     }
     // The wait settles within the first bursts; from then on the pictures leave one stamp
-    // period apart (the offset moved at most by the margin of a rare later burst).
-    int moved = 0;
+    // period apart: the offset moved at most by the margin of a rare later burst, and back by
+    // small steps where the first seconds' wider margin was not needed.
+    int raised = 0;
     for (size_t k = 120; k < due.size(); ++k) {
         const int64_t step = due[k] - due[k - 1];
-        if (step != b.period) {
-            ++moved;
-            EXPECT_LE(std::llabs(step - b.period), b.jitter + PresentationSchedule::marginNs) << "picture " << k;
+        if (step > b.period) {
+            ++raised;
+            EXPECT_LE(step - b.period, b.jitter + PresentationSchedule::marginNs) << "picture " << k;
         }
+        EXPECT_GE(step, b.period - PresentationSchedule::maxTakeBackNs) << "picture " << k;
     }
-    EXPECT_LE(moved, 3);
+    EXPECT_LE(raised, 3);
     EXPECT_LE(due.back() - (start + int64_t(due.size() - 1) * b.period),
-              b.perBurst * b.period + b.jitter + 2 * PresentationSchedule::marginNs)
+              b.perBurst * b.period + b.jitter + PresentationSchedule::startMarginNs)
         << "the wait stays about one burst";
 }
 
@@ -67,16 +70,47 @@ INSTANTIATE_TEST_SUITE_P(Rates, Bursts,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PresentationSchedule, ALateItemMovesTheScheduleOnceAndTheRestFollowIt) {
-    PresentationSchedule schedule;
     const int64_t period = periodOf(1001, 60000);
     const int64_t t0 = 5 * oneSecond;
-    for (int k = 0; k < 10; ++k) EXPECT_EQ(schedule.due(k * period, t0 + k * period), t0 + k * period);
-    // Picture 10 comes 40 ms after its time: it goes a margin after it came, and so do the next.
-    const int64_t lateArrival = t0 + 10 * period + 40 * milli;
-    const int64_t moved = schedule.due(10 * period, lateArrival);
-    EXPECT_EQ(moved, lateArrival + PresentationSchedule::marginNs);
-    for (int k = 11; k < 20; ++k)
-        EXPECT_EQ(schedule.due(k * period, t0 + k * period), moved + (k - 10) * period) << "picture " << k;
+    struct Case {
+        const char* name;
+        int steady;  // items on time before the late one
+        int64_t margin;
+    } cases[] = {{"in the first seconds", 10, PresentationSchedule::startMarginNs},
+                 {"once settled", 300, PresentationSchedule::marginNs}};
+    for (const Case& c : cases) {
+        PresentationSchedule schedule;
+        for (int k = 0; k < c.steady; ++k) ASSERT_EQ(schedule.due(k * period, t0 + k * period), t0 + k * period);
+        // The next picture comes 40 ms after its time: it goes a margin after it came, and so
+        // do the ones after it.
+        const int64_t late = c.steady;
+        const int64_t lateArrival = t0 + late * period + 40 * milli;
+        const int64_t moved = schedule.due(late * period, lateArrival);
+        EXPECT_EQ(moved, lateArrival + c.margin) << c.name;
+        for (int64_t k = late + 1; k < late + 10; ++k)
+            EXPECT_EQ(schedule.due(k * period, t0 + k * period), moved + (k - late) * period)
+                << c.name << ", picture " << k;
+    }
+}
+
+TEST(PresentationSchedule, TheFirstSoundsLateStartAndItsSpreadMoveTheScheduleOnce) {
+    // A transport stream's sound comes 85 ms late against its first picture, and from then on
+    // up to 15 ms later still. Every raise after the sound has started costs a picture, as
+    // the switcher pulls its sound back into line, so the spread must not need a second one.
+    PresentationSchedule schedule;
+    const int64_t period = periodOf(1001, 60000);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int64_t> spread(0, 15 * milli);
+    int raises = 0;
+    for (int k = 0; k < 60 * 60; ++k) {
+        const int64_t stamp = k * period;
+        const int64_t arrival = oneSecond + stamp;
+        const std::optional<int64_t> before = schedule.offset();
+        schedule.due(stamp, arrival);
+        if (k > 0) schedule.due(stamp, arrival + (k == 1 ? 85 * milli : 85 * milli + spread(random)));
+        if (before && *schedule.offset() > *before) ++raises;
+    }
+    EXPECT_EQ(raises, 1);
 }
 
 TEST(PresentationSchedule, AJumpOfTheStampsOrAWaitTooLongStartsAgainFromThatItem) {
@@ -106,7 +140,7 @@ TEST(PresentationSchedule, TheRareLatestArrivalDoesNotMoveTheScheduleOnceItWasSe
     std::vector<int64_t> offsets;
     for (int k = 0; k < 60 * 120; ++k) {
         const int64_t stamp = k * period;
-        const int64_t arrival = oneSecond + stamp + (k % (60 * 12) == 30 ? 0 : -40 * milli);
+        const int64_t arrival = oneSecond + stamp + (k % (60 * 12) == 300 ? 0 : -40 * milli);
         schedule.due(stamp, arrival);
         if (k > 60 * 13) offsets.push_back(*schedule.offset());
     }

@@ -3,7 +3,7 @@
 // then, up to a frame later still (its thread woke late) but before its tick, while the lag between
 // its pictures and its sound wanders by a third of a frame either way (at 59.94 by almost a frame),
 // when its pictures fall behind their sound for good, when it hands on a few pictures at once now
-// and then, and through the bursts of ticks a late timer gives.
+// and then or a late one only with the next, and through the bursts of ticks a late timer gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,15 +71,19 @@ struct Case {
     // Every 200th picture comes with this many of the next ones, and their sound, at once (the
     // source read ahead), and nothing comes until the one after them is due.
     int aheadNowAndThen = 0;
+    // Every 200th picture, and its sound, come only with the next one (the source's own tick
+    // ran a frame late and handed on both).
+    bool withTheNextNowAndThen = false;
 };
 
 std::string name(const Case& c) {
     const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
-    return fmt::format("{} fps {} phase {}{}{}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
+    return fmt::format("{} fps {} phase {}{}{}{}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
                        c.lateNowAndThen > 0 ? fmt::format(" {} frames late now and then", c.lateNowAndThen) : "",
                        c.soundLagSwing > 0 ? fmt::format(" sound lag within {} frames", c.soundLagSwing) : "",
                        c.picturesFallBehind > 0 ? fmt::format(" pictures {} frames behind", c.picturesFallBehind) : "",
-                       c.aheadNowAndThen > 0 ? fmt::format(" {} pictures ahead now and then", c.aheadNowAndThen) : "");
+                       c.aheadNowAndThen > 0 ? fmt::format(" {} pictures ahead now and then", c.aheadNowAndThen) : "",
+                       c.withTheNextNowAndThen ? " with the next now and then" : "");
 }
 
 /// A clock at `rate` fed by a bus, and what it airs, on a test clock.
@@ -149,6 +153,8 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
             for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0.9});
         for (double phase : {0.0, 0.3}) cases.push_back({rate, Feed::ownClock, phase, 0.6, 0, 0.6});
         for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0, 0, 3});
+        for (double phase : {0.0, 0.2, 0.45, 0.5, 0.7, 0.95})
+            cases.push_back({rate, Feed::ownClock, phase, 0, 0, 0, 0, true});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(name(c));
@@ -183,6 +189,11 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
                 soundAt.back() = soundAt[size_t(f - into)];
             }
         }
+        if (c.withTheNextNowAndThen)
+            for (size_t f = 100; f + 1 < pictureAt.size(); f += 200) {
+                pictureAt[f] = pictureAt[f + 1];
+                soundAt[f] = soundAt[f + 1];
+            }
         size_t sentPictures = 0, sentSounds = 0;
         std::optional<int64_t> last;
         int64_t repeats = 0, skips = 0;
