@@ -481,9 +481,10 @@ void ProgramDelayEngine::showPassed(int64_t kept) {
         if (int64_t(passed.size()) == longestCatchUp) return;
         passed.push_back(next);
     }
-    // Only pictures decoded ahead: decoding one now would make the due frame later still.
+    // Only pictures decoded ahead or under way (the due one's decode comes after theirs):
+    // decoding one here would make the due frame later still.
     for (int64_t frame : passed)
-        if (playhead_.isCached(frame)) show(frame);
+        if (playhead_.isDecodedAhead(frame)) show(frame);
 }
 
 void ProgramDelayEngine::show(int64_t frame) {

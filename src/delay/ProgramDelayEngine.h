@@ -139,8 +139,8 @@ private:
     void publishStatus();
     void show(int64_t frame);
     /// Before `kept` goes out: the kept frames after the one on show that a late tick found
-    /// already past and had decoded ahead, when the clock ran on by time alone and at most
-    /// `longestCatchUp` of them.
+    /// already past and that are decoded ahead or decoding, when the clock ran on by time alone
+    /// and at most `longestCatchUp` of them.
     void showPassed(int64_t kept);
 
     /// Frames a late tick hands on before the due one rather than leave out; a longer stall

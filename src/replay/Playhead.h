@@ -79,6 +79,8 @@ public:
     void setShownFrame(std::optional<int64_t> frame) { shownFrame_ = frame; }
     /// Whether `frame`'s picture is decoded and collected (not while its decode is under way).
     bool isCached(int64_t frame) const { return decodedCache_.contains(frame); }
+    /// Whether `frame`'s picture is cached or its decode ahead is under way.
+    bool isDecodedAhead(int64_t frame) const { return isCached(frame) || isPending(frame); }
 
     /// Frames decoded ahead at most at once.
     static constexpr size_t maxDecodesAhead = 2;

@@ -598,6 +598,45 @@ TEST(ProgramDelayEngine, ALateTickHandsOnTheFramesItPassedBeforeTheDueOne) {
     }
 }
 
+TEST(ProgramDelayEngine, ALateTickWaitsForTheFramesItPassedThatAreStillDecodingAhead) {
+    // The tick that shows 701 starts the decodes of 702 and 703; the next tick comes two frames
+    // late while 702's decode still runs. The due frame 704 is decoded after both anyway, so the
+    // tick waits for them and hands them on first.
+    DelayFixture f;
+    f.record(1000);
+    f.engine->start(300, false);
+    f.run();
+    ASSERT_EQ(f.published(), 700);
+    std::mutex gateLock;
+    std::condition_variable gateOpened;
+    bool open = false;
+    f.beforeDecode = [&](int64_t frame) {
+        std::unique_lock lock(gateLock);
+        if (frame == 702) gateOpened.wait(lock, [&] { return open; });
+    };
+    const auto tickAfter = [&](double frames) {
+        f.clock.advance(int64_t(std::ceil(frames * 1e9 / f.rate.fps())));
+        f.engine->queue().sync([&] { f.engine->tick(); });
+    };
+    tickAfter(1);
+    ASSERT_EQ(f.shown.back(), 701);
+    f.shown.clear();
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::lock_guard lock(gateLock);
+            open = true;
+        }
+        gateOpened.notify_all();
+    });
+    tickAfter(3.2);
+    opener.join();
+    EXPECT_EQ(f.shown, (std::vector<int64_t>{702, 703, 704}));
+    EXPECT_EQ(f.engine->status().missingFrames, 0);
+    f.run();
+    f.beforeDecode = nullptr;
+}
+
 TEST(ProgramDelayEngine, OperationsThatDoNotApplyAreIgnored) {
     test::LogCapture log;
     DelayFixture f;
