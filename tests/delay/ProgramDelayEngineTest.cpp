@@ -205,6 +205,29 @@ EditDecision removal(int64_t start, int64_t end) {
     return d;
 }
 
+// Holds the decode of one frame until opened (set as the fixture's `beforeDecode`).
+class DecodeGate {
+public:
+    explicit DecodeGate(int64_t frame) : frame_(frame) {}
+    void beforeDecode(int64_t frame) {
+        std::unique_lock lock(lock_);
+        if (frame == frame_) opened_.wait(lock, [&] { return open_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    const int64_t frame_;
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
 size_t countOf(const test::LogCapture& log, const std::string& message) {
     auto messages = log.messages();
     return size_t(std::count(messages.begin(), messages.end(), message));
@@ -480,13 +503,8 @@ TEST(ProgramDelayEngine, ASlowDecodeAheadHoldsNoTick) {
         f.startOnAirAt2400();
 
         // The decode of 2403, started ahead by the tick that shows 2401, lasts until let go.
-        std::mutex gateLock;
-        std::condition_variable gateOpened;
-        bool open = false;
-        f.beforeDecode = [&](int64_t frame) {
-            std::unique_lock lock(gateLock);
-            if (frame == 2403) gateOpened.wait(lock, [&] { return open; });
-        };
+        DecodeGate gate(2403);
+        f.beforeDecode = [&](int64_t frame) { gate.beforeDecode(frame); };
         auto tickWithin = [&](double frames) {
             f.clock.advance(int64_t(std::ceil(frames * 1e9 / rate.fps())));
             auto ticked = std::make_shared<std::promise<void>>();
@@ -502,11 +520,7 @@ TEST(ProgramDelayEngine, ASlowDecodeAheadHoldsNoTick) {
         EXPECT_TRUE(tickWithin(0.5)) << "the tick that shows 2402 waited for the decode of 2403";
         EXPECT_EQ(f.published(), 2402);
         EXPECT_TRUE(tickWithin(0.5)) << "the tick between waited for the decode of 2403";
-        {
-            std::lock_guard lock(gateLock);
-            open = true;
-        }
-        gateOpened.notify_all();
+        gate.open();
         f.tick(0.5);
         EXPECT_EQ(f.published(), 2403);
         EXPECT_EQ(f.engine->status().lateFrames, 0);
@@ -607,13 +621,8 @@ TEST(ProgramDelayEngine, ALateTickWaitsForTheFramesItPassedThatAreStillDecodingA
     f.engine->start(300, false);
     f.run();
     ASSERT_EQ(f.published(), 700);
-    std::mutex gateLock;
-    std::condition_variable gateOpened;
-    bool open = false;
-    f.beforeDecode = [&](int64_t frame) {
-        std::unique_lock lock(gateLock);
-        if (frame == 702) gateOpened.wait(lock, [&] { return open; });
-    };
+    DecodeGate gate(702);
+    f.beforeDecode = [&](int64_t frame) { gate.beforeDecode(frame); };
     const auto tickAfter = [&](double frames) {
         f.clock.advance(int64_t(std::ceil(frames * 1e9 / f.rate.fps())));
         f.engine->queue().sync([&] { f.engine->tick(); });
@@ -623,11 +632,7 @@ TEST(ProgramDelayEngine, ALateTickWaitsForTheFramesItPassedThatAreStillDecodingA
     f.shown.clear();
     std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        {
-            std::lock_guard lock(gateLock);
-            open = true;
-        }
-        gateOpened.notify_all();
+        gate.open();
     });
     tickAfter(3.2);
     opener.join();
