@@ -82,7 +82,7 @@ int64_t ProgramDelayEngine::oldestReadable() const {
 // MARK: clock moves
 
 void ProgramDelayEngine::freeze(const MediaTime& t) {
-    ++clockMoves_;
+    lastTickFrame_.reset();
     clock_.anchorPosition = double(clock_.frame(t));
     clock_.anchorHost = t;
     clock_.rate = 0;
@@ -100,7 +100,7 @@ void ProgramDelayEngine::playFrom(int64_t frame, const MediaTime& t) {
         const double halfPeriod = 0.5 * playhead_.format().frameRate.seconds(1);
         if (tick <= t && (t - tick).seconds() < halfPeriod) anchor = tick;
     }
-    ++clockMoves_;
+    lastTickFrame_.reset();
     clock_.anchorPosition = double(frame) + 0.25;
     clock_.anchorHost = anchor;
     clock_.rate = playRate_;
@@ -116,7 +116,7 @@ void ProgramDelayEngine::startPlaying(int64_t frame) {
 }
 
 void ProgramDelayEngine::parkAt(int64_t frame, const MediaTime& t) {
-    ++clockMoves_;
+    lastTickFrame_.reset();
     clock_.anchorPosition = double(frame);
     clock_.anchorHost = t;
 }
@@ -405,7 +405,7 @@ void ProgramDelayEngine::tick() {
                 return fmt::format("Program's footage had expired: frames {}\u2013{} skipped", due, next - 1);
             });
             events_.emit(Event::skippedExpired(next - due));
-            ++clockMoves_;
+            lastTickFrame_.reset();
             clock_.skip(next, t);
             due = next;
         }
@@ -446,7 +446,7 @@ void ProgramDelayEngine::tick() {
             showPassed(kept);
             show(kept);
         }
-        if (state_.kind() == ProgramDelayState::Kind::onAir) lastTickShown_ = TickShown{kept, clockMoves_};
+        if (state_.kind() == ProgramDelayState::Kind::onAir) lastTickFrame_ = kept;
         if (state_.kind() == ProgramDelayState::Kind::onAir && clock_.rate > 0) {
             // The next frames are decoded ahead, off this queue, as soon as this one is out, so
             // that their own ticks only publish them: decoded on those ticks, each picture would
@@ -473,9 +473,8 @@ void ProgramDelayEngine::showPassed(int64_t kept) {
     // faster than the recording: a faster rate passes frames by design, and a move (a start, a
     // hold, expired footage) passes them on purpose.
     if (state_.kind() != ProgramDelayState::Kind::onAir || !(clock_.rate > 0) || clock_.rate > 1) return;
-    if (!lastTickShown_ || lastTickShown_->clockMoves != clockMoves_) return;
     const std::optional<int64_t> onShow = shownFrame();
-    if (!onShow || *onShow != lastTickShown_->frame || *onShow >= kept) return;
+    if (!lastTickFrame_ || !onShow || *onShow != *lastTickFrame_ || *onShow >= kept) return;
     std::vector<int64_t> passed;
     for (int64_t next = timeline_->nextKept(*onShow + 1); next < kept; next = timeline_->nextKept(next + 1)) {
         if (int64_t(passed.size()) == longestCatchUp) return;

@@ -158,15 +158,10 @@ private:
     bool awaitingGo_ = false;
     bool readyForGo_ = false;
     double playRate_ = 1.0;
-    /// Counts the moves of the clock other than by time (started, frozen, parked, skipped over
-    /// expired footage): frames passed by such a move were passed on purpose.
-    uint64_t clockMoves_ = 0;
-    /// The frame the previous tick on air showed, and `clockMoves_` then.
-    struct TickShown {
-        int64_t frame = 0;
-        uint64_t clockMoves = 0;
-    };
-    std::optional<TickShown> lastTickShown_;
+    /// The frame the previous tick on air showed; forgotten by every move of the clock other
+    /// than by time (started, frozen, parked, skipped over expired footage), since frames passed
+    /// by such a move were passed on purpose.
+    std::optional<int64_t> lastTickFrame_;
     std::function<std::optional<int64_t>()> liveFrameProvider_;
 
     mutable std::mutex statusLock_;
