@@ -25,6 +25,12 @@ void PicturePhaseLock::moveLater(double period) {
     if (period > 0 && lead_ + period <= furthest(period)) lead_ += period;
 }
 
+bool PicturePhaseLock::moveEarlier(double period) {
+    if (!(period > 0) || lead_ - period < -furthest(period)) return false;
+    lead_ -= period;
+    return true;
+}
+
 void PicturePhaseLock::taken(double line, double arrival, double period) {
     if (!(period > 0) || !std::isfinite(line) || !std::isfinite(arrival)) return;
     const double angle = 2 * std::numbers::pi * (line - arrival) / period;

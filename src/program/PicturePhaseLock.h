@@ -32,6 +32,9 @@ public:
     void taken(double line, double arrival, double period);
     /// Moves the line a frame later, unless that would take it too far from the sound's.
     void moveLater(double period);
+    /// Moves the line a frame earlier, unless that would take it too far from the sound's;
+    /// whether it moved.
+    bool moveEarlier(double period);
     /// Forgets the phase learnt (another source); the lead stays until a new one is learnt.
     void forgetPhase() { cosine_ = sine_ = 0; }
 

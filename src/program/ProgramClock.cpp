@@ -642,8 +642,15 @@ ProgramClock::Due ProgramClock::takeDue(double t, int64_t n) {
         backlogTicks_ = 0;
     } else if (j == 2) {
         if (++backlogTicks_ >= 8) {
-            drop = 1;
             backlogTicks_ = 0;
+            // A picture more than due, tick after tick, from a source at Program's rate: the line
+            // sits a frame late against its arrivals (it moved later for pictures that came late a
+            // few ticks running, or settled there as the source started). Moved a frame earlier,
+            // within what keeps sound and pictures in sync, every picture still airs; a source
+            // faster than Program, which runs the line to that bound, has one skipped.
+            const auto front = recordedPlace(pictures_[0].frame);
+            const bool atRate = front && follows(recordedPlace(pictures_[1].frame), *front);
+            if (!(atRate && phaseLock_.moveEarlier(period()))) drop = 1;
         }
     } else {
         backlogTicks_ = 0;

@@ -74,16 +74,20 @@ struct Case {
     // Every 200th picture, and its sound, come only with the next one (the source's own tick
     // ran a frame late and handed on both).
     bool withTheNextNowAndThen = false;
+    // Every 300th picture and the ones after it, this many in all, come with their sound most
+    // of a frame later (the source's thread woke late a few ticks running), then on time again.
+    int lateRunNowAndThen = 0;
 };
 
 std::string name(const Case& c) {
     const char* feed = c.feed == Feed::driven ? "driven" : c.feed == Feed::drivenSilent ? "drivenSilent" : "ownClock";
-    return fmt::format("{} fps {} phase {}{}{}{}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
+    return fmt::format("{} fps {} phase {}{}{}{}{}{}{}", ProgramClock::fpsText(c.rate), feed, c.phase,
                        c.lateNowAndThen > 0 ? fmt::format(" {} frames late now and then", c.lateNowAndThen) : "",
                        c.soundLagSwing > 0 ? fmt::format(" sound lag within {} frames", c.soundLagSwing) : "",
                        c.picturesFallBehind > 0 ? fmt::format(" pictures {} frames behind", c.picturesFallBehind) : "",
                        c.aheadNowAndThen > 0 ? fmt::format(" {} pictures ahead now and then", c.aheadNowAndThen) : "",
-                       c.withTheNextNowAndThen ? " with the next now and then" : "");
+                       c.withTheNextNowAndThen ? " with the next now and then" : "",
+                       c.lateRunNowAndThen > 0 ? fmt::format(" {} late in a row now and then", c.lateRunNowAndThen) : "");
 }
 
 /// A clock at `rate` fed by a bus, and what it airs, on a test clock.
@@ -155,6 +159,7 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         for (double phase : {0.0, 0.5}) cases.push_back({rate, Feed::ownClock, phase, 0, 0, 0, 3});
         for (double phase : {0.0, 0.2, 0.45, 0.5, 0.7, 0.95})
             cases.push_back({rate, Feed::ownClock, phase, 0, 0, 0, 0, true});
+        for (double phase : {0.0, 0.3, 0.5, 0.8}) cases.push_back({rate, Feed::ownClock, phase, 0, 0, 0, 0, false, 6});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(name(c));
@@ -180,6 +185,7 @@ TEST(ProgramClockCadence, ASourceAtProgramsRateAirsEveryPictureOnce) {
         for (int64_t f = 0; f < ticks + 8; ++f) {
             double delay = std::uniform_real_distribution<double>(0, period / 3)(random);
             if (f % 40 == 39) delay += c.lateNowAndThen * period;
+            if (f % 300 >= 150 && f % 300 < 150 + c.lateRunNowAndThen) delay += 0.8 * period;
             pictureAt.push_back(t0 + (double(f) + c.phase - 1) * period + delay);
             const double lag = c.soundLagSwing * period * std::sin(2 * std::numbers::pi * double(f) / 900);
             soundAt.push_back(std::max(pictureAt.back() + lag, soundAt.empty() ? 0.0 : soundAt.back()));
