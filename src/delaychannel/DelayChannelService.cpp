@@ -192,10 +192,9 @@ void DelayChannelService::editListChanged(const std::weak_ptr<ProgramTimeline>& 
     // is the next recording's, whose frames these edits are not. Without one the edit list lives
     // in memory only.
     const std::optional<std::filesystem::path> folder = sessionFolder_ ? sessionFolder_(series) : std::nullopt;
-    if (folder && editWriter_)
-        editWriter_->async([list, folder = *folder] {
-            if (auto held = list.lock()) held->write(folder);
-        });
+    // The writer holds the list: a next series' channel may replace it before the write runs,
+    // and its session's edits must still reach its folder.
+    if (folder && editWriter_) editWriter_->async([held = timeline_, folder = *folder] { held->write(folder); });
     editCount_ = count;
     publish();
     editCountChanged_.emit(count);

@@ -155,7 +155,11 @@ void ProgramClock::setFrameRate(const FrameRate& rate) {
         if (rate == rate_) return;
         timeBase_ = timeBase_ + MediaTime::make(int64_t(rate_.duration) * ticksSinceBase_, rate_.timescale);
         ticksSinceBase_ = 0;
-        rate_ = rate;
+        {
+            // Pictures and sound arrive on other threads and read the period under the lock.
+            std::lock_guard g(lock_);
+            rate_ = rate;
+        }
         reserveTickBuffers();
         AppLog::shared().notice(LogCategory::app, [&] { return fmt::format("Program clock: {} fps", fpsText(rate)); });
         if (timer_) restartTimer();

@@ -128,7 +128,10 @@ public:
     /// Makes tick 0 due at `startHost` (host-clock seconds) without a timer, for a driver that
     /// calls `tickAt` itself.
     void setTickOrigin(double startHost);
-    FrameRate frameRate() const { return rate_; }
+    FrameRate frameRate() const {
+        std::lock_guard g(lock_);
+        return rate_;
+    }
     /// Without one, fade to black shows the picture unfaded until it is fully black.
     bool hasCompositor() const { return compositor_ != nullptr; }
     SerialQueue& queue() { return queue_; }
@@ -290,7 +293,7 @@ private:
     bool ftbAudio_ = true;
 
     // Queue fields.
-    FrameRate rate_;
+    FrameRate rate_;  // also written under lock_: arrivals on other threads read it there
     std::unique_ptr<RepeatingTimer> timer_;
     double startHost_ = 0;
     int64_t ticksSinceStart_ = 0;
