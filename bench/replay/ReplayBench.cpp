@@ -16,12 +16,15 @@
 #include "base/FFmpeg.h"
 #include "base/RowWorkers.h"
 #include "base/Snapshot.h"
+#include "capture/TimedAudioPacket.h"
 #include "diagnostics/AppLog.h"
 #include "program/PictureKernels.h"
 #include "recording/SegmentWriter.h"
 #include "replay/FrameDecoder.h"
 #include "replay/FrameLocator.h"
 #include "replay/ReplayEngine.h"
+#include "replay/SegmentAssetCache.h"
+#include "replay/SegmentAudioReader.h"
 #include "replay/SegmentFrameReader.h"
 #include "support/ProResPictures.h"
 
@@ -36,32 +39,56 @@ namespace {
 
 constexpr int64_t segmentFrames = 120;  // one 2 s segment
 
-// One 2 s segment file of frames 0…119 with stereo sound, written once per run.
-const RecordingSegment& segmentFile() {
-    static RecordingSegment segment = [] {
-        const auto& pictures = Pictures::shared();
-        auto folder = std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid());
-        std::filesystem::create_directories(folder);
+// A 2 s segment file of frames 0…119 in the run's temporary folder; with `sound`, a frame's
+// worth of silence beside each picture, as a recording has.
+RecordingSegment writeSegment(const char* name, bool sound) {
+    const auto& pictures = Pictures::shared();
+    auto folder = std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid());
+    std::filesystem::create_directories(folder);
+    static const bool cleaned = [] {
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid()), ec);
         });
-        RecordingSegment s;
-        s.id = Uuid::random();
-        s.index = 1;
-        s.url = folder / "segment_000001.mov";
-        s.format = format1080();
-        s.audio = AudioFormat{48000, 2, 32};
-        s.firstFrame = 0;
-        s.lastFrame = segmentFrames - 1;
-        s.state = RecordingSegment::State::complete;
-        SegmentWriter writer(s.url, rate59, pictures.format, s.audio);
-        writer.start(0);
-        for (int64_t n = 0; n < segmentFrames; ++n) writer.append(pictures.sample(n), n);
-        writer.finish();
-        s.byteSize = int64_t(std::filesystem::file_size(s.url));
-        return s;
+        return true;
     }();
+    (void)cleaned;
+    RecordingSegment s;
+    s.id = Uuid::random();
+    s.index = 1;
+    s.url = folder / name;
+    s.format = format1080();
+    s.audio = AudioFormat{48000, 2, 32};
+    s.firstFrame = 0;
+    s.lastFrame = segmentFrames - 1;
+    s.state = RecordingSegment::State::complete;
+    SegmentWriter writer(s.url, rate59, pictures.format, s.audio);
+    writer.start(0);
+    for (int64_t n = 0; n < segmentFrames; ++n) {
+        writer.append(pictures.sample(n), n);
+        if (!sound) continue;
+        // Frame n's sound: samples ⌊n × 48000 × 1001 / 60000⌋ up to the next frame's.
+        const int64_t from = n * 48048 / 60, to = (n + 1) * 48048 / 60;
+        TimedAudioPacket packet;
+        packet.packet.data = std::make_shared<const std::vector<uint8_t>>(size_t(to - from) * 8);
+        packet.packet.frameCount = to - from;
+        packet.packet.format = *s.audio;
+        packet.timelineTime = MediaTime::make(from, 48000);
+        writer.append(packet);
+    }
+    writer.finish();
+    s.byteSize = int64_t(std::filesystem::file_size(s.url));
+    return s;
+}
+
+// The pictures-only segment and one with sound, each written once per run.
+const RecordingSegment& segmentFile() {
+    static const RecordingSegment segment = writeSegment("segment_000001.mov", false);
+    return segment;
+}
+
+const RecordingSegment& segmentWithSound() {
+    static const RecordingSegment segment = writeSegment("segment_000002.mov", true);
     return segment;
 }
 
@@ -109,6 +136,28 @@ void BM_SegmentFrameReader_ReverseReposition_1080p(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SegmentFrameReader_ReverseReposition_1080p)->Unit(benchmark::kMillisecond);
+
+// What the delayed Program's sound costs at each segment it reaches, on the thread that feeds it
+// with the pictures shown: opening the segment's sound and reading its first packet. Beside it,
+// the asset cache's probe of the file's sound tracks, which the reader used to take its track
+// from (the probe decodes pictures).
+void BM_SegmentAudioReader_OpenAndFirstPacket_1080p(benchmark::State& state) {
+    const RecordingSegment& segment = segmentWithSound();
+    for (auto _ : state) {
+        auto reader = SegmentAudioReader::open(segment, MediaTime::make(0, 1));
+        if (!reader || !reader->next()) state.SkipWithError("the segment's sound cannot be read");
+    }
+}
+BENCHMARK(BM_SegmentAudioReader_OpenAndFirstPacket_1080p)->Unit(benchmark::kMillisecond);
+
+void BM_SegmentAssetCache_ProbeSoundTracks_1080p(benchmark::State& state) {
+    const RecordingSegment& segment = segmentWithSound();
+    for (auto _ : state) {
+        if (SegmentAssetCache::probeTracks(segment.url, AVSync::MediaType::audio).empty())
+            state.SkipWithError("the probe found no sound track");
+    }
+}
+BENCHMARK(BM_SegmentAssetCache_ProbeSoundTracks_1080p)->Unit(benchmark::kMillisecond);
 
 // Peer: libavformat's own packet reading of the same file (pictures and sound).
 void BM_LibavformatReadFrame_Peer_1080p(benchmark::State& state) {

@@ -40,8 +40,8 @@ void rampFrames(uint8_t* data, int64_t frames, int64_t channels, int64_t width, 
 
 }  // namespace
 
-ReplayAudioFeeder::ReplayAudioFeeder(std::shared_ptr<FrameSource> source, SegmentAssetCache& assets, HostClock& clock)
-    : source_(std::move(source)), assets_(assets), clock_(clock) {}
+ReplayAudioFeeder::ReplayAudioFeeder(std::shared_ptr<FrameSource> source, HostClock& clock)
+    : source_(std::move(source)), clock_(clock) {}
 
 Connection ReplayAudioFeeder::connectOutput(std::function<void(const CaptureAudioPacket&)> listener) {
     return outputs_.connect(std::move(listener));
@@ -151,7 +151,7 @@ void ReplayAudioFeeder::position(const RecordingSegment& segment, const MediaTim
     readerSegmentID_.reset();
     pendingSample_.reset();
     ++readersOpened_;
-    reader_ = SegmentAudioReader::open(segment, time, assets_);
+    reader_ = SegmentAudioReader::open(segment, time);
     if (reader_) readerSegmentID_ = segment.id;
 }
 

@@ -25,7 +25,6 @@
 #include "capture/FrameRate.h"
 #include "capture/TimedAudioPacket.h"
 #include "recording/FrameSource.h"
-#include "replay/SegmentAssetCache.h"
 #include "replay/SegmentAudioReader.h"
 
 namespace velmorant {
@@ -35,9 +34,7 @@ public:
     /// Sample frames over which sound rises after a jump, unless set otherwise (5 ms at 48 kHz).
     static constexpr int64_t defaultFadeInSamples = 240;
 
-    explicit ReplayAudioFeeder(std::shared_ptr<FrameSource> source,
-                               SegmentAssetCache& assets = SegmentAssetCache::shared(),
-                               HostClock& clock = HostClock::system());
+    explicit ReplayAudioFeeder(std::shared_ptr<FrameSource> source, HostClock& clock = HostClock::system());
 
     /// The sound of each fed frame, in packets.
     [[nodiscard]] Connection connectOutput(std::function<void(const CaptureAudioPacket&)> listener);
@@ -72,7 +69,6 @@ private:
     void feedFromFile(int64_t frame, const MediaTime& from, const MediaTime& end, const AudioFormat& audio);
 
     std::shared_ptr<FrameSource> source_;
-    SegmentAssetCache& assets_;
     HostClock& clock_;
     MediaTime fedThrough_ = MediaTime::invalid();
     std::unique_ptr<SegmentAudioReader> reader_;

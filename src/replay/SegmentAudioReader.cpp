@@ -6,17 +6,14 @@
 
 namespace velmorant {
 
-std::unique_ptr<SegmentAudioReader> SegmentAudioReader::open(const RecordingSegment& segment, const MediaTime& from,
-                                                             SegmentAssetCache& assets) {
-    auto tracks = assets.entry(segment.url)->tracks(AVSync::MediaType::audio);
-    if (tracks.empty()) return nullptr;
+std::unique_ptr<SegmentAudioReader> SegmentAudioReader::open(const RecordingSegment& segment, const MediaTime& from) {
     std::unique_ptr<SegmentAudioReader> reader(new SegmentAudioReader());
     reader->context_ = openOwnMovie(segment.url).context;
     if (!reader->context_) return nullptr;
-    const auto& track = tracks.front();
-    if (track.streamIndex < 0 || unsigned(track.streamIndex) >= reader->context_->nb_streams) return nullptr;
-    reader->stream_ = track.streamIndex;
-    AVStream* stream = reader->context_->streams[track.streamIndex];
+    for (unsigned i = 0; i < reader->context_->nb_streams && reader->stream_ < 0; ++i)
+        if (reader->context_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) reader->stream_ = int(i);
+    if (reader->stream_ < 0) return nullptr;
+    AVStream* stream = reader->context_->streams[reader->stream_];
     reader->timeBaseNum_ = stream->time_base.num;
     reader->timeBaseDen_ = stream->time_base.den;
     switch (stream->codecpar->codec_id) {

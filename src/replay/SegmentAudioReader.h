@@ -1,7 +1,9 @@
 #pragma once
 // Reads the sound track of one finished segment movie packet by packet, as stored: interleaved
 // signed-integer PCM, little-endian (big-endian tracks are swapped). Packet times are absolute
-// on the series timeline (see SegmentWriter). Not thread-safe.
+// on the series timeline (see SegmentWriter). The track is found in the reader's own open of the
+// file, without probing its streams: a probe decodes pictures, some 15 ms a segment on the thread
+// that feeds the sound with the pictures shown. Not thread-safe.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,7 +12,6 @@
 #include "base/FFmpeg.h"
 #include "base/MediaTime.h"
 #include "recording/RecordingSegment.h"
-#include "replay/SegmentAssetCache.h"
 
 namespace velmorant {
 
@@ -24,8 +25,7 @@ public:
 
     /// Opens the segment's first sound track and starts reading at or before `from` (series
     /// timeline); absent when the file has no sound or cannot be read there.
-    static std::unique_ptr<SegmentAudioReader> open(const RecordingSegment& segment, const MediaTime& from,
-                                                    SegmentAssetCache& assets);
+    static std::unique_ptr<SegmentAudioReader> open(const RecordingSegment& segment, const MediaTime& from);
     /// The next packet; absent at the end or on a read error.
     std::optional<Sample> next();
 

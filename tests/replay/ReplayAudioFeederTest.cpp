@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "replay/ReplayAudioFeeder.h"
+#include "replay/SegmentAssetCache.h"
 #include "replay/support/ReplayFixtures.h"
 #include "support/ConnectionContract.h"
 #include "support/TestSupport.h"
@@ -207,12 +208,15 @@ TEST(ReplayAudioFeederTest, SegmentFileSoundIsReadOnceAcrossFrames) {
 
     Feeder f;
     f.source->setIndex(test::fixtureIndex({complete}, format));
+    const size_t probed = SegmentAssetCache::shared().count();
     // At 50 frames a second each stored packet spans two windows.
     const FrameRate rate50(1, 50);
     f.feeder.feed(0, rate50, stereo16);
     EXPECT_TRUE(f.feeder.hasPendingSample());
     for (int64_t frame = 1; frame < 6; ++frame) f.feeder.feed(frame, rate50, stereo16);
     EXPECT_EQ(f.feeder.readersOpened(), 1);
+    // Read without a probe of the file's streams, which the asset cache would keep.
+    EXPECT_EQ(SegmentAssetCache::shared().count(), probed);
     EXPECT_EQ(f.discontinuities, 0);
     std::vector<uint8_t> got;
     for (auto& p : f.delivered) {
