@@ -39,20 +39,30 @@ namespace {
 
 constexpr int64_t segmentFrames = 120;  // one 2 s segment
 
-// A 2 s segment file of frames 0…119 in the run's temporary folder; with `sound`, a frame's
-// worth of silence beside each picture, as a recording has.
-RecordingSegment writeSegment(const char* name, bool sound) {
-    const auto& pictures = Pictures::shared();
-    auto folder = std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid());
-    std::filesystem::create_directories(folder);
-    static const bool cleaned = [] {
+std::filesystem::path benchFolderPath() {
+    return std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid());
+}
+
+// The run's temporary folder, made once and removed when the run ends (by its path: the handler
+// runs after this function's static is gone).
+const std::filesystem::path& benchFolder() {
+    static const std::filesystem::path folder = [] {
+        auto made = benchFolderPath();
+        std::filesystem::create_directories(made);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::temp_directory_path() / fmt::format("replay-bench-{}", ::getpid()), ec);
+            std::filesystem::remove_all(benchFolderPath(), ec);
         });
-        return true;
+        return made;
     }();
-    (void)cleaned;
+    return folder;
+}
+
+// A 2 s segment file of frames 0…119 in the run's folder; with `sound`, a frame's worth of
+// silence beside each picture, as a recording has.
+RecordingSegment writeSegment(const char* name, bool sound) {
+    const auto& pictures = Pictures::shared();
+    const std::filesystem::path& folder = benchFolder();
     RecordingSegment s;
     s.id = Uuid::random();
     s.index = 1;

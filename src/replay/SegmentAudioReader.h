@@ -2,7 +2,7 @@
 // Reads the sound track of one finished segment movie packet by packet, as stored: interleaved
 // signed-integer PCM, little-endian (big-endian tracks are swapped). Packet times are absolute
 // on the series timeline (see SegmentWriter). The track is found in the reader's own open of the
-// file, without probing its streams: a probe decodes pictures, some 15 ms a segment on the thread
+// file, without probing its streams: a probe decodes pictures, some 17 ms a segment on the thread
 // that feeds the sound with the pictures shown. Not thread-safe.
 #include <cstdint>
 #include <memory>
