@@ -7,11 +7,24 @@
 
 namespace velmorant {
 
-RowWorkers::RowWorkers(int threads, ThreadPriority::Class priority) {
+namespace {
+
+void bindCurrentThread(int cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);  // left where it was if the system refuses
+}
+
+}  // namespace
+
+RowWorkers::RowWorkers(int threads, ThreadPriority::Class priority, Placement placement) {
+    const std::vector<int> cores = placement == Placement::ownCore ? threadCores() : std::vector<int>();
     for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this, i, priority] {
+        threads_.emplace_back([this, i, priority, cores] {
             pthread_setname_np(pthread_self(), ("rows-" + std::to_string(i)).c_str());
-            ThreadPriority::applyToCurrentThread(priority);
+            const int nice = ThreadPriority::applyToCurrentThread(priority);
+            if (!cores.empty() && nice < 0) bindCurrentThread(cores[size_t(i) % cores.size()]);
             work();
         });
 }
@@ -31,10 +44,18 @@ RowWorkers& RowWorkers::shared() {
 }
 
 int RowWorkers::processCores() {
+    const size_t cores = threadCores().size();
+    return cores > 0 ? int(cores) : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+std::vector<int> RowWorkers::threadCores() {
     cpu_set_t set;
     CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(std::max(1u, std::thread::hardware_concurrency()));
-    return std::max(1, CPU_COUNT(&set));
+    std::vector<int> cores;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return cores;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) cores.push_back(cpu);
+    return cores;
 }
 
 void RowWorkers::work() {

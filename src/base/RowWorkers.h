@@ -14,8 +14,22 @@ namespace velmorant {
 
 class RowWorkers {
 public:
+    /// Where the workers run.
+    enum class Placement {
+        /// Wherever the scheduler puts them.
+        anyCore,
+        /// Each on a core of its own (worker i on the i-th core the process may use), while it
+        /// runs raised above normal. Bands are woken together, and on a machine whose every core
+        /// is busy with other work the scheduler finds no idle core for them: it stacks them on
+        /// a few cores, where they wait for each other while the other cores go on with that
+        /// work. A raised worker on a core of its own takes that core at once. At the normal
+        /// priority it would only share the core, and could not move away, so it stays free.
+        ownCore,
+    };
+
     /// A pool with `threads` workers (0: every band runs on the caller), running at `priority`.
-    explicit RowWorkers(int threads, ThreadPriority::Class priority = ThreadPriority::Class::userInitiated);
+    explicit RowWorkers(int threads, ThreadPriority::Class priority = ThreadPriority::Class::userInitiated,
+                        Placement placement = Placement::anyCore);
     ~RowWorkers();
     RowWorkers(const RowWorkers&) = delete;
     RowWorkers& operator=(const RowWorkers&) = delete;
@@ -26,6 +40,8 @@ public:
 
     /// Cores this process may run on (its affinity mask), at least 1.
     static int processCores();
+    /// The cores the calling thread may run on, in order (none if the system does not say).
+    static std::vector<int> threadCores();
 
     int threadCount() const { return int(threads_.size()); }
 

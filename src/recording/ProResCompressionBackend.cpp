@@ -277,10 +277,13 @@ private:
 }  // namespace
 
 RowWorkers& ProResCompressionBackend::sliceWorkers() {
-    // With each session's worker taking bands too, one helper fewer than the cores fills them.
-    // Never destroyed: a worker left to finish its picture after its session ended may still
+    // With each session's worker taking bands too, one helper fewer than the cores fills them;
+    // each helper on a core of its own, so that the sessions' bands, all woken at each picture,
+    // spread over every core however busy the machine is (see RowWorkers::Placement). Never
+    // destroyed: a worker left to finish its picture after its session ended may still
     // run bands on it while the process exits.
-    static RowWorkers* pool = new RowWorkers(RowWorkers::processCores() - 1, ThreadPriority::Class::userInitiated);
+    static RowWorkers* pool = new RowWorkers(RowWorkers::processCores() - 1, ThreadPriority::Class::userInitiated,
+                                             RowWorkers::Placement::ownCore);
     return *pool;
 }
 

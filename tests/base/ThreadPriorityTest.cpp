@@ -30,23 +30,30 @@ int threadNice() { return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid))); 
 
 int queueNice(SerialQueue& queue) { return queue.syncResult([] { return threadNice(); }).value(); }
 
-/// The nice values of the pool's own threads, each found while every band runs at once (so
-/// that the workers, not only the caller, took one).
-std::set<int> poolNices(RowWorkers& workers) {
+/// What `read` gives on each of the pool's own threads, each read while every band runs at once
+/// (so that every worker, not only the caller, took one).
+template <class Read>
+auto onEachWorker(RowWorkers& workers, Read read) {
     const int bands = workers.threadCount() + 1;
     const auto caller = std::this_thread::get_id();
     std::mutex mutex;
     std::condition_variable all;
     int running = 0;
-    std::set<int> nices;
+    std::vector<decltype(read())> values;
     workers.run(bands, bands, [&](int, int, int) {
         std::unique_lock lock(mutex);
-        if (std::this_thread::get_id() != caller) nices.insert(threadNice());
+        if (std::this_thread::get_id() != caller) values.push_back(read());
         ++running;
         all.notify_all();
         all.wait_for(lock, std::chrono::seconds(5), [&] { return running == bands; });
     });
-    return nices;
+    return values;
+}
+
+/// The nice values of the pool's own threads.
+std::set<int> poolNices(RowWorkers& workers) {
+    const std::vector<int> nices = onEachWorker(workers, threadNice);
+    return {nices.begin(), nices.end()};
 }
 
 /// Whether this process may raise a thread to every class (root, or CAP_SYS_NICE).
@@ -97,6 +104,9 @@ TEST(ThreadPriority, WithoutEnableEveryThreadKeepsTheNormalPriority) {
     EXPECT_EQ(queueNice(capture), inherited);
     RowWorkers workers(2, Class::userInitiated);
     EXPECT_EQ(poolNices(workers), std::set<int>{inherited});
+    // At the normal priority a worker bound to one core would only share it: it stays free.
+    RowWorkers placed(2, Class::userInitiated, RowWorkers::Placement::ownCore);
+    for (const auto& cores : onEachWorker(placed, RowWorkers::threadCores)) EXPECT_EQ(cores, RowWorkers::threadCores());
     EXPECT_EQ(ThreadPriority::applyToCurrentThread(Class::userInteractive), threadNice());
 }
 
@@ -127,6 +137,21 @@ TEST(ThreadPriority, EachClassRunsAtItsOwnValueAndDoesNotInheritItsCreators) {
 
     RowWorkers encoders(3, Class::userInitiated);
     EXPECT_EQ(poolNices(encoders), std::set<int>{ThreadPriority::niceValue(Class::userInitiated)});
+    // Raised, a pool placed one worker a core binds each to a core of its own among the
+    // process's, and the rest of the pools keep them all.
+    EXPECT_EQ(onEachWorker(encoders, RowWorkers::threadCores), std::vector<std::vector<int>>(3, RowWorkers::threadCores()));
+    const std::vector<int> allowed = RowWorkers::threadCores();
+    RowWorkers placed(int(allowed.size()) + 1, Class::userInitiated, RowWorkers::Placement::ownCore);
+    std::vector<int> taken;
+    for (const auto& cores : onEachWorker(placed, RowWorkers::threadCores)) {
+        ASSERT_EQ(cores.size(), 1u);
+        taken.push_back(cores.front());
+    }
+    std::sort(taken.begin(), taken.end());
+    std::vector<int> expected = allowed;
+    expected.push_back(allowed.front());  // one worker more than cores: the first core again
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(taken, expected);
 
     // A timer on its own thread is on time for whatever it drives.
     std::atomic<int> timerNice{99};
