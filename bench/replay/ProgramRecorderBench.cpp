@@ -17,7 +17,9 @@ using namespace velmorant;
 
 namespace {
 
-CaptureFormat format1080() {
+// Named apart from the replay benchmark's 59.94 format: the unity build puts both files'
+// anonymous namespaces into one, where this one would hide that one.
+CaptureFormat recorderFormat1080() {
     CaptureFormat f;
     f.width = 1920;
     f.height = 1080;
@@ -78,7 +80,7 @@ void BM_ProgramRecorder_tick(benchmark::State& state) {
     auto folder = freshFolder("velmorant-bench-programrec-tick");
     auto programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
     ProgramClock& clock = *programClock;
-    auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, format1080(),
+    auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, recorderFormat1080(),
                                           RecordingCodec::proRes422);
     // A tick without a picture before any picture: the recorder queue only looks at it, so this
     // is the clock thread's cost (copying the tick and enqueueing it).
@@ -94,11 +96,11 @@ void BM_ProgramRecorder_isoPassThrough(benchmark::State& state) {
     auto folder = freshFolder("velmorant-bench-programrec-iso");
     auto programClock = ProgramClock::create(FrameRate(1, 25), std::make_shared<VideoFrameStore>());
     ProgramClock& clock = *programClock;
-    auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, format1080(),
+    auto recorder = ProgramRecorder::make(std::make_shared<RingSource>(), folder, recorderFormat1080(),
                                           RecordingCodec::proRes422);
     ProgramFrame frame;
     frame.pixelBuffer = PixelBuffer::create(PixelFormat::uyvy422, 1920, 1080);
-    frame.format = format1080();
+    frame.format = recorderFormat1080();
     frame.source = ProgramSource::editedDelay;
     int64_t n = 0;
     for (auto _ : state) {

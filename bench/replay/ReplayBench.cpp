@@ -108,7 +108,10 @@ void BM_SegmentFrameReader_Sequential_1080p(benchmark::State& state) {
     int64_t n = 0, bytes = 0;
     for (auto _ : state) {
         auto sample = reader.sample(n);
-        if (!sample) state.SkipWithError("no sample");
+        if (!sample) {
+            state.SkipWithError("no sample");
+            break;
+        }
         bytes += int64_t(sample->size());
         n = (n + 1) % segmentFrames;
         if (n == 0) {
