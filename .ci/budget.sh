@@ -60,6 +60,10 @@ ci_records_dir() {
   if [ -n "$dir" ]; then echo "$dir/velmorant-ci"; fi
 }
 ci_stage_command() { scripts/test "$@"; }
+# CI's clone is thrown away after the run: a stage that passed leaves its build folder to no one,
+# so it is removed before the next stage builds, and the run needs one build's disk, not three.
+# A developer's .ci/run keeps them.
+ci_removes_builds() { [ "${CI:-}" = true ]; }
 
 ci_is_count() { [[ "$1" =~ ^[0-9]+$ ]]; }
 
@@ -211,6 +215,9 @@ ci_main() {
       return 1
     fi
     ran+=("$title: $ci_total s")
+    if ci_removes_builds; then
+      rm -rf "$(ci_stage_build_dir "$stage")"
+    fi
     if [ "$stage" = plain ]; then
       plain_build=$ci_build plain_tests=$ci_tests plain_miss=$ci_miss
     elif [ "$fresh" = yes ]; then

@@ -22,6 +22,14 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld VELMORANT_HAVE_LLD)
 if(VELMORANT_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
+  # Every test program carries the libraries' debug information, over 100 MB each uncompressed:
+  # zlib sections make a build folder take half the disk (CI builds three), and lld compresses
+  # them on all cores, so a link takes about as long. Debuggers and the sanitizers' symbolizer read
+  # them as they are.
+  check_linker_flag(CXX "-fuse-ld=lld;-Wl,--compress-debug-sections=zlib" VELMORANT_HAVE_COMPRESSED_DEBUG)
+  if(VELMORANT_HAVE_COMPRESSED_DEBUG)
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+  endif()
 endif()
 
 # Debug information of a RelWithDebInfo build (on top of its -g), by where it is read. The
