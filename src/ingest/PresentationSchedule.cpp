@@ -5,12 +5,12 @@
 namespace velmorant {
 
 int64_t PresentationSchedule::restart(int64_t stampNs, int64_t arrivalNs) {
-    offset_ = arrivalNs - stampNs + headroomNs;
+    offset_ = arrivalNs - stampNs;
     startedAt_ = arrivalNs;
     windowStart_ = arrivalNs;
     windowSlack_.reset();
     pastSlack_.clear();
-    return arrivalNs + headroomNs;
+    return arrivalNs;
 }
 
 int64_t PresentationSchedule::due(int64_t stampNs, int64_t arrivalNs) {
@@ -33,8 +33,8 @@ int64_t PresentationSchedule::due(int64_t stampNs, int64_t arrivalNs) {
         // shorter memory would walk the wait down between the rare latest arrivals and be
         // caught out by each of them.
         const int64_t least = *std::min_element(pastSlack_.begin(), pastSlack_.end());
-        if (pastSlack_.size() == keptWindows && least > headroomNs + 2 * marginNs)
-            *offset_ -= std::min(maxTakeBackNs, (least - headroomNs - marginNs) / 2);
+        if (pastSlack_.size() == keptWindows && least > 2 * marginNs)
+            *offset_ -= std::min(maxTakeBackNs, (least - marginNs) / 2);
         windowStart_ = arrivalNs;
         windowSlack_.reset();
     }

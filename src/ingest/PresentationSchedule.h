@@ -10,12 +10,8 @@
 // offset from the sender's clock to the host's, which covers the latest arrival seen, so
 // pictures leave one frame apart and sound with them.
 //
-// The offset starts at the first item's arrival plus a headroom (`headroomNs`), which that
-// item waits. A busy machine holds the reader up now and then, and it falls up to about a
-// tenth of a second behind before it catches up; the headroom rides that out. It is taken at
-// the start because that is the one time the schedule can move for free: before the switcher
-// pairs the input's pictures with its sound. An item that arrives after its due time all the
-// same raises the offset to cover it, plus a margin, and is due then.
+// The offset starts at the first item's arrival (that item is due at once). An item that
+// arrives after its due time raises the offset to cover it, plus a margin, and is due then.
 // A raise after the input's sound has started moves that sound against its pictures: the
 // switcher refills its sound buffer by taking a frame less per tick, and once the sound has
 // fallen three quarters of a picture behind, it shows a picture twice to meet it, a missing
@@ -23,8 +19,8 @@
 // 59.94. So in the first seconds, before the schedule has seen how late the sender's items
 // come, a raise keeps a wider margin, and the usual spread after it needs no second one.
 // When the items keep arriving well before their due time for a long while (the sender's
-// clock runs fast against ours), the offset is taken back a little each window, down to the
-// headroom, so the wait does not grow without bound. A stamp that jumps far behind the schedule (`jumpNs`), or one that would wait
+// clock runs fast against ours), the offset is taken back a little each window, so the wait
+// does not grow without bound. A stamp that jumps far behind the schedule (`jumpNs`), or one that would wait
 // longer than `maxWaitNs`, starts it again from that item.
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +31,6 @@ namespace velmorant {
 
 class PresentationSchedule {
 public:
-    /// Kept from the start beyond the first item's arrival, and never taken back.
-    static constexpr int64_t headroomNs = 120'000'000;
     /// Kept beyond the latest arrival, against the next one being a little later.
     static constexpr int64_t marginNs = 8'000'000;
     /// The margin of a raise within `settleNs` of the first item: the first sound of a

@@ -170,7 +170,6 @@ void SRTCaptureDevice::open(uint64_t generation) {
                                                   keyLength, *environment_.clock, environment_.sockets);
     auto reader = std::make_shared<TSStreamReader>(environment_.decodeThreads, environment_.decodeFrameThreads);
     schedule_.reset();
-    presentedRate_.reset();
     // The listeners run on the receiver's and the reader's queues and only hop onto ours: they
     // never hold the device, so its last release cannot fall on one of those queues, which
     // would destroy the receiver on its own thread and leave that thread running. Both are
@@ -225,7 +224,6 @@ void SRTCaptureDevice::receiverState(const SRTReceiverState& state, uint64_t gen
                                 [&] { return "SRT input " + setting_.name + ": sender " + state.text; });
         if (reader_) reader_->reset();
         schedule_.reset();
-        presentedRate_.reset();
         lastFrameNs_ = environment_.clock->now();
         break;
     case Kind::failed:
@@ -282,7 +280,6 @@ void SRTCaptureDevice::atDue(Paced& paced, int64_t stampNs, uint64_t generation,
 void SRTCaptureDevice::picturePresented(const PixelBufferRef& decoded, MediaTime time, FrameRate rate,
                                         uint64_t generation) {
     if (!isCapturing() || generation != generation_ || !decoded) return;
-    presentedRate_ = rate;
     atDue(pictures_, time.convertScale(1'000'000'000).value, generation,
           [this, decoded, time, rate, generation] { picture(decoded, time, rate, generation); });
 }
@@ -293,13 +290,10 @@ void SRTCaptureDevice::soundPresented(const std::vector<float>& samples, MediaTi
     // both from the first picture), each at its own time: every picture then comes with the
     // sound that plays beside it, as a card delivers them.
     const int64_t frames = int64_t(samples.size() / 2);
-    std::optional<FrameRate> rate = presentedRate_;
-    if (!rate) {
-        if (const std::optional<CaptureFormat> format = activeFormat()) rate = format->frameRate;
-    }
+    const std::optional<CaptureFormat> format = activeFormat();
     std::vector<int64_t> cuts{0};
-    if (rate && rate->duration > 0 && rate->timescale > 0) {
-        const double period = double(rate->duration) / double(rate->timescale);
+    if (format && format->frameRate.duration > 0 && format->frameRate.timescale > 0) {
+        const double period = double(format->frameRate.duration) / double(format->frameRate.timescale);
         const double start = time.seconds();
         for (double j = std::ceil(start / period - 1e-9);; j += 1) {
             const int64_t at = std::llround((j * period - start) * 48'000.0);

@@ -141,9 +141,6 @@ private:
     std::pair<int, int> scalerSize_{0, 0};
     PresentationSchedule schedule_;
     Paced pictures_, sounds_;
-    /// The rate of the pictures the reader gave since the schedule started, which those still
-    /// waiting may not have made the active format yet: the sound is cut by it.
-    std::optional<FrameRate> presentedRate_;
 
     // Declared last, so destroyed first.
     SerialQueue queue_;

@@ -1,7 +1,6 @@
 // The pace a network source's output is handed on at: bursts become a steady cadence by the
-// stamps, a headroom taken at the start rides out a reader held up for a while, an item later
-// than that moves the schedule once, a jump starts it again, and a sender whose clock runs
-// fast does not make the wait grow without bound.
+// stamps, a late item moves the schedule once, a jump starts it again, and a sender whose
+// clock runs fast does not make the wait grow without bound.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,8 +59,8 @@ TEST_P(Bursts, ArePacedByTheirStampsAndNeverDueBeforeTheyArrive) {
     }
     EXPECT_LE(raised, 3);
     EXPECT_LE(due.back() - (start + int64_t(due.size() - 1) * b.period),
-              PresentationSchedule::headroomNs + b.perBurst * b.period + b.jitter + PresentationSchedule::startMarginNs)
-        << "the wait stays about one burst beyond the headroom";
+              b.perBurst * b.period + b.jitter + PresentationSchedule::startMarginNs)
+        << "the wait stays about one burst";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, Bursts,
@@ -81,13 +80,11 @@ TEST(PresentationSchedule, ALateItemMovesTheScheduleOnceAndTheRestFollowIt) {
                  {"once settled", 300, PresentationSchedule::marginNs}};
     for (const Case& c : cases) {
         PresentationSchedule schedule;
-        const int64_t headroom = PresentationSchedule::headroomNs;
-        for (int k = 0; k < c.steady; ++k)
-            ASSERT_EQ(schedule.due(k * period, t0 + k * period), t0 + headroom + k * period);
-        // The next picture comes 40 ms after its time and the headroom: it goes a margin after
-        // it came, and so do the ones after it.
+        for (int k = 0; k < c.steady; ++k) ASSERT_EQ(schedule.due(k * period, t0 + k * period), t0 + k * period);
+        // The next picture comes 40 ms after its time: it goes a margin after it came, and so
+        // do the ones after it.
         const int64_t late = c.steady;
-        const int64_t lateArrival = t0 + headroom + late * period + 40 * milli;
+        const int64_t lateArrival = t0 + late * period + 40 * milli;
         const int64_t moved = schedule.due(late * period, lateArrival);
         EXPECT_EQ(moved, lateArrival + c.margin) << c.name;
         for (int64_t k = late + 1; k < late + 10; ++k)
@@ -96,51 +93,24 @@ TEST(PresentationSchedule, ALateItemMovesTheScheduleOnceAndTheRestFollowIt) {
     }
 }
 
-TEST(PresentationSchedule, TheFirstSoundsLateStartAndItsSpreadMoveTheScheduleAtMostOnce) {
-    // A transport stream's sound comes late against its first picture, and from then on up to
-    // 15 ms later still. Every raise after the sound has started costs a picture, as the
-    // switcher pulls its sound back into line, so the spread must not need a second one.
-    struct Case {
-        const char* name;
-        int64_t firstSoundLate;
-        int raises;
-    } cases[] = {{"within the headroom", 85 * milli, 0}, {"beyond it", 200 * milli, 1}};
-    for (const Case& c : cases) {
-        PresentationSchedule schedule;
-        const int64_t period = periodOf(1001, 60000);
-        std::mt19937 random(11);
-        std::uniform_int_distribution<int64_t> spread(0, 15 * milli);
-        int raises = 0;
-        for (int k = 0; k < 60 * 60; ++k) {
-            const int64_t stamp = k * period;
-            const int64_t arrival = oneSecond + stamp;
-            const std::optional<int64_t> before = schedule.offset();
-            schedule.due(stamp, arrival);
-            if (k > 0) schedule.due(stamp, arrival + (k == 1 ? c.firstSoundLate : c.firstSoundLate + spread(random)));
-            if (before && *schedule.offset() > *before) ++raises;
-        }
-        EXPECT_EQ(raises, c.raises) << c.name;
+TEST(PresentationSchedule, TheFirstSoundsLateStartAndItsSpreadMoveTheScheduleOnce) {
+    // A transport stream's sound comes 85 ms late against its first picture, and from then on
+    // up to 15 ms later still. Every raise after the sound has started costs a picture, as
+    // the switcher pulls its sound back into line, so the spread must not need a second one.
+    PresentationSchedule schedule;
+    const int64_t period = periodOf(1001, 60000);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int64_t> spread(0, 15 * milli);
+    int raises = 0;
+    for (int k = 0; k < 60 * 60; ++k) {
+        const int64_t stamp = k * period;
+        const int64_t arrival = oneSecond + stamp;
+        const std::optional<int64_t> before = schedule.offset();
+        schedule.due(stamp, arrival);
+        if (k > 0) schedule.due(stamp, arrival + (k == 1 ? 85 * milli : 85 * milli + spread(random)));
+        if (before && *schedule.offset() > *before) ++raises;
     }
-}
-
-TEST(PresentationSchedule, TheHeadroomRidesOutAReaderHeldUpForAWhile) {
-    // On a busy machine the reader falls behind for a second and a half, by up to 110 ms, and
-    // then hands on what it held all at once: nothing raises the schedule (each raise would
-    // cost the input's recording pictures), and every item keeps its time.
-    for (const int64_t period : {periodOf(1001, 60000), periodOf(1001, 30000)}) {
-        PresentationSchedule schedule;
-        const int64_t t0 = 5 * oneSecond;
-        for (int k = 0; k < 300; ++k) schedule.due(k * period, t0 + k * period);
-        const int64_t offset = *schedule.offset();
-        for (int64_t k = 300; k < 300 + 10 * oneSecond / period; ++k) {
-            const int64_t stamp = k * period;
-            const int64_t into = stamp - 300 * period;
-            const int64_t behind = into < 1500 * milli ? into * 110 / 1500 : 0;
-            const int64_t arrival = t0 + stamp + behind;
-            EXPECT_EQ(schedule.due(stamp, arrival), stamp + offset) << "period " << period << ", item " << k;
-        }
-        EXPECT_EQ(*schedule.offset(), offset);
-    }
+    EXPECT_EQ(raises, 1);
 }
 
 TEST(PresentationSchedule, AJumpOfTheStampsOrAWaitTooLongStartsAgainFromThatItem) {
@@ -153,15 +123,13 @@ TEST(PresentationSchedule, AJumpOfTheStampsOrAWaitTooLongStartsAgainFromThatItem
         PresentationSchedule schedule;
         for (int k = 0; k < 10; ++k) schedule.due(k * period, k * period);
         const int64_t arrival = 10 * period;
-        const int64_t headroom = PresentationSchedule::headroomNs;
-        EXPECT_EQ(schedule.due(c.stamp, arrival), arrival + headroom) << c.name;
-        EXPECT_EQ(schedule.due(c.stamp + period, arrival + period), arrival + headroom + period) << c.name;
+        EXPECT_EQ(schedule.due(c.stamp, arrival), arrival) << c.name;
+        EXPECT_EQ(schedule.due(c.stamp + period, arrival + period), arrival + period) << c.name;
     }
     PresentationSchedule reset;
     reset.due(0, 0);
     reset.reset();
-    EXPECT_EQ(reset.due(50 * oneSecond, 7 * oneSecond), 7 * oneSecond + PresentationSchedule::headroomNs)
-        << "a reset forgets the sender's clock";
+    EXPECT_EQ(reset.due(50 * oneSecond, 7 * oneSecond), 7 * oneSecond) << "a reset forgets the sender's clock";
 }
 
 TEST(PresentationSchedule, TheRareLatestArrivalDoesNotMoveTheScheduleOnceItWasSeen) {
@@ -190,7 +158,7 @@ TEST(PresentationSchedule, ASenderWhoseClockRunsFastDoesNotMakeTheWaitGrow) {
         const int64_t arrival = oneSecond + stamp - stamp / 5000;
         wait = schedule.due(stamp, arrival) - arrival;
     }
-    EXPECT_LT(wait, PresentationSchedule::headroomNs + 4 * PresentationSchedule::marginNs) << "after ten minutes";
+    EXPECT_LT(wait, 4 * PresentationSchedule::marginNs) << "after ten minutes";
 }
 
 }  // namespace

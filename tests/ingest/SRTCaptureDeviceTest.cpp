@@ -18,7 +18,6 @@
 #include "base/HostTime.h"
 #include "base/SerialQueue.h"
 #include "capture/CaptureDeviceDelegate.h"
-#include "ingest/PresentationSchedule.h"
 #include "ingest/SRTCaptureDevice.h"
 #include "RecordingDelegate.h"
 #include "support/ScriptedSRTSockets.h"
@@ -154,17 +153,14 @@ TEST_F(SRTCaptureDeviceTest, WhatArrivesInABurstGoesOnAtThePaceOfItsStamps) {
     make(SRTReceiverMode::listener(9000));
     device->start({});
     const FrameRate rate(1001, 60000);
-    // Three pictures and the sound of all three decoded at once: the first goes after the
-    // schedule's headroom, the others one frame apart, each with the sound cut where its
-    // picture's time falls.
+    // Three pictures and the sound of all three decoded at once: the first goes at once, the
+    // others one frame apart, each with the sound cut where its picture's time falls.
     for (int k = 0; k < 3; ++k) device->pictureArrivedForTesting(solid(640, 360, 0), MediaTime::make(k * 1501, 90'000), rate);
     device->soundArrivedForTesting(std::vector<float>(2 * 2400, 0.25f), MediaTime::make(0, 90'000));
     auto counts = [&] {
         return delegate->read([&] { return std::pair(delegate->frames.size(), delegate->audio.size()); });
     };
-    EXPECT_EQ(counts(), std::pair(size_t(0), size_t(0)));
-    clock.advance(PresentationSchedule::headroomNs);
-    EXPECT_TRUE(test::waitFor([&] { return counts() == std::pair(size_t(1), size_t(1)); }));
+    EXPECT_EQ(counts(), std::pair(size_t(1), size_t(1)));
     for (size_t k = 2; k <= 3; ++k) {
         clock.advance(17 * ms);
         EXPECT_TRUE(test::waitFor([&] { return counts() == std::pair(k, k); })) << "after " << k - 1 << " frame(s)";
