@@ -64,6 +64,22 @@ TEST(TallyBadgeView, TheHoldTimerTicksOnWholeSecondsFromTheHoldsStart) {
     EXPECT_FALSE(badge.nextTickMilliseconds());
 }
 
+// The badge repaints with every Program picture under it and at each step of its pulse: it is
+// drawn once for what it shows and blitted after, and drawn again when the hold timer moves on.
+TEST(TallyBadgeView, DrawsItselfOnceForWhatItShows) {
+    Date clock = now;
+    TallyBadgeView badge;
+    badge.setClock([&] { return clock; });
+    badge.setBadge({"Hold", Kind::hold, false, {}, {}, now - 5s});
+    const QImage first = test::grabbed(badge);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(test::grabbed(badge) == first);
+    EXPECT_EQ(badge.layerDraws(), 1);
+    clock += 1s;
+    badge.refresh();
+    EXPECT_FALSE(test::grabbed(badge) == first);
+    EXPECT_EQ(badge.layerDraws(), 2);
+}
+
 TEST(TallyBadgeView, IsOneAccessibleElementWithTheHoldTimeAsItsValue) {
     TallyBadgeView badge;
     badge.setClock([] { return now; });

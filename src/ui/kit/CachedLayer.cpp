@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "ui/kit/model/BandedBlit.h"
+
 namespace velmorant {
 
 void LayerImage::paint(QPainter& painter, QSize size, double scale, bool stale,
@@ -21,13 +23,13 @@ void LayerImage::paint(QPainter& painter, QSize size, double scale, bool stale,
     }
     const double w = size.width(), h = size.height();
     if (!edge || *edge * 2 >= std::min(w, h)) {
-        painter.drawImage(QPointF(0, 0), image_);
+        BandedBlit::draw(painter, QPointF(0, 0), image_);
         return;
     }
     const double e = std::ceil(*edge);
     const QRectF bands[] = {{0, 0, w, e}, {0, h - e, w, e}, {0, e, e, h - 2 * e}, {w - e, e, e, h - 2 * e}};
     for (const QRectF& band : bands)
-        painter.drawImage(band, image_, QRectF(band.topLeft() * scale, band.size() * scale));
+        BandedBlit::draw(painter, band, image_, QRectF(band.topLeft() * scale, band.size() * scale));
 }
 
 }  // namespace velmorant

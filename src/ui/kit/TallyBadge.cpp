@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/ControlAccessibility.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/PulseAnimation.h"
@@ -96,31 +97,35 @@ void TallyBadgeView::changeEvent(QEvent* event) {
 
 void TallyBadgeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(pulse_->opacity());
     const QFont font = fontFor(state_, badge_.compact);
-    const QFontMetrics metrics(font);
-    const QRectF bounds = rect();
-    double x = 0;
-    if (state_.capsule) {
-        const double radius = bounds.height() / 2;
-        QPainterPath capsule;
-        capsule.addRoundedRect(bounds, radius, radius);
-        painter.fillPath(capsule, state_.fill);
-        if (state_.ring) {
-            painter.setPen(QPen(Qt::white, 1));
-            const QRectF ring = bounds.adjusted(2.5, 2.5, -2.5, -2.5);
-            painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    // The badge sits over the Program monitor, so it repaints with every picture, and while it
+    // pulses only its opacity changes: drawn once, blitted after.
+    layer_.paint(painter, size(), devicePixelRatioF(), std::pair(state_, font.key()), [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        const QFontMetrics metrics(font);
+        const QRectF bounds = rect();
+        double x = 0;
+        if (state_.capsule) {
+            const double radius = bounds.height() / 2;
+            QPainterPath capsule;
+            capsule.addRoundedRect(bounds, radius, radius);
+            layer.fillPath(capsule, state_.fill);
+            if (state_.ring) {
+                layer.setPen(QPen(Qt::white, 1));
+                const QRectF ring = bounds.adjusted(2.5, 2.5, -2.5, -2.5);
+                layer.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+            }
+            x = horizontalPadding;
         }
-        x = horizontalPadding;
-    }
-    const double iconSize = metrics.height();
-    const double top = (bounds.height() - iconSize) / 2;
-    SymbolIcon::paint(painter, QRectF(x, top, iconSize, iconSize), state_.symbol, state_.foreground);
-    painter.setFont(font);
-    painter.setPen(state_.foreground);
-    painter.drawText(QRectF(x + iconSize + badgeIconGap, 0, bounds.width(), bounds.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     QString::fromStdString(state_.text));
+        const double iconSize = metrics.height();
+        const double top = (bounds.height() - iconSize) / 2;
+        SymbolIcon::paint(layer, QRectF(x, top, iconSize, iconSize), state_.symbol, state_.foreground);
+        layer.setFont(font);
+        layer.setPen(state_.foreground);
+        layer.drawText(QRectF(x + iconSize + badgeIconGap, 0, bounds.width(), bounds.height()),
+                       Qt::AlignVCenter | Qt::AlignLeft, QString::fromStdString(state_.text));
+    });
 }
 
 }  // namespace velmorant

@@ -8,12 +8,15 @@
 // `TallyBadgeView` only draws it.
 #include <functional>
 #include <optional>
+#include <utility>
 
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include "base/Connection.h"
 #include "base/Json.h"
+#include "ui/kit/CachedLayer.h"
 #include "ui/kit/model/TallyBadge.h"
 
 namespace velmorant {
@@ -29,6 +32,8 @@ public:
     const TallyBadge& badge() const { return badge_; }
     const TallyBadge::ViewState& viewState() const { return state_; }
     bool isPulsing() const;
+    /// How many times the badge was drawn rather than blitted.
+    int layerDraws() const { return layer_.draws(); }
     /// Derives and draws again from the clock (the hold timer's tick).
     void refresh();
     /// The hold timer's next tick, in milliseconds; none while no timer runs.
@@ -50,6 +55,8 @@ private:
     QTimer tick_;
     PulseAnimation* pulse_ = nullptr;
     Connection accessibility_;
+    /// The badge as drawn for its state and font.
+    CachedLayer<std::pair<TallyBadge::ViewState, QString>> layer_;
 };
 
 }  // namespace velmorant

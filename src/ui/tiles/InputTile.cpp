@@ -16,6 +16,7 @@
 
 #include "program/SwitcherInputSetting.h"
 #include "ui/kit/AccessibilitySettings.h"
+#include "ui/kit/model/BandedBlit.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
 #include "ui/mixer/MixerMeterView.h"
@@ -206,7 +207,7 @@ void InputTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     // The drawn picture is opaque and fills the tile (its own letterbox included): no black under it.
     if (values_.store && values_.flatPicture) painter.fillRect(bounds, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
-    else if (values_.store && !surface_.image().isNull()) painter.drawImage(bounds, surface_.image());
+    else if (values_.store && !surface_.image().isNull()) BandedBlit::draw(painter, bounds.topLeft(), surface_.image());
     else painter.fillRect(bounds, Qt::black);
     painter.restore();
 

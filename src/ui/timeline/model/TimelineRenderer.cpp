@@ -18,6 +18,7 @@
 #include "timeline/TimelineCuts.h"
 #include "timeline/TimelineDataSource.h"
 #include "timeline/TimelineThumbnailService.h"
+#include "ui/kit/model/BandedBlit.h"
 #include "ui/kit/model/ColorHex.h"
 #include "ui/kit/model/DisplayTitles.h"
 #include "ui/kit/model/Fonts.h"
@@ -826,23 +827,22 @@ QRectF snapped(const QRectF& rect, double ratio) {
     return QRectF(left / ratio, top / ratio, (right - left) / ratio, (bottom - top) / ratio);
 }
 
-/// Fills `rect` (edges on device pixels) without smoothing, in bands of fewer than 96 device
-/// rows: Qt hands a fill of more rows to its thread pool, and waking its threads costs far more
-/// than filling a timeline's rectangle.
+/// Fills `rect` (edges on device pixels) without smoothing, in bands of a few device rows: Qt
+/// hands a fill of 96 spans or more to its thread pool (a row under a clip gives one span per
+/// clip rectangle), and waking its threads costs far more than filling a timeline's rectangle.
 void fillBanded(QPainter& painter, const QRectF& rect, const QColor& color, double ratio) {
-    const double band = 64 / ratio;
+    const double band = BandedBlit::bandRows / ratio;
     for (double top = rect.top(); top < rect.bottom(); top += band)
         painter.fillRect(QRectF(rect.left(), top, rect.width(), std::min(band, rect.bottom() - top)), color);
 }
 
 /// Draws `source` (device pixels) into `target` (points, edges on device pixels) one pixel for
-/// one. Qt copies such an image straight onto the device at pixel ratios 1 and 2, instead of
-/// sending it through its span pipeline, which hands every tall image to its thread pool and
-/// costs more in waking threads than in drawing.
+/// one, in bands (under a clip Qt sends an image through its span pipeline, which hands every
+/// tall image to its thread pool and costs more in waking threads than in drawing).
 void blit(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(target, image, source);
+    BandedBlit::draw(painter, target, image, source);
     painter.restore();
 }
 
