@@ -107,6 +107,26 @@ def make_media(sc):
     return movie
 
 
+SENDER_PROGRESS = "srt-sender.progress"
+
+
+def sender_frames(sc):
+    """The pictures the SRT sender has encoded so far (its last progress report), or None."""
+    try:
+        text = (sc.work / SENDER_PROGRESS).read_text()
+    except OSError:
+        return None
+    frames = [line.partition("=")[2] for line in text.splitlines() if line.startswith("frame=")]
+    return int(frames[-1]) if frames and frames[-1].strip().isdigit() else None
+
+
+def host_steal():
+    """The machine's CPU time so far and the part of it the virtual machine's host took."""
+    with open("/proc/stat") as f:
+        fields = [int(x) for x in f.readline().split()[1:]]
+    return sum(fields), fields[7] if len(fields) > 7 else 0
+
+
 def start_srt_sender(sc, port):
     """ffmpeg listening for the application's SRT caller and sending a 1080p59.94 H.264 stream
     with sound that it encodes as it goes, on the cores the application does not use: one
@@ -118,7 +138,9 @@ def start_srt_sender(sc, port):
                                      "testsrc2=size=1920x1080:rate=60000/1001", "-re", "-f", "lavfi", "-i",
                                      "sine=frequency=440:sample_rate=48000", "-c:v", "libx264", "-preset", "veryfast",
                                      "-tune", "zerolatency", "-g", "60", "-pix_fmt", "yuv420p", "-b:v", "8M",
-                                     "-c:a", "aac", "-ac", "2", "-f", "mpegts", url],
+                                     "-c:a", "aac", "-ac", "2", "-stats_period", "0.1",
+                                     "-progress", str(sc.work / SENDER_PROGRESS),
+                                     "-f", "mpegts", url],
                               stdout=subprocess.DEVNULL, stderr=open(sc.work / "srt-sender.stderr", "wb"))
     sc.children.append(sender)
     return sender
@@ -216,6 +238,7 @@ def run(sc):
         before = sc.next_dump()["mainThread"]
         first_sched = scheduled(pid, pid)
         load_before = os.getloadavg()
+        steal_before, sent_before = host_steal(), sender_frames(sc)
         t0 = time.monotonic()
         busy = []
         while time.monotonic() - t0 < SECONDS:
@@ -224,6 +247,7 @@ def run(sc):
             if d:
                 busy.append(d["mainThread"]["busy"])
         elapsed = time.monotonic() - t0
+        steal_after, sent_after = host_steal(), sender_frames(sc)
         last, last_main, last_threads = capacity.read_stat(stat), capacity.read_stat(main), capacity.threads(pid)
         last_sched = scheduled(pid, pid)
         after = sc.next_dump()
@@ -248,6 +272,8 @@ def run(sc):
     result = {
         "sources": SOURCES, "busyLoops": BUSY, "cpus": CPUS, "seconds": round(elapsed, 1),
         "loadBefore": [round(x, 2) for x in load_before], "loadAfter": [round(x, 2) for x in load_after],
+        # The share of the machine's CPU time its host gave to others: a slower machine for the run.
+        "hostSteal": round((steal_after[1] - steal_before[1]) / max(steal_after[0] - steal_before[0], 1), 3),
         "cpuCores": round((last[0] - first[0]) / elapsed, 2),
         "coresByGroup": groups,
         "coresByThread": capacity.name_cores(first_threads, last_threads, elapsed, pid),
@@ -268,6 +294,10 @@ def run(sc):
         "programRecording": program_recording(sc.app.log_lines()),
         "stream": stream_figures(nginx_folder / f"{scenario_stream.STREAM_KEY}.flv"),
     }
+    if sent_before is not None and sent_after is not None:
+        # The SRT sender's own rate: below 59.94 it fell behind real time on its cores, and the
+        # SRT input then had fewer pictures to record than Program has ticks.
+        result["srtSenderFps"] = round((sent_after - sent_before) / elapsed, 2)
     if SOURCES == "cards":
         # The simulated cards' stepping box tells every picture apart: those lost or recorded
         # twice beyond what each index lists. Program.mov is left out: it holds the delay's
@@ -311,9 +341,11 @@ def table_row(r):
     longest = f"{r['longestStallMs']} ms" if r["longestStallMs"] is not None else \
         f"none above the {r['longestStallBeforeMs']} ms before the window"
     missing = ", ".join(f"{k} {v}" for k, v in r["missing"].items())
+    if "srtSenderFps" in r:
+        missing += f" (SRT sender {r['srtSenderFps']} fps)"
     s = r["stream"]
     return (f"| {r['sources']}{' + busy loops' if r['busyLoops'] else ''} | {r['cpus']} | "
-            f"{r['loadBefore'][0]} → {r['loadAfter'][0]} | {r['cpuCores']} "
+            f"{r['loadBefore'][0]} → {r['loadAfter'][0]} (host steal {r['hostSteal'] * 100:.0f} %) | {r['cpuCores']} "
             f"({r['encoderCores']} enc) | {r['coresPerInputBeyondEncoders']} "
             f"({r['coresPerInputBeyondEncodersAndCards']} without the cards, {r['coresPerInputBeyondCodecs']} beyond "
             f"the codecs, decoders {r['decoderCores']}) | "
