@@ -508,6 +508,26 @@ TEST(ProgramMonitor, AClockTickRepaintsOnlyTheChipsWhoseTextChangedAndRelaysNoth
     EXPECT_EQ(monitor.clockChip()->text(), "00:00:00 / 00:00:00");
 }
 
+// The outputs chip repaints with every Program picture under it: drawn once for its lights,
+// blitted after, drawn again when a light changes.
+TEST(ProgramMonitor, TheOutputsChipIsDrawnOnceForItsLights) {
+    test::FakeAppState model;
+    setSource(*model, ProgramSource::editedDelay);
+    ProgramMonitor monitor(*model, false, std::nullopt, true);
+    monitor.resize(640, 400);
+    model->delayEditsModel.programMuted.set(true);
+    ProgramOutputsChip& chip = *monitor.outputsChip();
+    ASSERT_FALSE(chip.isHidden());
+    chip.resize(chip.sizeHint());
+    const QImage first = test::grabbed(chip);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(test::grabbed(chip) == first);
+    EXPECT_EQ(chip.layerDraws(), 1);
+    model->delayEditsModel.programFadedToBlack.set(true);
+    chip.resize(chip.sizeHint());
+    EXPECT_FALSE(test::grabbed(chip) == first);
+    EXPECT_EQ(chip.layerDraws(), 2);
+}
+
 TEST(ProgramMonitor, ChipsAndAccessibilityFollowTheModel) {
     test::FakeAppState model;
     setSource(*model, ProgramSource::editedDelay);

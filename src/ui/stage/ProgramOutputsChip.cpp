@@ -88,17 +88,21 @@ void ProgramOutputsChip::paintEvent(QPaintEvent*) {
     ++paints_;
     if (lights_.empty()) return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect());
-    QPainterPath capsule;
-    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    painter.fillPath(capsule, QColor(0, 0, 0, 153));
-    double x = padX;
-    const double y = (r.height() - iconSize) / 2;
-    for (const Light& light : lights_) {
-        painter.drawPixmap(QPointF(x, y), SymbolIcon::pixmap(light.symbol, iconSize, colour(light.colour)));
-        x += iconSize + iconSpacing;
-    }
+    // The chip sits over the Program monitor and repaints with every picture: drawn once for
+    // its lights, blitted after.
+    layer_.paint(painter, size(), devicePixelRatioF(), lights_, [&](QPainter& layer) {
+        layer.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect());
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        layer.fillPath(capsule, QColor(0, 0, 0, 153));
+        double x = padX;
+        const double y = (r.height() - iconSize) / 2;
+        for (const Light& light : lights_) {
+            SymbolIcon::paint(layer, QRectF(x, y, iconSize, iconSize), light.symbol, colour(light.colour));
+            x += iconSize + iconSpacing;
+        }
+    });
 }
 
 }  // namespace velmorant

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "base/Connection.h"
+#include "ui/kit/CachedLayer.h"
 #include "ui/stage/model/ProgramOutputsRules.h"
 
 namespace velmorant {
@@ -38,6 +39,8 @@ public:
     /// Reads the model again; redraws only when a light changed.
     void refresh();
     int paints() const { return paints_; }
+    /// How many times the chip was drawn rather than blitted.
+    int layerDraws() const { return layer_.draws(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -55,6 +58,7 @@ private:
     std::vector<Light> lights_;
     bool applied_ = false;
     int paints_ = 0;
+    CachedLayer<std::vector<Light>> layer_;
     std::vector<Connection> connections_;
 };
 
