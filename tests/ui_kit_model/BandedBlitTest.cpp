@@ -56,7 +56,17 @@ int poolThreads() {
     return count;
 }
 
+/// The blit in one call, which each test compares with, runs on Qt's pool threads. Qt is built
+/// without ThreadSanitizer, so their hand-offs (its own allocations, the semaphore the painting
+/// thread waits on) look like races; the plain and ASan runs check these.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "Qt's pool threads are not instrumented"
+#else
+#define SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 TEST(BandedBlit, GivesTheSamePixelsAsOneBlit) {
+    SKIP_UNDER_THREAD_SANITIZER();
     struct Case {
         const char* name;
         double ratio;
@@ -96,6 +106,7 @@ TEST(BandedBlit, GivesTheSamePixelsAsOneBlit) {
 // does not. Checked in that order in a process whose pool has not started (ctest runs each
 // test on its own), since the pool keeps its threads a while once started.
 TEST(BandedBlit, LeavesQtsThreadPoolAlone) {
+    SKIP_UNDER_THREAD_SANITIZER();
     if (poolThreads() > 0) GTEST_SKIP() << "Qt's pool already runs in this process";
     QThreadPool::globalInstance()->setExpiryTimeout(-1);
     const QImage image = picture(400, 300, 1.0);
