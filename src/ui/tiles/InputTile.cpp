@@ -207,7 +207,8 @@ void InputTile::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     // The drawn picture is opaque and fills the tile (its own letterbox included): no black under it.
     if (values_.store && values_.flatPicture) painter.fillRect(bounds, QColor::fromRgbF(0.18f, 0.18f, 0.18f));
-    else if (values_.store && !surface_.image().isNull()) BandedBlit::draw(painter, bounds.topLeft(), surface_.image());
+    else if (values_.store && !surface_.image().isNull())
+        BandedBlit::draw(painter, bounds, surface_.image(), QRectF(surface_.image().rect()));
     else painter.fillRect(bounds, Qt::black);
     painter.restore();
 
