@@ -242,6 +242,31 @@ TEST_F(MediaMatchFixture, AdvancesByOneWithinThreeQuartersOfAPicture) {
     }
 }
 
+// The same source with only its first four pictures in yet.
+class LatePictureFixture : public MediaMatchFixture {
+protected:
+    void SetUp() override {
+        for (int64_t seq = 1; seq <= 4; ++seq) picture(seq, std::nullopt, double(seq - 1) * 0.04);
+    }
+};
+
+TEST_F(LatePictureFixture, APictureLateForItsTickIsPassedAndTheNextTickShowsItsOwn) {
+    // Each tick's sound lies just inside its picture's time, so the picture after the one on
+    // show is within reach of the tick after the one it missed. Picture 5 comes a little after
+    // tick 3 wanted it: that tick shows 4 again, and from tick 4 on every tick shows the picture
+    // of its own sound rather than the one before it.
+    std::vector<int64_t> shown;
+    for (int64_t tick = 1; tick <= 6; ++tick) {
+        if (tick == 4)
+            for (int64_t seq = 5; seq <= 8; ++seq) picture(seq, std::nullopt, double(seq - 1) * 0.04);
+        aimAt(double(tick) + 1.55);
+        const SwitcherInput::Picture p = input->pictureForTickFrames(tickFrames, tick);
+        EXPECT_FALSE(p.lost) << "late, not lost on its way: tick " << tick;
+        shown.push_back(seqOf(p));
+    }
+    EXPECT_EQ(shown, (std::vector<int64_t>{3, 4, 4, 6, 7, 8}));
+}
+
 TEST_F(BuffersFixture, PicturesWithoutMediaTimeMatchByArrival) {
     const double now = HostTime::toSeconds(clock.now());
     picture(1, now - 0.10);
