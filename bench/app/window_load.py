@@ -8,8 +8,8 @@ desktop (Xvfb, openbox, a private D-Bus session with gnome-keyring).
 The inputs (VELMORANT_WINDOW_SOURCES):
   cards  four simulated cards (VELMORANT_SIMULATED_CARDS=decklink:4);
   mixed  the two test patterns, an SRT input calling a local ffmpeg that sends a 1080p59.94
-         H.264 stream (encoded as it goes, on the cores the application does not use), and the
-         sample file device looping a 1080p59.94 H.264 file.
+         H.264 stream (encoded before the run, paced out in real time on the cores the
+         application does not use), and the sample file device looping a 1080p59.94 H.264 file.
 The application runs on VELMORANT_WINDOW_CPUS (taskset, "7-14" by default); with
 VELMORANT_WINDOW_BUSY=1 a busy loop runs on each of those cores too.
 
@@ -19,7 +19,9 @@ simulated cards), the main thread's busy fraction each second and its stalls as 
 own monitor counts them (the state dump's "mainThread", the figures Diagnostics shows), the load
 average; then it stops recording and reads the pictures each recording lost (the indexes on disk),
 the pictures each input recording holds against the time it recorded, and nginx's file: its
-pictures against its length (59.94 a second within 0.5 %).
+pictures against its length (59.94 a second within 0.5 %). Before the application starts and after
+it quit, a fixed ProRes encode on one of its cores gives the machine's speed (CPU milliseconds a
+picture): the host can run this virtual machine slower without any steal to show for it.
 
     VELMORANT_WINDOW_SOURCES=mixed VELMORANT_WINDOW_BUSY=1 \\
         bench/app/window_load.py --binary build/velmorant --work /tmp/window-load
@@ -127,23 +129,51 @@ def host_steal():
     return sum(fields), fields[7] if len(fields) > 7 else 0
 
 
-def start_srt_sender(sc, port):
-    """ffmpeg listening for the application's SRT caller and sending a 1080p59.94 H.264 stream
-    with sound that it encodes as it goes, on the cores the application does not use: one
-    unbroken stream, as a camera sends (a looped file's clock starts again at each loop)."""
+def make_sender_stream(sc):
+    """The SRT sender's stream: 1080p59.94 H.264 with sound, encoded before the run (on every
+    core) for as long as the scenario streams, so that the sender only paces it out. Encoded as
+    it goes, next to the application with its busy loops, it kept every core of this virtual
+    machine busy, and its host then took a fifth of the machine's time (steal) from all of it."""
+    stream = sc.work / "media" / "sender.ts"
+    stream.parent.mkdir(exist_ok=True)
+    seconds = SECONDS + 120  # the delay's 20 s to build, the stream's set-up and the quit
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                    "testsrc2=size=1920x1080:rate=60000/1001", "-f", "lavfi", "-i",
+                    "sine=frequency=440:sample_rate=48000", "-t", f"{seconds:g}", "-c:v", "libx264", "-preset",
+                    "veryfast", "-tune", "zerolatency", "-g", "60", "-pix_fmt", "yuv420p", "-b:v", "8M",
+                    "-c:a", "aac", "-ac", "2", "-f", "mpegts", str(stream)], check=True, timeout=1800)
+    return stream
+
+
+def start_srt_sender(sc, port, stream):
+    """ffmpeg listening for the application's SRT caller and sending `stream` in real time, on
+    the cores the application does not use: one unbroken stream, as a camera sends (a looped
+    file's clock starts again at each loop)."""
     url = f"srt://127.0.0.1:{port}?mode=listener&latency=120000"
     others = sorted(set(range(os.cpu_count() or 1)) - set(cpu_list(CPUS)))
     pin = ["taskset", "-c", ",".join(map(str, others))] if others else []
-    sender = subprocess.Popen(pin + ["ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-                                     "testsrc2=size=1920x1080:rate=60000/1001", "-re", "-f", "lavfi", "-i",
-                                     "sine=frequency=440:sample_rate=48000", "-c:v", "libx264", "-preset", "veryfast",
-                                     "-tune", "zerolatency", "-g", "60", "-pix_fmt", "yuv420p", "-b:v", "8M",
-                                     "-c:a", "aac", "-ac", "2", "-stats_period", "0.1",
+    sender = subprocess.Popen(pin + ["ffmpeg", "-hide_banner", "-loglevel", "error", "-re", "-i", str(stream),
+                                     "-c", "copy", "-stats_period", "0.1",
                                      "-progress", str(sc.work / SENDER_PROGRESS),
                                      "-f", "mpegts", url],
                               stdout=subprocess.DEVNULL, stderr=open(sc.work / "srt-sender.stderr", "wb"))
     sc.children.append(sender)
     return sender
+
+
+def reference_ms_per_picture():
+    """The machine's speed: CPU milliseconds a picture of a fixed 1080p ProRes encode takes on one
+    thread, on the first of the application's cores. The same build's figures move with it when
+    the host runs this virtual machine slower, without any steal to show for it."""
+    core = str(cpu_list(CPUS)[0])
+    frames = 30
+    before = os.times()
+    subprocess.run(["taskset", "-c", core, "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f",
+                    "lavfi", "-i", "testsrc2=size=1920x1080:rate=60000/1001", "-frames:v", str(frames), "-c:v",
+                    "prores_ks", "-profile:v", "2", "-threads", "1", "-f", "null", "-"], check=True, timeout=600)
+    after = os.times()
+    used = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    return round(used * 1000 / frames, 1)
 
 
 def pinned_binary(sc):
@@ -208,11 +238,12 @@ def run(sc):
     for tool in ("nginx", "ffmpeg", "ffprobe", "secret-tool", "taskset"):
         if not harness.require(tool):
             return
+    speed_before = reference_ms_per_picture()
     port, nginx, nginx_folder, recordings = scenario_stream.nginx_and_recordings(sc)
     if SOURCES == "mixed":
         movie = make_media(sc)
         srt_port = harness.free_port()
-        start_srt_sender(sc, srt_port)
+        start_srt_sender(sc, srt_port, make_sender_stream(sc))
         seeded = mixed_settings(str(recordings), srt_port, movie)
     else:
         seeded = capacity.settings(4, str(recordings))
@@ -266,6 +297,7 @@ def run(sc):
         show.quit_from_menu(sc)
         nginx.terminate()
         nginx.wait(timeout=30)
+    speed_after = reference_ms_per_picture()
 
     m0, m1 = before, after["mainThread"]
     groups = capacity.group_cores(first_threads, last_threads, elapsed)
@@ -274,6 +306,7 @@ def run(sc):
         "loadBefore": [round(x, 2) for x in load_before], "loadAfter": [round(x, 2) for x in load_after],
         # The share of the machine's CPU time its host gave to others: a slower machine for the run.
         "hostSteal": round((steal_after[1] - steal_before[1]) / max(steal_after[0] - steal_before[0], 1), 3),
+        "referenceMsPerPicture": [speed_before, speed_after],
         "cpuCores": round((last[0] - first[0]) / elapsed, 2),
         "coresByGroup": groups,
         "coresByThread": capacity.name_cores(first_threads, last_threads, elapsed, pid),
@@ -345,7 +378,8 @@ def table_row(r):
         missing += f" (SRT sender {r['srtSenderFps']} fps)"
     s = r["stream"]
     return (f"| {r['sources']}{' + busy loops' if r['busyLoops'] else ''} | {r['cpus']} | "
-            f"{r['loadBefore'][0]} → {r['loadAfter'][0]} (host steal {r['hostSteal'] * 100:.0f} %) | {r['cpuCores']} "
+            f"{r['loadBefore'][0]} → {r['loadAfter'][0]} (host steal {r['hostSteal'] * 100:.0f} %, reference "
+            f"{r['referenceMsPerPicture'][0]} → {r['referenceMsPerPicture'][1]} ms) | {r['cpuCores']} "
             f"({r['encoderCores']} enc) | {r['coresPerInputBeyondEncoders']} "
             f"({r['coresPerInputBeyondEncodersAndCards']} without the cards, {r['coresPerInputBeyondCodecs']} beyond "
             f"the codecs, decoders {r['decoderCores']}) | "
