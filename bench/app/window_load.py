@@ -20,8 +20,8 @@ own monitor counts them (the state dump's "mainThread", the figures Diagnostics 
 average; then it stops recording and reads the pictures each recording lost (the indexes on disk),
 the pictures each input recording holds against the time it recorded, and nginx's file: its
 pictures against its length (59.94 a second within 0.5 %). Before the application starts and after
-it quit, a fixed ProRes encode on one of its cores gives the machine's speed (CPU milliseconds a
-picture): the host can run this virtual machine slower without any steal to show for it.
+it quit, a fixed ProRes encode on each of its cores at once gives the machine's speed (CPU
+milliseconds a picture): the host can run this virtual machine slower without any steal to show.
 
     VELMORANT_WINDOW_SOURCES=mixed VELMORANT_WINDOW_BUSY=1 \\
         bench/app/window_load.py --binary build/velmorant --work /tmp/window-load
@@ -163,17 +163,21 @@ def start_srt_sender(sc, port, stream):
 
 def reference_ms_per_picture():
     """The machine's speed: CPU milliseconds a picture of a fixed 1080p ProRes encode takes on one
-    thread, on the first of the application's cores. The same build's figures move with it when
-    the host runs this virtual machine slower, without any steal to show for it."""
-    core = str(cpu_list(CPUS)[0])
+    thread, one such encode on each of the application's cores at once (on this virtual machine
+    threads running side by side slow each other more at some hours than at others). The same
+    build's figures move with it, without any steal to show for it."""
     frames = 30
+    command = ["ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f", "lavfi", "-i",
+               "testsrc2=size=1920x1080:rate=60000/1001", "-frames:v", str(frames), "-c:v", "prores_ks",
+               "-profile:v", "2", "-threads", "1", "-f", "null", "-"]
+    cores = cpu_list(CPUS)
     before = os.times()
-    subprocess.run(["taskset", "-c", core, "ffmpeg", "-hide_banner", "-loglevel", "error", "-threads", "1", "-f",
-                    "lavfi", "-i", "testsrc2=size=1920x1080:rate=60000/1001", "-frames:v", str(frames), "-c:v",
-                    "prores_ks", "-profile:v", "2", "-threads", "1", "-f", "null", "-"], check=True, timeout=600)
+    encodes = [subprocess.Popen(["taskset", "-c", str(core)] + command) for core in cores]
+    for encode in encodes:
+        encode.wait(timeout=600)
     after = os.times()
     used = (after.children_user - before.children_user) + (after.children_system - before.children_system)
-    return round(used * 1000 / frames, 1)
+    return round(used * 1000 / (frames * len(cores)), 1)
 
 
 def pinned_binary(sc):
