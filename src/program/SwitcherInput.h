@@ -145,8 +145,9 @@ public:
     /// The picture that belongs to the middle of the sound the next `takeAudio(n)` takes (by
     /// media time when pictures and sound carry it, else by arrival), advancing by exactly one
     /// picture per tick number (`tick` counts the ticks a stall jumped over too) while that
-    /// stays within 0.75 of the ideal; a tick whose picture was
-    /// lost on the way is told so and the next tick goes on after it. The same `tick` twice
+    /// stays within 0.75 of the ideal; a tick whose picture was lost on the way is told so, and
+    /// after one whose picture was lost or had not come yet the next tick goes on after it
+    /// (the late picture is not shown a tick late). The same `tick` twice
     /// gives the same picture. Without sound to match, the newest picture.
     Picture pictureForTickFrames(int64_t n, int64_t tick);
     /// The newest picture due on screen at `time` (host seconds), or the oldest kept when all are
