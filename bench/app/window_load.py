@@ -97,16 +97,20 @@ def mixed_settings(recordings, srt_port, movie):
     return seeded
 
 
-def make_media(sc):
-    """A 10 s 1080p59.94 H.264 movie with sound (the file input), made once per run."""
-    folder = sc.work / "media"
-    folder.mkdir()
-    movie = folder / "clip.mp4"
+def encode_test_source(path, seconds, *options):
+    """`seconds` of 1080p59.94 H.264 at 8 Mbit/s with AAC sound, of ffmpeg's moving test picture
+    and a tone, into `path`; `options` go before the output (its muxer, x264's tuning)."""
+    path.parent.mkdir(exist_ok=True)
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
                     "testsrc2=size=1920x1080:rate=60000/1001", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000",
-                    "-t", "10", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",
-                    "-b:v", "8M", "-c:a", "aac", "-ac", "2", str(movie)], check=True, timeout=600)
-    return movie
+                    "-t", f"{seconds:g}", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",
+                    "-b:v", "8M", "-c:a", "aac", "-ac", "2", *options, str(path)], check=True, timeout=1800)
+    return path
+
+
+def make_media(sc):
+    """A 10 s 1080p59.94 H.264 movie with sound (the file input), made once per run."""
+    return encode_test_source(sc.work / "media" / "clip.mp4", 10)
 
 
 SENDER_PROGRESS = "srt-sender.progress"
@@ -134,15 +138,8 @@ def make_sender_stream(sc):
     core) for as long as the scenario streams, so that the sender only paces it out. Encoded as
     it goes, next to the application with its busy loops, it kept every core of this virtual
     machine busy, and its host then took a fifth of the machine's time (steal) from all of it."""
-    stream = sc.work / "media" / "sender.ts"
-    stream.parent.mkdir(exist_ok=True)
     seconds = SECONDS + 120  # the delay's 20 s to build, the stream's set-up and the quit
-    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                    "testsrc2=size=1920x1080:rate=60000/1001", "-f", "lavfi", "-i",
-                    "sine=frequency=440:sample_rate=48000", "-t", f"{seconds:g}", "-c:v", "libx264", "-preset",
-                    "veryfast", "-tune", "zerolatency", "-g", "60", "-pix_fmt", "yuv420p", "-b:v", "8M",
-                    "-c:a", "aac", "-ac", "2", "-f", "mpegts", str(stream)], check=True, timeout=1800)
-    return stream
+    return encode_test_source(sc.work / "media" / "sender.ts", seconds, "-tune", "zerolatency", "-f", "mpegts")
 
 
 def start_srt_sender(sc, port, stream):

@@ -225,8 +225,9 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
             chosen = k;
             break;
         }
+    const bool behind = recent_[chosen].seq < target;
     bool lost = false;
-    if (recent_[chosen].seq < target)
+    if (behind)
         for (size_t k = 0; k < lost_.size() && !lost; ++k) lost = lost_[k].seq == target;
     const bool holding = shown_ && shown_->unmatched && recent_[chosen].seq < shown_->seq;
     const bool matched = !held && !holding;
@@ -234,7 +235,7 @@ SwitcherInput::Picture SwitcherInput::pictureForTickFrames(int64_t n, int64_t ti
     // that has not come yet: shown on the next tick, it would stand a frame late against its
     // sound from then on, every picture after it with it, wherever its sound's phase leaves
     // the one after it within reach of the next tick.
-    const bool late = !holding && recent_[chosen].seq < target;
+    const bool late = behind && !holding;
     shown_ = Shown{lost || late ? target : recent_[chosen].seq, tick, recent_[chosen].frame, lost, holding, matched};
     return {recent_[chosen].frame, receivedAt_, lost, matched};
 }
