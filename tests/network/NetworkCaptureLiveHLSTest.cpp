@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,7 +61,13 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
         GTEST_SKIP() << "ffmpeg is not installed; run scripts/setup";
     }
     constexpr double segmentSeconds = 2;
+#if defined(__SANITIZE_THREAD__)
+    // The instrumented build's decoder does not keep real time beside a busy thread per core
+    // and can fall out of the live window, so it watches less of the stream.
+    constexpr double watchedSeconds = 5;
+#else
     constexpr double watchedSeconds = 12;
+#endif
     for (const FrameRate rate : {FrameRate(1001, 30000), FrameRate(1001, 60000)}) {
         SCOPED_TRACE(rate.fps());
         test::TemporaryFolder folder;
@@ -90,6 +97,14 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
             << test::readText(dir / "err.txt");
 
         test::BusyCores busy;
+        test::LogCapture messages;
+        // What the device said of its source, for a failure's message.
+        const auto said = [&] {
+            std::string text;
+            for (const auto& m : messages.messages())
+                if (m.rfind("Network source", 0) == 0) text += m + "\n";
+            return text;
+        };
         auto device = NetworkCaptureDevice::create(server.url("/live/index.m3u8"));
         auto log = std::make_shared<PaceLog>();
         device->setDelegate(log);
@@ -97,7 +112,7 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
         const auto wanted = size_t(watchedSeconds * rate.fps());
         const bool enough = test::waitFor([&] { return log->count() >= wanted; }, 45'000);
         device->stop();
-        ASSERT_TRUE(enough) << log->count() << " pictures";
+        ASSERT_TRUE(enough) << log->count() << " pictures\n" << said();
 
         // Each picture leaves no later after the one before than its stream time says, give or
         // take half a segment: a stream that stops for a second and then bursts fails.
@@ -113,16 +128,22 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
             }
         }
 #if !defined(__SANITIZE_THREAD__)
-        // The instrumented build's decoder does not keep real time beside a busy thread per
-        // core, so there the run checks the hand-offs and the order only; the plain and ASan
+        // The ThreadSanitizer run checks the hand-offs and the order only; the plain and ASan
         // runs check the pace.
         EXPECT_LT(worst, segmentSeconds / 2) << worst << " s late at picture " << at << " of " << pictures.size();
 #else
         (void)worst;
         (void)at;
 #endif
+        // Stream time goes on, but for a restart the device announced: a reader that falls out
+        // of the live window starts again from the live end, with its time counted afresh.
+        size_t restarts = 0;
+        for (const auto& m : messages.messages())
+            if (m.rfind("Network source", 0) == 0 && m.ends_with("; starting again")) ++restarts;
+        size_t backwards = 0;
         for (size_t i = 1; i < pictures.size(); ++i)
-            ASSERT_GT(pictures[i].second, pictures[i - 1].second) << "stream time goes on, picture " << i;
+            if (pictures[i].second <= pictures[i - 1].second) ++backwards;
+        EXPECT_LE(backwards, restarts) << "stream time went back without a restart\n" << said();
     }
 }
 

@@ -168,7 +168,8 @@ std::vector<double> videoFrameTimes(const std::filesystem::path& file, const std
 
 TEST(StreamingServiceInterop, EveryFreshPublishKeepsEveryPictureFromItsFirstOn) {
     // Each publish is a new connection whose ready report races the first pictures: nginx
-    // records what arrived, and the recording has no hole after its first picture.
+    // records what arrived, and the recording has no hole after its first picture (in an
+    // instrumented build, none that the service did not count as dropped).
     REQUIRE_PEER(test::NginxRTMPServer::missing());
     REQUIRE_PEER(missingPrograms({"ffprobe"}));
     test::TemporaryFolder folder;
@@ -188,6 +189,9 @@ TEST(StreamingServiceInterop, EveryFreshPublishKeepsEveryPictureFromItsFirstOn) 
                 ASSERT_TRUE(reaches(*service, StreamKind::live, 5000)) << ::testing::PrintToString(service->state());
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             }
+            // The last figures the ticks worked out: how many pictures had gone and how many
+            // had been dropped by then.
+            const StreamHealth seen = service->health();
             service->stop();
             ASSERT_TRUE(reaches(*service, StreamKind::offline, 2000));
             service->shutdown();
@@ -202,8 +206,20 @@ TEST(StreamingServiceInterop, EveryFreshPublishKeepsEveryPictureFromItsFirstOn) 
             ASSERT_GE(times.size(), 10u);
             std::sort(times.begin(), times.end());
             const double frame = 1.0 / rate.fps();
-            for (size_t k = 1; k < times.size(); ++k)
-                EXPECT_LT(times[k] - times[k - 1], 1.5 * frame) << "a hole after picture " << k - 1 << " at " << times[k - 1] << " s";
+            if (measuresRealTimeRates) {
+                for (size_t k = 1; k < times.size(); ++k)
+                    EXPECT_LT(times[k] - times[k - 1], 1.5 * frame)
+                        << "a hole after picture " << k - 1 << " at " << times[k - 1] << " s";
+            } else {
+                // An instrumented build falls behind the clock on a busy machine, and the service
+                // then drops pictures as it should. Each one missing among those sent by the
+                // figures above was dropped before the next was sent, so it must be counted.
+                const size_t sent = std::min(times.size(), size_t(std::max<int64_t>(seen.framesSent, 0)));
+                int64_t missing = 0;
+                for (size_t k = 1; k < sent; ++k)
+                    missing += std::max<int64_t>(std::lround((times[k] - times[k - 1]) / frame) - 1, 0);
+                EXPECT_LE(missing, seen.framesDropped) << "of the first " << sent << " pictures";
+            }
         }
     }
 }
