@@ -98,13 +98,14 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
 
         test::BusyCores busy;
         test::LogCapture messages;
-        // What the device said of its source, for a failure's message.
-        const auto said = [&] {
-            std::string text;
-            for (const auto& m : messages.messages())
-                if (m.rfind("Network source", 0) == 0) text += m + "\n";
-            return text;
+        // What the device said of its source: its restarts, and a failure's message.
+        const auto sourceMessages = [&] {
+            std::vector<std::string> said;
+            for (auto& m : messages.messages())
+                if (m.rfind("Network source", 0) == 0) said.push_back(std::move(m));
+            return said;
         };
+        const auto said = [&] { return fmt::format("{}", fmt::join(sourceMessages(), "\n")); };
         auto device = NetworkCaptureDevice::create(server.url("/live/index.m3u8"));
         auto log = std::make_shared<PaceLog>();
         device->setDelegate(log);
@@ -137,9 +138,9 @@ TEST(NetworkCaptureLiveHLS, PicturesKeepThePaceOfALiveStreamOnABusyMachine) {
 #endif
         // Stream time goes on, but for a restart the device announced: a reader that falls out
         // of the live window starts again from the live end, with its time counted afresh.
-        size_t restarts = 0;
-        for (const auto& m : messages.messages())
-            if (m.rfind("Network source", 0) == 0 && m.ends_with("; starting again")) ++restarts;
+        const auto announced = sourceMessages();
+        const auto restarts = size_t(std::count_if(announced.begin(), announced.end(),
+                                                   [](const std::string& m) { return m.ends_with("; starting again"); }));
         size_t backwards = 0;
         for (size_t i = 1; i < pictures.size(); ++i)
             if (pictures[i].second <= pictures[i - 1].second) ++backwards;

@@ -214,7 +214,7 @@ TEST(StreamingServiceInterop, EveryFreshPublishKeepsEveryPictureFromItsFirstOn) 
                 // An instrumented build falls behind the clock on a busy machine, and the service
                 // then drops pictures as it should. Each one missing among those sent by the
                 // figures above was dropped before the next was sent, so it must be counted.
-                const size_t sent = std::min(times.size(), size_t(std::max<int64_t>(seen.framesSent, 0)));
+                const size_t sent = std::min(times.size(), size_t(seen.framesSent));
                 int64_t missing = 0;
                 for (size_t k = 1; k < sent; ++k)
                     missing += std::max<int64_t>(std::lround((times[k] - times[k - 1]) / frame) - 1, 0);
