@@ -44,7 +44,7 @@ struct YouTubeHarness {
     std::function<fs::path(const fs::path& into)> download = [](const fs::path&) -> fs::path {
         throw std::runtime_error("no download in this test");
     };
-    std::vector<std::thread> threads;
+    std::vector<std::thread> resolvers;  // guarded by mutex: started on the device's queue
     std::shared_ptr<NetworkCaptureDevice> device;
 
     void make(const std::string& url = link) {
@@ -57,13 +57,10 @@ struct YouTubeHarness {
         env.readerOptions.requestTimeoutSeconds = 600;
         env.resolve = [this](std::string, YouTubeLiveResolver::Completion done) {
             auto handle = std::make_shared<YouTubeLiveResolver::Handle>();
-            YouTubeLiveResolver::Result result;
-            {
-                std::lock_guard lock(mutex);
-                ++resolutions;
-                result = answer();
-            }
-            threads.emplace_back([handle, done, result] {
+            std::lock_guard lock(mutex);
+            ++resolutions;
+            YouTubeLiveResolver::Result result = answer();
+            resolvers.emplace_back([handle, done, result] {
                 if (!handle->cancelled()) done(result);
             });
             return handle;
@@ -92,17 +89,30 @@ struct YouTubeHarness {
         std::lock_guard lock(mutex);
         return downloads;
     }
-    /// Lets the resolver's answer and the download's result reach the device.
+    /// Waits for every resolver answer given so far, however slow the machine is to run its
+    /// thread, and lets it reach the device.
+    void joinResolvers() {
+        std::vector<std::thread> started;
+        {
+            std::lock_guard lock(mutex);
+            started.swap(resolvers);
+        }
+        for (auto& t : started) t.join();
+    }
+    /// Lets the resolver's answers reach the device, then gives it a moment in which nothing
+    /// further is expected to happen.
     void settle() {
         for (int i = 0; i < 5; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
             device->drain();
+            joinResolvers();
+            device->drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     ~YouTubeHarness() {
         if (device) device->stop();
         device.reset();
-        for (auto& t : threads) t.join();
+        joinResolvers();
     }
 };
 
