@@ -222,7 +222,9 @@ TEST(ChildProcess, OutputIsCappedWhileEveryLineIsStillDelivered) {
     // 100 MiB in lines of 1023 letters and a line feed.
     auto tool = scratch.tool("yes \"$(head -c 1023 /dev/zero | tr '\\0' 'x')\" | head -c 104857600");
     std::atomic<size_t> count{0}, wrong{0};
-    auto out = ChildProcess::run(tool, {}, 60, [&](const std::string& line) {
+    // The time limit is not what this tests: an instrumented build beside other work reads
+    // 100 MiB line by line many times slower than the plain one.
+    auto out = ChildProcess::run(tool, {}, 400, [&](const std::string& line) {
         ++count;
         if (line.size() != 1023) ++wrong;
     }, {}, scratch.options);
@@ -236,7 +238,7 @@ TEST(ChildProcess, AnEndlessLineIsDeliveredInCappedPieces) {
     Scratch scratch;
     auto tool = scratch.tool("head -c 10485761 /dev/zero | tr '\\0' 'z'");
     std::vector<size_t> sizes;
-    ChildProcess::run(tool, {}, 60, [&](const std::string& line) { sizes.push_back(line.size()); }, {},
+    ChildProcess::run(tool, {}, 400, [&](const std::string& line) { sizes.push_back(line.size()); }, {},
                       scratch.options);
     std::vector<size_t> expected(10, ChildProcess::lineCap);
     expected.push_back(1);
