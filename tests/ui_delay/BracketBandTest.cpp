@@ -26,6 +26,7 @@
 #include "ui/delay/ProgramBusRow.h"
 #include "ui/kit/model/Fonts.h"
 #include "app/AppServices.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -287,7 +288,7 @@ TEST_F(BracketBandTest, ClockTicksRepaintOnlyTheLeavesAndMetrics) {
     band.resize(1400, band.sizeHint().height());
     band.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&band));
-    QTest::qWait(20);
+    ASSERT_TRUE(test::paintsSettle(band));
     const int bandLayouts = band.layouts();
     const int bandPaints = band.paints(), rowPaints = band.busRow()->paints();
     std::vector<int> chipPaints;

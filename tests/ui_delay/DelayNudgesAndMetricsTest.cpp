@@ -19,6 +19,7 @@
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Fonts.h"
 #include "ui/kit/model/Theme.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -221,7 +222,7 @@ TEST(DelayControlsPainting, AClockTickRepaintsOnlyWhatChanged) {
     } counter(&nudgePaints);
     nudges->shorter()->installEventFilter(&counter);
     nudges->longer()->installEventFilter(&counter);
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(row));
     nudgePaints = 0;
     const int linePaints = line->paints(), barPaints = bar->paints();
 

@@ -28,6 +28,7 @@
 #include "ui/kit/SegmentedControl.h"
 #include "ui/playlists/HoldingSlide.h"
 #include "ui/stage/ClockLeaf.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -264,7 +265,7 @@ TEST(DelayPopover, AClockTickRedrawsOnlyTheHint) {
     popover.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
     QTest::keyClicks(popover.customField(), "45");
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(popover));
     const int paints = popover.paints();
     const int evaluations = popover.changeHint()->binding().evaluations();
     ClocksSnapshot clocks = m.state.clocks.snapshot();

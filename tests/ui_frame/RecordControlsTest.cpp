@@ -14,6 +14,7 @@
 #include "program/SwitcherInputSetting.h"
 #include "ui/kit/ElidingLabel.h"
 #include "ui/kit/StatusDot.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -144,7 +145,7 @@ TEST(RecordingElapsedPillView, AdvancesFromItsOwnTimerAndNotOnClockTicks) {
 
     // The status tick writes the clocks many times a second: the pill draws nothing for it. (With
     // the pulse stopped: its frames repaint the pill beneath the symbol whenever they fall.)
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(pill));
     const int paints = pill.paints();
     const int labelPaints = pill.timeLabel()->paints();
     for (int tick = 0; tick < 20; ++tick) {

@@ -27,6 +27,7 @@
 #include "ui/mixer/model/MixerMeterRules.h"
 #include "ui/mixer/MixerMeterView.h"
 #include "ui/mixer/SoloButton.h"
+#include "support/PaintsSettle.h"
 
 using namespace velmorant;
 
@@ -48,6 +49,7 @@ struct PanelTest : testing::Test {
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
         flush();
+        ASSERT_TRUE(test::paintsSettle(*panel));
     }
     void tick() {
         MeterRefresh::of(panel.get())->tickNow(MeterRefresh::levelMeterPeriodMs);

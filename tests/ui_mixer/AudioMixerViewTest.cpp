@@ -39,6 +39,7 @@
 #include "ui/mixer/MixerControls.h"
 #include "ui/mixer/MixerInputStrip.h"
 #include "ui/mixer/MixerMeterView.h"
+#include "support/PaintsSettle.h"
 
 using namespace velmorant;
 
@@ -301,7 +302,7 @@ TEST_F(AudioMixerViewTest, LevelChangesRedrawOnlyTheMeters) {
     mixer->reloadKeys();
     mixer->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(*mixer));
     const int containerPaints = mixer->paintCount();
     const int meterPaints = mixer->programMeter()->paintCount();
     for (float db : {-30.0f, -12.0f, -3.0f}) {
@@ -447,7 +448,7 @@ TEST_F(AudioMixerViewTest, ProgramLevelChangesRedrawTheMasterMeterNotTheMixer) {
     auto mixer = view(false);
     mixer->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mixer.get()));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(*mixer));
     MixerMeterView& meter = *mixer->busStrip(AudioBus::master)->meter();
     const int containerPaints = mixer->paintCount();
     const int meterPaints = meter.paintCount();

@@ -14,6 +14,7 @@
 #include "ui/mixer/MeterRefresh.h"
 #include "ui/mixer/model/MixerMeterRules.h"
 #include "ui/mixer/MixerMeterView.h"
+#include "support/PaintsSettle.h"
 
 using namespace velmorant;
 
@@ -23,7 +24,7 @@ namespace {
 void showExposed(QWidget& widget) {
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(widget));
 }
 
 /// Delivers pending paints.

@@ -15,6 +15,7 @@
 #include "ui/overlays/ProgramStateBanner.h"
 #include "ui/overlays/model/ProgramStateBannerRules.h"
 #include "ui/stage/ProgramMonitor.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -168,7 +169,7 @@ TEST(ProgramStateBanner, AClockTickRepaintsOnlyTheDetailLeaf) {
     auto* banner = new ProgramStateBanner(*model, false, std::nullopt, std::nullopt, &host);
     banner->resize(banner->sizeHint());
     host.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(host));
     ASSERT_NE(banner->detailLeaf(), nullptr);
     auto* leaf = static_cast<ElidingLabel*>(banner->detailLeaf());
     const int rootPaints = banner->paints(), leafPaints = leaf->paints();

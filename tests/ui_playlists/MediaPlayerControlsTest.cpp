@@ -13,6 +13,7 @@
 #include "ViewTestSupport.h"
 #include "ui_playlists_model/MediaStatusSamples.h"
 #include "app/AppState.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -180,6 +181,7 @@ TEST_F(MediaPlayerControlsTest, AHiddenPaneIgnoresTheClockAndATickRepaintsOnlyTh
     QApplication::processEvents();
     EXPECT_EQ(panel.timeText()->text(), "0:00 / 1:35");
     EXPECT_EQ(panel.scrubber()->value(), 0);
+    ASSERT_TRUE(test::paintsSettle(panel));
     const int timePaints = panel.timeText()->paintCount(), scrubPaints = panel.scrubber()->paintCount();
     for (int i = 0; i < 100; ++i) {
         setPosition(13 + i);

@@ -23,6 +23,7 @@
 #include "ui/recordings/RecordingDriveMenu.h"
 #include "settings/AppSettings.h"
 #include "ui/kit/model/Theme.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(BoxFixture, TheDiagnosticsTickRepaintsOnlyTheWriteRate) {
     box.resize(640, box.sizeHint().height());
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(box));
     ElidingLabel* rate = box.cell(1)->valueLabel();
     const int boxPaints = box.paints(), headlinePaints = box.cell(0)->valueLabel()->paints(),
               ratePaints = rate->paints();

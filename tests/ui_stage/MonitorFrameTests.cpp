@@ -16,6 +16,7 @@
 #include "ui/stage/MonitorFrame.h"
 #include "ui/stage/MonitorSlate.h"
 #include "ui/stage/VideoSurfaceHost.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -207,7 +208,7 @@ TEST(ClockLeaf, AClockChangeReevaluatesOnlyTheLeafAndRepaintsOnlyWhenItsTextChan
     MonitorFrame frame(model->clocks, header, false, nullptr, nullptr, nullptr);
     frame.resize(640, 400);
     frame.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(frame));
     ClockLeafText* leaf = frame.subtitleLeafText();
     ASSERT_NE(leaf, nullptr);
     const int framePaints = frame.framePaints(), leafPaints = leaf->paints(), before = calls;

@@ -32,6 +32,7 @@
 #include "ui/stage/ProgramBannerView.h"
 #include "ui/stage/VideoSurfaceHost.h"
 #include "ui/stage/VideoSurfaceView.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -479,8 +480,7 @@ TEST(ProgramMonitor, AClockTickRepaintsOnlyTheChipsWhoseTextChangedAndRelaysNoth
     ProgramMonitor monitor(*model, false, std::nullopt, true);
     monitor.resize(640, 400);
     monitor.show();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(monitor));
     ASSERT_FALSE(monitor.clockChip()->isHidden());
     ASSERT_FALSE(monitor.outputsChip()->isHidden());
     ASSERT_FALSE(monitor.timecodeChip()->isHidden());

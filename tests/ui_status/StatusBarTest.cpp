@@ -24,6 +24,7 @@
 #include "ui/status/WorkspacePicker.h"
 #include "ui/kit/AccessibilitySettings.h"
 #include "ui/kit/model/Theme.h"
+#include "support/PaintsSettle.h"
 
 namespace velmorant {
 namespace {
@@ -399,7 +400,7 @@ TEST_F(StatusBarTest, AClockTickRepaintsOnlyTheValue) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
     LampView* chip = bar->chip(StatusLampID::recording);
     ASSERT_NE(chip->valueLabel(), nullptr);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::paintsSettle(*bar));
     const int barPaints = bar->paints(), chipPaints = chip->paints(), rebuilds = bar->rebuilds();
     const QRect chipGeometry = chip->geometry();
     for (int tick = 1; tick <= 5; ++tick) {
