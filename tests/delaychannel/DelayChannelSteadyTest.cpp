@@ -103,7 +103,9 @@ protected:
         dependencies.configuration.speedPercent = 5;
         dependencies.show = show;
         DelayChannelService channel(std::move(dependencies));
-        channel.build(test::delaySeries(rate), [&live]() -> std::optional<int64_t> { return live; });
+        // The engine's own timer asks for the live head on its queue while this thread records.
+        std::atomic<int64_t> provided{live};
+        channel.build(test::delaySeries(rate), [&provided]() -> std::optional<int64_t> { return provided.load(); });
         ProgramDelayEngine& engine = *channel.engine();
 
         std::optional<int64_t> lastShown;
@@ -132,6 +134,7 @@ protected:
             if (recorded > live) {
                 test::recordRangeInRing(*recording, rate, live + 1, recorded);
                 live = recorded;
+                provided = live;
                 show->live = live;
             }
             engine.queue().sync([&] { engine.tick(); });
