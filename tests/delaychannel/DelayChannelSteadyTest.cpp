@@ -91,7 +91,8 @@ protected:
     SteadyRun run(const SteadyCase& c) {
         const FrameRate rate = c.rate;
         const bool waitsForGo = c.recordedBeforeStart <= 0;
-        int64_t live = rate.frames(c.recordedBeforeStart);
+        // The engine's own timer asks for the live head on its queue while this thread records.
+        std::atomic<int64_t> live{rate.frames(c.recordedBeforeStart)};
         test::recordInRing(*recording, rate, live);
 
         auto show = std::make_shared<test::SetChannelShow>();
@@ -103,9 +104,7 @@ protected:
         dependencies.configuration.speedPercent = 5;
         dependencies.show = show;
         DelayChannelService channel(std::move(dependencies));
-        // The engine's own timer asks for the live head on its queue while this thread records.
-        std::atomic<int64_t> provided{live};
-        channel.build(test::delaySeries(rate), [&provided]() -> std::optional<int64_t> { return provided.load(); });
+        channel.build(test::delaySeries(rate), [&live]() -> std::optional<int64_t> { return live.load(); });
         ProgramDelayEngine& engine = *channel.engine();
 
         std::optional<int64_t> lastShown;
@@ -134,7 +133,6 @@ protected:
             if (recorded > live) {
                 test::recordRangeInRing(*recording, rate, live + 1, recorded);
                 live = recorded;
-                provided = live;
                 show->live = live;
             }
             engine.queue().sync([&] { engine.tick(); });

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
-#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -17,10 +16,10 @@ namespace velmorant::test {
 /// for at most `limitMs`. False when they were still painting at the limit.
 inline bool paintsSettle(QWidget& window, int quietMs = 100, int limitMs = 5000) {
     struct Counter : QObject {
-        QPointer<QWidget> window;
+        QWidget* window = nullptr;
         int paints = 0;
         bool eventFilter(QObject* receiver, QEvent* event) override {
-            if (event->type() == QEvent::Paint && receiver->isWidgetType() && window &&
+            if (event->type() == QEvent::Paint && receiver->isWidgetType() &&
                 (receiver == window || window->isAncestorOf(static_cast<QWidget*>(receiver))))
                 ++paints;
             return false;
